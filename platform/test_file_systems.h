@@ -1,0 +1,79 @@
+// File systems for tests, fuzzing and benchmarks:
+//  - MemFileSystem keeps every file in memory (fast, no disk), with a lock table of its own;
+//  - FaultFileSystem forwards to another file system and can fail the n-th write or the
+//    n-th sync (counted across all files it opened), and counts the calls it forwards.
+// Neither is used by the program itself.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/file.h"
+
+namespace zantp::platform {
+
+class MemFileSystem final : public FileSystem {
+ public:
+  Status Open(const std::string& path, std::unique_ptr<File>* file) override;
+  Status Create(const std::string& path, std::unique_ptr<File>* file) override;
+  bool Exists(const std::string& path) override;
+  Status FreeBytes(const std::string& folder, double* bytes) override;
+  Status Lock(const std::string& path, std::unique_ptr<FileLock>* lock) override;
+
+  // Direct access to a file's bytes (created empty when missing).
+  std::vector<uint8_t>& Bytes(const std::string& path);
+  void Remove(const std::string& path);
+  void SetFreeBytes(double bytes) { free_bytes_ = bytes; }
+
+ private:
+  friend class MemLock;
+  std::map<std::string, std::shared_ptr<std::vector<uint8_t>>> files_;
+  std::set<std::string> locked_;
+  double free_bytes_ = 1e12;
+};
+
+class FaultFileSystem final : public FileSystem {
+ public:
+  explicit FaultFileSystem(FileSystem& base) : base_(base) {}
+
+  Status Open(const std::string& path, std::unique_ptr<File>* file) override;
+  Status Create(const std::string& path, std::unique_ptr<File>* file) override;
+  bool Exists(const std::string& path) override { return base_.Exists(path); }
+  Status FreeBytes(const std::string& folder, double* bytes) override {
+    return base_.FreeBytes(folder, bytes);
+  }
+  Status Lock(const std::string& path, std::unique_ptr<FileLock>* lock) override {
+    return base_.Lock(path, lock);
+  }
+
+  // Fail the n-th write (1-based, counted from now over every file); 0 disables.
+  // A failing write writes nothing when torn_bytes is 0, else only its first torn_bytes.
+  void FailWriteAt(long n, size_t torn_bytes = 0) {
+    fail_write_at_ = writes_ + n;
+    torn_bytes_ = torn_bytes;
+    if (n == 0) fail_write_at_ = 0;
+  }
+  // Fail the n-th sync (1-based, counted from now); 0 disables.
+  void FailSyncAt(long n) { fail_sync_at_ = n == 0 ? 0 : syncs_ + n; }
+  // Fail every write and sync from now on (a full disk that stays full); false ends it.
+  void FailAll(bool on) { fail_all_ = on; }
+
+  long writes() const { return writes_; }
+  long syncs() const { return syncs_; }
+  long reads() const { return reads_; }
+
+ private:
+  friend class FaultFile;
+  Status Wrap(Status s, std::unique_ptr<File>* file);
+  FileSystem& base_;
+  long writes_ = 0, syncs_ = 0, reads_ = 0;
+  long fail_write_at_ = 0, fail_sync_at_ = 0;
+  size_t torn_bytes_ = 0;
+  bool fail_all_ = false;
+};
+
+}  // namespace zantp::platform

@@ -1,0 +1,159 @@
+// The record store: ZANTP.DTA with its two B+-tree indexes, I1ZANTP.INX ("last", index 0,
+// ordered by field 2) and I2ZANTP.INX ("first", index 1, ordered by field 1), in one
+// folder. One Store object holds the whole store context: record buffers, counts, the
+// index table, the page buffer and the page cache. Any number of stores can be open at
+// once over different folders; nothing is shared between them.
+//
+// Invariants kept between operations:
+//  - TotalCount is the data file's length / 272; ActiveCount = TotalCount - DeletedCount
+//    whenever IndexesValid is 1.
+//  - Every live record has exactly one live entry in each index, whose key is the whole
+//    slot of its key field; deleted records and replaced keys have entries flagged deleted.
+//  - ValidFlag in page 0 of I1ZANTP.INX reads 0 on disk from OpenStore until CloseStore.
+//  - A change reported saved is durable before the operation returns.
+// Bytes read from the files are outside input: a damaged page or record gives
+// kStatusIoError with LastError saying what and where, and clears IndexesValid.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/file.h"
+#include "store/index_format.h"
+#include "store/record.h"
+#include "store/store_ui.h"
+
+namespace zantp::store {
+
+class PageCache;
+class DataFile;
+
+struct IndexPosition {
+  int16_t slot = -1;
+  int32_t page = 0;
+  bool operator==(const IndexPosition&) const = default;
+};
+
+struct IndexDef {
+  std::string fileName;  // "I1ZANTP.INX", "I2ZANTP.INX"
+  std::string name;      // "last", "first"
+  int32_t root = 0;      // 0: empty tree
+  IndexPosition position;
+  int16_t maxKeys = 0;   // 27, 42
+  int32_t lastPage = 0;  // file pages - 1
+  int16_t entrySize = 0; // 37, 24
+};
+
+inline constexpr const char* kDataFileName = "ZANTP.DTA";
+
+class Store {
+ public:
+  // The store works on the three files in folder, through fs; progress goes to ui.
+  Store(platform::FileSystem& fs, std::string folder, StoreUi& ui);
+  ~Store();
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+
+  // ---- Record buffers and counts -------------------------------------------------------
+  DataRecord WorkRecord;        // the record the form shows and edits
+  DataRecord CurrentRecord;     // the current record as last read or written
+  CriteriaFields CriteriaRecord;  // search criteria, fields only
+  int32_t TotalCount = 0;
+  int32_t ActiveCount = 0;
+  int32_t DeletedCount = 0;
+  RecNo CurrentRecNo = 0;
+  int16_t CurrentIndex = 0;
+  int16_t IndexesValid = 0;
+  std::array<IndexDef, kIndexCount> Indexes;
+  PageImage PageBuffer;         // working image of one page
+  std::string LastError;        // what the last kStatusIoError was about
+  // When set, appends, updates and deletes leave the data file's sync to SyncData (bulk
+  // import); otherwise each change is on disk before it returns.
+  bool DeferDataSync = false;
+
+  // ---- Data file and record I/O --------------------------------------------------------
+  StoreStatus ReadRecord(RecNo recNo, DataRecord& target, DataRecord& copy);
+  StoreStatus WriteRecord(const DataRecord& source, RecNo recNo);
+  // Makes every record written so far durable.
+  StoreStatus SyncData();
+
+  // ---- Index files and B-tree ----------------------------------------------------------
+  StoreStatus ReadPage(int index, int32_t page, PageImage& image);
+  StoreStatus WritePage(int index, int32_t page, const PageImage& image);
+  StoreStatus FlushPages(bool release);
+  StoreStatus ReadPageFile(int index, int32_t page, PageImage& image);
+  StoreStatus WritePageFile(int index, int32_t page, const PageImage& image);
+  int32_t IndexPageCount(int index);
+  StoreStatus OpenIndexFile(int index);
+  StoreStatus RecreateIndexFile(int index);
+  StoreStatus InsertKey(int index, RecNo recNo, IndexPosition& position);
+  StoreStatus MarkEntryDeleted(int index, IndexPosition position);
+
+  // ---- Index navigation ----------------------------------------------------------------
+  StoreStatus FirstEntry(int index, RecNo& recNo, IndexPosition& position);
+  StoreStatus LastEntry(int index, RecNo& recNo, IndexPosition& position);
+  StoreStatus NextEntry(int index, RecNo& recNo, IndexPosition& position);
+  StoreStatus PrevEntry(int index, RecNo& recNo, IndexPosition& position);
+  StoreStatus SkipEntries(int index, int32_t count, RecNo& recNo, IndexPosition& position);
+  StoreStatus FindByKey(int index, RecNo& recNo, IndexPosition& position);
+  StoreStatus FindByRecNo(int index, RecNo recNo, IndexPosition& position);
+  StoreStatus ReportFirst(int index, RecNo& recNo, IndexPosition& position);
+  StoreStatus ReportNext(int index, RecNo& recNo, IndexPosition& position);
+  void SetCurrentIndex(int index);
+  int KeyPrefixCompare(int slot, int index, const DataRecord& record);
+  static std::string& TrimToPicture(std::string& text, const char* picture);
+
+  // ---- Record updates ------------------------------------------------------------------
+  StoreStatus AppendRecord();
+  StoreStatus UpdateRecord();
+  StoreStatus DeleteRecord();
+
+  // ---- Reindex and pack ----------------------------------------------------------------
+  StoreStatus RebuildIndex(int index);
+  StoreStatus RebuildAllIndexes();
+  StoreStatus CompactDataFile();
+  StoreStatus PackStore();
+
+  // ---- Opening and closing -------------------------------------------------------------
+  void InitStore();
+  // -1, 0, 3, 4, 11, 100, 104, 111; kStatusLocked when another program holds the folder.
+  StoreStatus OpenStore();
+  StoreStatus CloseStore();
+  double FreeDiskBytes();
+  StoreStatus CheckDiskSpace();
+
+  // ---- Criteria search -----------------------------------------------------------------
+  StoreStatus CriteriaSearch(int index, char direction, RecNo& recNo, IndexPosition& position);
+  int RecordMatchesCriteria(const DataRecord& record);
+  static int FieldMatchesCriterion(const char* field, const char* picture, const char* criterion);
+
+  platform::FileSystem& fs() { return fs_; }
+  StoreUi& ui() { return ui_; }
+  // The path of a file of this store: folder + "/" + name.
+  std::string Path(const std::string& name) const;
+
+ private:
+  // Records a damaged-file or I/O error, clears IndexesValid, returns kStatusIoError.
+  StoreStatus Fail(std::string what);
+
+  // -- index files, page cache and insertion (index_pages.cpp, btree_insert.cpp) --
+  // -- end index --
+
+  // -- navigation (navigation.cpp) --
+  // -- end navigation --
+
+  // -- updates, rebuild, open and close, criteria search --
+  // -- end updates --
+
+  platform::FileSystem& fs_;
+  std::string folder_;
+  StoreUi& ui_;
+  std::unique_ptr<platform::FileLock> lock_;
+  std::unique_ptr<DataFile> data_;
+  std::array<std::unique_ptr<platform::File>, kIndexCount> indexFiles_;
+  std::unique_ptr<PageCache> pageCache_;
+};
+
+}  // namespace zantp::store
