@@ -11,6 +11,23 @@ Store::Store(platform::FileSystem& fs, std::string folder, StoreUi& ui)
 
 Store::~Store() = default;
 
+void Store::InitStore() {
+  static const char* const kFileNames[kIndexCount] = {"I1ZANTP.INX", "I2ZANTP.INX"};
+  static const char* const kNames[kIndexCount] = {"last", "first"};
+  for (int i = 0; i < kIndexCount; ++i) {
+    IndexDef& d = Indexes[i];
+    d.fileName = kFileNames[i];
+    d.name = kNames[i];
+    d.root = 0;
+    d.position = IndexPosition{-1, 0};
+    d.maxKeys = static_cast<int16_t>(kIndexShapes[i].maxKeys);
+    d.lastPage = 0;
+    d.entrySize = static_cast<int16_t>(kIndexShapes[i].entrySize);
+  }
+  CurrentIndex = 0;
+  CurrentRecNo = 0;
+}
+
 std::string Store::Path(const std::string& name) const {
   if (folder_.empty()) return name;
   return folder_ + "/" + name;

@@ -78,6 +78,10 @@ class Store {
   StoreStatus WriteRecord(const DataRecord& source, RecNo recNo);
   // Makes every record written so far durable.
   StoreStatus SyncData();
+  // Opens ZANTP.DTA (creating it empty when create is set), sets TotalCount from its
+  // length; -1 when it cannot be opened or created.
+  StoreStatus OpenDataFile(bool create);
+  void CloseDataFile();
 
   // ---- Index files and B-tree ----------------------------------------------------------
   StoreStatus ReadPage(int index, int32_t page, PageImage& image);
@@ -90,6 +94,9 @@ class Store {
   StoreStatus RecreateIndexFile(int index);
   StoreStatus InsertKey(int index, RecNo recNo, IndexPosition& position);
   StoreStatus MarkEntryDeleted(int index, IndexPosition position);
+  // Read-only look at a page through the cache without copying it: the image stays valid
+  // until the next page operation. nullptr (with *status = -1) for a damaged page.
+  const PageImage* PeekPage(int index, int32_t page, StoreStatus* status);
 
   // ---- Index navigation ----------------------------------------------------------------
   StoreStatus FirstEntry(int index, RecNo& recNo, IndexPosition& position);
