@@ -152,6 +152,24 @@ class Store {
   // -- end navigation --
 
   // -- updates, rebuild, open and close, criteria search --
+  // Syncs the data file unless DeferDataSync is set.
+  StoreStatus SyncDataUnlessDeferred();
+  // Writes old back over recNo after a failed change (best effort) so the data file never
+  // keeps a half-done record.
+  void RestoreRecord(RecNo recNo, const DataRecord& old);
+  // Cuts ZANTP.DTA to records * 272 bytes, makes that durable and reopens the data file.
+  StoreStatus TruncateDataFile(RecNo records);
+  // Places position on the live entry of CurrentRecNo in index; *found is false (and the
+  // position unchanged) when the index has no such entry.
+  StoreStatus LocateCurrentEntry(int index, IndexPosition& position, bool* found);
+  // True when the index file cannot be opened, is shorter than two pages, is not a whole
+  // number of pages, or its page 0 names a root outside the file.
+  bool IndexFileBad(int index);
+  StoreStatus SyncIndexFile(int index);
+  // The indexes in processing order: every index but the current one, then the current.
+  std::array<int, kIndexCount> IndexOrder() const;
+  std::array<IndexPosition, kIndexCount> SavedPositions() const;
+  void RestorePositions(const std::array<IndexPosition, kIndexCount>& saved);
   // -- end updates --
 
   platform::FileSystem& fs_;

@@ -1,1 +1,249 @@
+// Record updates: append, update and delete, each keeping ZANTP.DTA, both indexes and the
+// counts in step. The data file's change is made durable first (one fdatasync), then the
+// index entries follow and the changed pages are written. A failure returns -1 and leaves
+// the data file as it was before the call; when an index may be incomplete IndexesValid
+// is cleared, so the next start asks for a reindex.
+#include <cstring>
+
 #include "store/store.h"
+
+namespace zantp::store {
+namespace {
+
+// The key field of an index: field 2 for "last", field 1 for "first".
+int KeyField(int index) { return index == 0 ? 2 : 1; }
+
+bool KeyChanged(const DataRecord& work, const DataRecord& current, int index) {
+  int n = KeyField(index);
+  return std::strcmp(work.Field(n), current.Field(n)) != 0;
+}
+
+}  // namespace
+
+std::array<IndexPosition, kIndexCount> Store::SavedPositions() const {
+  std::array<IndexPosition, kIndexCount> saved;
+  for (int i = 0; i < kIndexCount; ++i) saved[i] = Indexes[i].position;
+  return saved;
+}
+
+void Store::RestorePositions(const std::array<IndexPosition, kIndexCount>& saved) {
+  for (int i = 0; i < kIndexCount; ++i) Indexes[i].position = saved[i];
+}
+
+std::array<int, kIndexCount> Store::IndexOrder() const {
+  std::array<int, kIndexCount> order{};
+  int k = 0;
+  for (int i = 0; i < kIndexCount; ++i)
+    if (i != CurrentIndex) order[k++] = i;
+  order[k] = CurrentIndex;
+  return order;
+}
+
+StoreStatus Store::SyncDataUnlessDeferred() {
+  if (DeferDataSync) return kStatusOk;
+  return SyncData();
+}
+
+void Store::RestoreRecord(RecNo recNo, const DataRecord& old) {
+  if (WriteRecord(old, recNo) == kStatusOk) SyncDataUnlessDeferred();
+}
+
+StoreStatus Store::TruncateDataFile(RecNo records) {
+  // The data file's own handle keeps a read-ahead window; cutting through a separate
+  // handle and reopening afterwards keeps that window from showing records that are gone.
+  CloseDataFile();
+  std::string path = Path(kDataFileName);
+  std::unique_ptr<platform::File> file;
+  platform::Status s = fs_.Open(path, &file);
+  if (s.ok()) s = file->Truncate(static_cast<uint64_t>(records) * kRecordSize);
+  if (s.ok()) s = file->Sync();
+  file.reset();
+  StoreStatus reopened = OpenDataFile(false);
+  if (!s.ok()) {
+    LastError = s.message();
+    return kStatusIoError;
+  }
+  if (reopened != kStatusOk) {
+    if (LastError.empty()) LastError = "cannot open " + path;
+    return kStatusIoError;
+  }
+  return kStatusOk;
+}
+
+StoreStatus Store::LocateCurrentEntry(int index, IndexPosition& position, bool* found) {
+  *found = false;
+  // In the current index the position already names the current record's entry; it is
+  // checked all the same, because marking a wrong entry would hide another record.
+  if (index == CurrentIndex) {
+    StoreStatus st = kStatusOk;
+    const PageImage* page = position.page > 0 ? PeekPage(index, position.page, &st) : nullptr;
+    if (st != kStatusOk) return st;
+    int entrySize = kIndexShapes[index].entrySize;
+    if (page && page->IsLeaf() && position.slot >= 0 && position.slot < page->Count()) {
+      const uint8_t* e = page->Entry(entrySize, position.slot);
+      if (EntryRecNo(e) == CurrentRecNo && EntryDeleted(e) == 0) {
+        *found = true;
+        return kStatusOk;
+      }
+    }
+  }
+  IndexPosition p = position;
+  StoreStatus st = FindByRecNo(index, CurrentRecNo, p);
+  if (st == kStatusOk) {
+    position = p;
+    *found = true;
+    return kStatusOk;
+  }
+  if (st == kStatusIoError) return st;
+  return kStatusOk;
+}
+
+StoreStatus Store::AppendRecord() {
+  LastError.clear();
+  const int16_t validBefore = IndexesValid;
+  WorkRecord.SetDeletedFlag(0);
+  const RecNo recNo = TotalCount;
+  const RecNo recNoBefore = CurrentRecNo;
+  const auto positionsBefore = SavedPositions();
+  if (WriteRecord(WorkRecord, recNo) != kStatusOk || SyncDataUnlessDeferred() != kStatusOk) {
+    std::string why = LastError.empty() ? "cannot write " + Path(kDataFileName) : LastError;
+    // A torn write may have left part of a record at the end: cut it off again.
+    TruncateDataFile(recNo);
+    LastError = why;
+    IndexesValid = validBefore;  // no index was touched
+    return kStatusIoError;
+  }
+  CurrentRecNo = recNo;
+  TotalCount = recNo + 1;
+
+  bool ok = true;
+  for (int i : IndexOrder()) ok = InsertKey(i, CurrentRecNo, Indexes[i].position) == kStatusOk && ok;
+  ok = FlushPages(false) == kStatusOk && ok;
+  if (!ok) {
+    std::string why = LastError.empty() ? "cannot write the index files" : LastError;
+    // Take the record back out, so that a failed save is not half there.
+    TruncateDataFile(recNo);
+    CurrentRecNo = recNoBefore;
+    RestorePositions(positionsBefore);
+    LastError = why;
+    IndexesValid = 0;
+    return kStatusIoError;
+  }
+  ActiveCount += 1;
+  CurrentRecord = WorkRecord;
+  return kStatusOk;
+}
+
+StoreStatus Store::UpdateRecord() {
+  LastError.clear();
+  // Without a current record CurrentRecNo names no record of the form: writing there
+  // would overwrite whatever record has that number.
+  if (ActiveCount <= 0) return kStatusEmpty;
+  const int16_t validBefore = IndexesValid;
+  const DataRecord old = CurrentRecord;
+  const auto positionsBefore = SavedPositions();
+  if (WriteRecord(WorkRecord, CurrentRecNo) != kStatusOk || SyncDataUnlessDeferred() != kStatusOk) {
+    std::string why = LastError.empty() ? "cannot write " + Path(kDataFileName) : LastError;
+    RestoreRecord(CurrentRecNo, old);
+    LastError = why;
+    IndexesValid = validBefore;
+    return kStatusIoError;
+  }
+  WorkRecord.SetDeletedFlag(0);
+
+  StoreStatus failed = kStatusOk;
+  for (int i : IndexOrder()) {
+    if (!KeyChanged(WorkRecord, CurrentRecord, i)) continue;
+    IndexPosition& pos = Indexes[i].position;
+    bool found = false;
+    StoreStatus st = LocateCurrentEntry(i, pos, &found);
+    if (st != kStatusOk) {
+      failed = st;
+      break;
+    }
+    // An entry that cannot be found means a damaged index: leave it alone rather than
+    // flag another record's entry, and let the next start ask for a reindex.
+    if (!found) {
+      IndexesValid = 0;
+      continue;
+    }
+    if (MarkEntryDeleted(i, pos) != kStatusOk || InsertKey(i, CurrentRecNo, pos) != kStatusOk) {
+      failed = kStatusIoError;
+      break;
+    }
+  }
+  if (FlushPages(false) != kStatusOk) failed = kStatusIoError;
+  if (failed != kStatusOk) {
+    std::string why = LastError.empty() ? "cannot write the index files" : LastError;
+    RestoreRecord(CurrentRecNo, old);
+    RestorePositions(positionsBefore);
+    LastError = why;
+    IndexesValid = 0;
+    return failed;
+  }
+  CurrentRecord = WorkRecord;
+  return kStatusOk;
+}
+
+StoreStatus Store::DeleteRecord() {
+  LastError.clear();
+  if (ActiveCount <= 0) return kStatusEmpty;
+  const int16_t validBefore = IndexesValid;
+  const DataRecord old = CurrentRecord;
+  const auto positionsBefore = SavedPositions();
+  WorkRecord.SetDeletedFlag(1);
+  if (WriteRecord(WorkRecord, CurrentRecNo) != kStatusOk || SyncDataUnlessDeferred() != kStatusOk) {
+    std::string why = LastError.empty() ? "cannot write " + Path(kDataFileName) : LastError;
+    RestoreRecord(CurrentRecNo, old);
+    LastError = why;
+    IndexesValid = validBefore;
+    return kStatusIoError;
+  }
+
+  StoreStatus failed = kStatusOk;
+  for (int i : IndexOrder()) {
+    IndexPosition& pos = Indexes[i].position;
+    bool found = false;
+    StoreStatus st = LocateCurrentEntry(i, pos, &found);
+    if (st != kStatusOk) {
+      failed = st;
+      break;
+    }
+    if (!found) {
+      IndexesValid = 0;
+      continue;
+    }
+    if (MarkEntryDeleted(i, pos) != kStatusOk) {
+      failed = kStatusIoError;
+      break;
+    }
+  }
+  if (failed == kStatusOk) {
+    // The deleted count lives in page 0 of "last"; its ValidFlag stays 0 while running.
+    if (ReadPage(0, 0, PageBuffer) != kStatusOk) {
+      failed = kStatusIoError;
+    } else {
+      PageBuffer.SetStoredDeletedCount(DeletedCount + 1);
+      if (WritePage(0, 0, PageBuffer) != kStatusOk) failed = kStatusIoError;
+    }
+  }
+  if (FlushPages(false) != kStatusOk) failed = kStatusIoError;
+  if (failed != kStatusOk) {
+    std::string why = LastError.empty() ? "cannot write the index files" : LastError;
+    RestoreRecord(CurrentRecNo, old);
+    RestorePositions(positionsBefore);
+    LastError = why;
+    IndexesValid = 0;
+    return failed;
+  }
+  DeletedCount += 1;
+  ActiveCount -= 1;
+  if (ActiveCount <= 0) return kStatusEmpty;
+
+  IndexPosition& pos = Indexes[CurrentIndex].position;
+  StoreStatus r = NextEntry(CurrentIndex, CurrentRecNo, pos);
+  if (r == kStatusBeyondBottom) return PrevEntry(CurrentIndex, CurrentRecNo, pos);
+  return r;
+}
+
+}  // namespace zantp::store
