@@ -1,1 +1,242 @@
+// Index files and their pages: straight transfers between a file and an image, and the
+// cached page operations (read, write, look, flush) over the shared page cache.
+//
+// Pages come from files that may be damaged, so every page loaded into the cache is checked
+// before anything follows its links; a bad page gives kStatusIoError and never a read or
+// write outside a buffer.
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+
+#include "store/page_cache.h"
 #include "store/store.h"
+
+namespace zantp::store {
+
+namespace {
+
+std::string PageName(const std::string& file, int32_t page) {
+  return file + " page " + std::to_string(page);
+}
+
+// Cached images hold a page's used bytes and zeros after them, so that what a read hands
+// out depends only on the file and never on which page a reused node held before.
+void ZeroTail(int index, PageImage& node) {
+  const size_t used = static_cast<size_t>(kIndexShapes[index].usedBytes);
+  std::memset(node.bytes.data() + used, 0, kPageImageSize - used);
+}
+
+void StoreUsedBytes(int index, PageImage& node, const PageImage& image) {
+  std::memcpy(node.bytes.data(), image.bytes.data(), static_cast<size_t>(kIndexShapes[index].usedBytes));
+  ZeroTail(index, node);
+}
+
+}  // namespace
+
+platform::File* Store::IndexFile(int index) {
+  assert(index >= 0 && index < kIndexCount);
+  return indexFiles_[index].get();
+}
+
+StoreStatus Store::OpenIndexFile(int index) {
+  indexFiles_[index].reset();
+  std::unique_ptr<platform::File> file;
+  platform::Status s = fs_.Open(Path(Indexes[index].fileName), &file);
+  if (!s.ok()) return Fail(s.message());
+  indexFiles_[index] = std::move(file);
+  return kStatusOk;
+}
+
+StoreStatus Store::RecreateIndexFile(int index) {
+  indexFiles_[index].reset();
+  // Pages of the old file must never be written into the new one.
+  pageCache_->DropIndex(index);
+  std::unique_ptr<platform::File> file;
+  platform::Status s = fs_.Create(Path(Indexes[index].fileName), &file);
+  if (!s.ok()) return Fail(s.message());
+  indexFiles_[index] = std::move(file);
+  return kStatusOk;
+}
+
+int32_t Store::IndexPageCount(int index) {
+  platform::File* file = IndexFile(index);
+  if (file == nullptr) return 0;
+  uint64_t length = 0;
+  platform::Status s = file->Length(&length);
+  if (!s.ok()) {
+    Fail(s.message());
+    return 0;
+  }
+  return static_cast<int32_t>(std::min<uint64_t>(length / kPageSize, INT32_MAX));
+}
+
+StoreStatus Store::ReadPageFile(int index, int32_t page, PageImage& image) {
+  const std::string& name = Indexes[index].fileName;
+  platform::File* file = IndexFile(index);
+  if (file == nullptr) return Fail(Path(name) + " is not open");
+  if (page < 0) return Fail(PageName(Path(name), page) + ": no such page");
+  // Read into a buffer of its own so that the padding of the write buffer stays zero.
+  std::array<uint8_t, kPageSize> buffer;
+  size_t got = 0;
+  platform::Status s = file->Read(static_cast<uint64_t>(page) * kPageSize, buffer.data(), kPageSize, &got);
+  if (!s.ok()) return Fail(s.message());
+  if (got != kPageSize) return Fail(PageName(Path(name), page) + ": beyond the end of the file");
+  std::memcpy(image.bytes.data(), buffer.data(), static_cast<size_t>(kIndexShapes[index].usedBytes));
+  return kStatusOk;
+}
+
+StoreStatus Store::WritePageFile(int index, int32_t page, const PageImage& image) {
+  const std::string& name = Indexes[index].fileName;
+  platform::File* file = IndexFile(index);
+  if (file == nullptr) return Fail(Path(name) + " is not open");
+  if (page < 0) return Fail(PageName(Path(name), page) + ": no such page");
+  std::array<uint8_t, kPageSize>& buffer = transfer_[index];
+  std::memcpy(buffer.data(), image.bytes.data(), static_cast<size_t>(kIndexShapes[index].usedBytes));
+  platform::Status s = file->Write(static_cast<uint64_t>(page) * kPageSize, buffer.data(), kPageSize);
+  if (!s.ok()) return Fail(s.message());
+  return kStatusOk;
+}
+
+StoreStatus Store::CheckPage(int index, int32_t page, const PageImage& image, int32_t filePages) {
+  if (page == 0) return kStatusOk;  // the header page holds counts, not links
+  const IndexShape& shape = kIndexShapes[index];
+  const std::string where = PageName(Path(Indexes[index].fileName), page);
+  auto inFile = [&](int32_t link) { return link >= 1 && link < filePages; };
+  int16_t count = image.Count();
+  if (count < 0 || count > shape.maxKeys) return Fail(where + ": count " + std::to_string(count) + " out of range");
+  if (image.Leftmost() != 0 && !inFile(image.Leftmost()))
+    return Fail(where + ": leftmost child " + std::to_string(image.Leftmost()) + " outside the file");
+  for (int32_t link : {image.Prev(), image.Next()})
+    if (link != 0 && link != -1 && !inFile(link))
+      return Fail(where + ": leaf link " + std::to_string(link) + " outside the file");
+  for (int slot = 0; slot < count; ++slot) {
+    int32_t child = EntryChild(image.Entry(shape.entrySize, slot));
+    if (child != 0 && !inFile(child))
+      return Fail(where + " slot " + std::to_string(slot) + ": child " + std::to_string(child) + " outside the file");
+  }
+  return kStatusOk;
+}
+
+StoreStatus Store::WriteBack(CacheNode* node) {
+  StoreStatus st = WritePageFile(node->index, node->page, node->image);
+  if (st == kStatusOk) node->dirty = 0;
+  return st;
+}
+
+CacheNode* Store::ObtainNode(StoreStatus* status) {
+  *status = kStatusOk;
+  if (!pageCache_->AtBound()) {
+    if (CacheNode* node = PageCache::NewNode()) return node;
+    if (pageCache_->empty()) {
+      *status = Fail("no memory for an index page");
+      return nullptr;
+    }
+  }
+  // Reuse the least recently used node. Only a dirty page needs writing back: a clean one
+  // already matches its file.
+  CacheNode* node = pageCache_->LeastRecent();
+  if (node->dirty && (*status = WriteBack(node)) != kStatusOk) return nullptr;
+  pageCache_->Detach(node);
+  return node;
+}
+
+CacheNode* Store::CachedPage(int index, int32_t page, StoreStatus* status) {
+  *status = kStatusOk;
+  if (CacheNode* node = pageCache_->Find(index, page)) {
+    pageCache_->Touch(node);
+    return node;
+  }
+  int32_t filePages = IndexPageCount(index);
+  if (page < 0 || page >= filePages) {
+    *status = Fail(PageName(Path(Indexes[index].fileName), page) + ": outside the file");
+    return nullptr;
+  }
+  CacheNode* node = ObtainNode(status);
+  if (node == nullptr) return nullptr;
+  if ((*status = ReadPageFile(index, page, node->image)) != kStatusOk ||
+      (*status = CheckPage(index, page, node->image, filePages)) != kStatusOk) {
+    delete node;
+    return nullptr;
+  }
+  ZeroTail(index, node->image);
+  node->index = static_cast<int16_t>(index);
+  node->page = page;
+  node->dirty = 0;
+  pageCache_->Attach(node);
+  return node;
+}
+
+PageImage* Store::EditPage(int index, int32_t page, StoreStatus* status) {
+  CacheNode* node = CachedPage(index, page, status);
+  if (node == nullptr) return nullptr;
+  node->dirty = 1;
+  return &node->image;
+}
+
+const PageImage* Store::PeekPage(int index, int32_t page, StoreStatus* status) {
+  CacheNode* node = CachedPage(index, page, status);
+  return node == nullptr ? nullptr : &node->image;
+}
+
+StoreStatus Store::ReadPage(int index, int32_t page, PageImage& image) {
+  StoreStatus st;
+  CacheNode* node = CachedPage(index, page, &st);
+  if (node == nullptr) return st;
+  image = node->image;
+  return kStatusOk;
+}
+
+StoreStatus Store::WritePage(int index, int32_t page, const PageImage& image) {
+  if (CacheNode* node = pageCache_->Find(index, page)) {
+    StoreUsedBytes(index, node->image, image);
+    node->dirty = 1;
+    pageCache_->Touch(node);
+    return kStatusOk;
+  }
+  if (page < 0) return Fail(PageName(Path(Indexes[index].fileName), page) + ": no such page");
+  StoreStatus st;
+  CacheNode* node = ObtainNode(&st);
+  if (node == nullptr) return st;
+  StoreUsedBytes(index, node->image, image);
+  node->dirty = 1;
+  // A page at or beyond the end goes to the file at once, so the file grows page by page
+  // in order; the node then matches the file and needs no second write at the flush.
+  if (page >= IndexPageCount(index)) {
+    if ((st = WritePageFile(index, page, image)) != kStatusOk) {
+      delete node;
+      return st;
+    }
+    node->dirty = 0;
+  }
+  node->index = static_cast<int16_t>(index);
+  node->page = page;
+  pageCache_->Attach(node);
+  return kStatusOk;
+}
+
+StoreStatus Store::FlushPages(bool release) {
+  StoreStatus result = kStatusOk;
+  for (CacheNode* node : pageCache_->DirtyNodesInOrder()) {
+    // A page that cannot be written stays dirty (unless the cache is emptied) so that a
+    // later flush tries again; the error is reported either way.
+    if (WriteBack(node) != kStatusOk) result = kStatusIoError;
+  }
+  if (release) pageCache_->Clear();
+  return result;
+}
+
+StoreStatus Store::SetPageCacheBound(size_t pages) {
+  if (pages < 1) pages = 1;
+  while (pageCache_->size() > pages) {
+    CacheNode* node = pageCache_->LeastRecent();
+    if (node->dirty) {
+      StoreStatus st = WriteBack(node);
+      if (st != kStatusOk) return st;
+    }
+    pageCache_->Free(node);
+  }
+  pageCache_->SetBound(pages);
+  return kStatusOk;
+}
+
+}  // namespace zantp::store

@@ -28,6 +28,7 @@
 namespace zantp::store {
 
 class PageCache;
+struct CacheNode;
 class DataFile;
 
 struct IndexPosition {
@@ -146,6 +147,35 @@ class Store {
   StoreStatus Fail(std::string what);
 
   // -- index files, page cache and insertion (index_pages.cpp, btree_insert.cpp) --
+ public:
+  // The number of pages the cache may hold (PageCache::kDefaultBound unless set); a
+  // smaller bound writes back and frees the least recently used pages at once.
+  StoreStatus SetPageCacheBound(size_t pages);
+  const PageCache& pageCache() const { return *pageCache_; }
+
+ private:
+  // The state that InsertInSubtree passes down and up the tree during one InsertKey.
+  struct InsertState {
+    std::array<uint8_t, 40> entry;  // the entry to place: the new key, then each separator
+    int16_t promote = 1;            // 1 while entry still has to go into the level above
+    int16_t leafLevel = 1;          // 1 until the leaf has been split
+    int32_t lastPage = 0;           // working copy of lastPage
+    int32_t depth = 0;
+    IndexPosition* position = nullptr;
+  };
+  StoreStatus InsertInSubtree(int index, int32_t page, InsertState& st);
+  // The cache node of a page, loaded and checked on a miss; nullptr after an error.
+  CacheNode* CachedPage(int index, int32_t page, StoreStatus* status);
+  // The cached image of a page for changing in place: marked dirty and most recent.
+  PageImage* EditPage(int index, int32_t page, StoreStatus* status);
+  // A node to fill: a new one below the bound, else the least recently used one, written
+  // back first when dirty.
+  CacheNode* ObtainNode(StoreStatus* status);
+  StoreStatus WriteBack(CacheNode* node);
+  // Checks a page just read from the file: count and every link inside the file.
+  StoreStatus CheckPage(int index, int32_t page, const PageImage& image, int32_t filePages);
+  platform::File* IndexFile(int index);
+  std::array<std::array<uint8_t, kPageSize>, kIndexCount> transfer_{};  // padding stays 0
   // -- end index --
 
   // -- navigation (navigation.cpp) --

@@ -1,0 +1,251 @@
+// The page cache under the page operations: lookups, eviction at the bound, write-through
+// of new pages, the flush order, release, and the dropping of a recreated file's pages.
+#include "store/page_cache.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "store/index_test_helpers.h"
+
+namespace zantp::store {
+namespace {
+
+using platform::File;
+using platform::FileLock;
+using platform::FileSystem;
+using platform::MemFileSystem;
+using platform::Status;
+using testing::FileName;
+using testing::InsertRawKey;
+using testing::InsertText;
+using testing::KeyBytes;
+using testing::RecordingUi;
+using testing::StartEmptyIndex;
+using testing::WalkLeaves;
+
+// Forwards to a MemFileSystem and notes every page write as (file, page).
+class WriteLog final : public FileSystem {
+ public:
+  struct Write {
+    std::string path;
+    uint64_t page;
+    bool operator==(const Write&) const = default;
+  };
+  std::vector<Write> writes;
+  MemFileSystem mem;
+
+  Status Open(const std::string& path, std::unique_ptr<File>* file) override { return Wrap(path, mem.Open(path, file), file); }
+  Status Create(const std::string& path, std::unique_ptr<File>* file) override {
+    return Wrap(path, mem.Create(path, file), file);
+  }
+  bool Exists(const std::string& path) override { return mem.Exists(path); }
+  Status FreeBytes(const std::string& folder, double* bytes) override { return mem.FreeBytes(folder, bytes); }
+  Status Lock(const std::string& path, std::unique_ptr<FileLock>* lock) override { return mem.Lock(path, lock); }
+
+ private:
+  class LoggedFile final : public File {
+   public:
+    LoggedFile(WriteLog& log, std::string path, std::unique_ptr<File> base)
+        : log_(log), path_(std::move(path)), base_(std::move(base)) {}
+    Status Read(uint64_t offset, void* buf, size_t n, size_t* got) override { return base_->Read(offset, buf, n, got); }
+    Status Write(uint64_t offset, const void* buf, size_t n) override {
+      log_.writes.push_back({path_, offset / kPageSize});
+      return base_->Write(offset, buf, n);
+    }
+    Status Length(uint64_t* length) override { return base_->Length(length); }
+    Status Truncate(uint64_t length) override { return base_->Truncate(length); }
+    Status Sync() override { return base_->Sync(); }
+
+   private:
+    WriteLog& log_;
+    std::string path_;
+    std::unique_ptr<File> base_;
+  };
+  Status Wrap(const std::string& path, Status s, std::unique_ptr<File>* file) {
+    if (s.ok()) *file = std::make_unique<LoggedFile>(*this, path, std::move(*file));
+    return s;
+  }
+};
+
+class PageCacheTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    s.InitStore();
+    StartEmptyIndex(s, 0);
+    StartEmptyIndex(s, 1);
+  }
+  void AssertSound() { ASSERT_TRUE(s.pageCache().CheckInvariants()); }
+
+  WriteLog fs;
+  RecordingUi ui;
+  Store s{fs, "book", ui};
+};
+
+// The same random inserts and deletions, with a given cache bound; the index files after
+// the final flush.
+std::pair<std::vector<uint8_t>, std::vector<uint8_t>> BuildBook(size_t bound, bool checkEachStep) {
+  MemFileSystem fs;
+  RecordingUi ui;
+  Store s(fs, "book", ui);
+  s.InitStore();
+  EXPECT_EQ(s.SetPageCacheBound(bound), kStatusOk);
+  StartEmptyIndex(s, 0);
+  StartEmptyIndex(s, 1);
+  std::mt19937 rng(77);
+  for (RecNo r = 0; r < 3000; ++r) {
+    for (int index : {0, 1}) {
+      std::string text(1 + rng() % 9, 'A');
+      for (char& ch : text) ch = static_cast<char>('A' + rng() % 6);
+      IndexPosition pos = InsertRawKey(s, index, KeyBytes(index, text), r);
+      if (rng() % 7 == 0) {
+        EXPECT_EQ(s.MarkEntryDeleted(index, pos), kStatusOk);
+      }
+      EXPECT_LE(s.pageCache().size(), bound);
+      if (checkEachStep) {
+        EXPECT_TRUE(s.pageCache().CheckInvariants());
+      }
+    }
+  }
+  EXPECT_EQ(s.FlushPages(false), kStatusOk);
+  return {fs.Bytes("book/I1ZANTP.INX"), fs.Bytes("book/I2ZANTP.INX")};
+}
+
+TEST(PageCacheBound, EvictionLeavesTheFilesByteForByteTheSame) {
+  auto reference = BuildBook(PageCache::kDefaultBound, false);
+  ASSERT_GT(reference.first.size(), 100u * 1024);
+  for (size_t bound : {1, 2, 3, 7, 64}) {
+    SCOPED_TRACE(bound);
+    auto book = BuildBook(bound, bound < 10);
+    for (int f = 0; f < 2; ++f) {
+      const auto& a = f ? book.second : book.first;
+      const auto& b = f ? reference.second : reference.first;
+      ASSERT_EQ(a.size(), b.size());
+      for (size_t i = 0; i < a.size(); ++i) ASSERT_EQ(a[i], b[i]) << "file " << f << " byte " << i;
+    }
+  }
+}
+
+TEST_F(PageCacheTest, NewPagesGoToTheFileAtOnceAndNotAgainAtTheFlush) {
+  fs.writes.clear();
+  PageImage page;
+  page.SetCount(0);
+  page.SetNext(-1);
+  page.SetPrev(-1);
+  ASSERT_EQ(s.WritePage(1, 1, page), kStatusOk);
+  ASSERT_EQ(s.WritePage(1, 2, page), kStatusOk);
+  EXPECT_EQ(fs.mem.Bytes("book/I2ZANTP.INX").size(), 3u * 1024);
+  std::vector<WriteLog::Write> expected = {{"book/I2ZANTP.INX", 1}, {"book/I2ZANTP.INX", 2}};
+  EXPECT_EQ(fs.writes, expected);
+  // The cached copies match the file, so the flush has nothing to write.
+  fs.writes.clear();
+  ASSERT_EQ(s.FlushPages(false), kStatusOk);
+  EXPECT_TRUE(fs.writes.empty());
+  ASSERT_EQ(s.WritePage(1, 2, page), kStatusOk);
+  ASSERT_EQ(s.FlushPages(false), kStatusOk);
+  expected = {{"book/I2ZANTP.INX", 2}};
+  EXPECT_EQ(fs.writes, expected);
+  AssertSound();
+}
+
+TEST_F(PageCacheTest, FlushWritesOnlyDirtyPagesInIndexThenPageOrder) {
+  for (int i = 0; i < 200; ++i) {
+    InsertText(s, 0, "N" + std::to_string(i * 7919 % 200), i);
+    InsertText(s, 1, "F" + std::to_string(i * 7919 % 200), i);
+  }
+  ASSERT_EQ(s.FlushPages(false), kStatusOk);
+  EXPECT_EQ(s.pageCache().DirtyCount(), 0u);
+  // Change pages in a scrambled order across both files.
+  const std::vector<std::pair<int, int32_t>> touched = {{1, 5}, {0, 9}, {0, 2}, {1, 1}, {0, 7}, {1, 3}, {0, 2}};
+  for (auto [index, page] : touched) {
+    PageImage img;
+    ASSERT_EQ(s.ReadPage(index, page, img), kStatusOk);
+    ASSERT_EQ(s.WritePage(index, page, img), kStatusOk);
+  }
+  PageImage untouched;
+  ASSERT_EQ(s.ReadPage(0, 4, untouched), kStatusOk);  // read only: stays clean
+  EXPECT_EQ(s.pageCache().DirtyCount(), 6u);
+  fs.writes.clear();
+  ASSERT_EQ(s.FlushPages(false), kStatusOk);
+  std::vector<WriteLog::Write> expected = {{"book/I1ZANTP.INX", 2}, {"book/I1ZANTP.INX", 7}, {"book/I1ZANTP.INX", 9},
+                                           {"book/I2ZANTP.INX", 1}, {"book/I2ZANTP.INX", 3}, {"book/I2ZANTP.INX", 5}};
+  EXPECT_EQ(fs.writes, expected);
+  AssertSound();
+}
+
+TEST_F(PageCacheTest, ReleaseEmptiesTheCacheAndPagesComeBackFromTheFile) {
+  for (int i = 0; i < 100; ++i) InsertText(s, 0, "K" + std::to_string(i), i);
+  auto before = WalkLeaves(s, 0);
+  EXPECT_GT(s.pageCache().size(), 3u);
+  ASSERT_EQ(s.FlushPages(true), kStatusOk);
+  EXPECT_EQ(s.pageCache().size(), 0u);
+  EXPECT_TRUE(s.pageCache().empty());
+  EXPECT_EQ(WalkLeaves(s, 0), before);
+  AssertSound();
+}
+
+TEST_F(PageCacheTest, RecreatingAFileDropsItsCachedPages) {
+  for (int i = 0; i < 60; ++i) {
+    InsertText(s, 0, "K" + std::to_string(i), i);
+    InsertText(s, 1, "K" + std::to_string(i), i);
+  }
+  ASSERT_GT(s.pageCache().DirtyCount(), 0u);
+  ASSERT_EQ(s.RecreateIndexFile(0), kStatusOk);
+  ASSERT_EQ(s.FlushPages(false), kStatusOk);
+  // Stale pages of the old file would have landed in the new, empty one.
+  EXPECT_TRUE(fs.mem.Bytes("book/I1ZANTP.INX").empty());
+  EXPECT_EQ(WalkLeaves(s, 1).size(), 60u);
+  AssertSound();
+}
+
+TEST_F(PageCacheTest, PeekSeesTheCachedImageAndLoadsOnAMiss) {
+  InsertText(s, 1, "ANN", 3);
+  StoreStatus st;
+  const PageImage* img = s.PeekPage(1, 1, &st);
+  ASSERT_NE(img, nullptr);
+  EXPECT_EQ(st, kStatusOk);
+  EXPECT_EQ(img->Count(), 1);
+  EXPECT_EQ(EntryRecNo(img->Entry(24, 0)), 3);
+  ASSERT_EQ(s.FlushPages(true), kStatusOk);
+  img = s.PeekPage(1, 1, &st);
+  ASSERT_NE(img, nullptr);
+  EXPECT_EQ(EntryRecNo(img->Entry(24, 0)), 3);
+  EXPECT_EQ(s.pageCache().size(), 1u);
+  EXPECT_EQ(s.PeekPage(1, 2, &st), nullptr);  // beyond the file
+  EXPECT_EQ(st, kStatusIoError);
+}
+
+TEST_F(PageCacheTest, ASmallerBoundWritesBackWhatNoLongerFits) {
+  for (int i = 0; i < 300; ++i) InsertText(s, 0, "K" + std::to_string(i), i);
+  auto before = WalkLeaves(s, 0);
+  ASSERT_GT(s.pageCache().DirtyCount(), 2u);
+  ASSERT_EQ(s.SetPageCacheBound(2), kStatusOk);
+  EXPECT_LE(s.pageCache().size(), 2u);
+  EXPECT_EQ(WalkLeaves(s, 0), before);
+  ASSERT_EQ(s.FlushPages(true), kStatusOk);
+  EXPECT_EQ(WalkLeaves(s, 0, true), before);
+  AssertSound();
+}
+
+TEST(PageCacheFaults, AFailedFlushWriteKeepsThePageDirtyForTheNextFlush) {
+  MemFileSystem mem;
+  platform::FaultFileSystem fs(mem);
+  RecordingUi ui;
+  Store s(fs, "book", ui);
+  s.InitStore();
+  StartEmptyIndex(s, 0);
+  InsertText(s, 0, "ANN", 0);
+  ASSERT_EQ(s.FlushPages(false), kStatusOk);
+  InsertText(s, 0, "BOB", 1);  // changes page 1 in the cache only
+  fs.FailWriteAt(1);
+  EXPECT_EQ(s.FlushPages(false), kStatusIoError);
+  EXPECT_FALSE(s.LastError.empty());
+  EXPECT_EQ(s.pageCache().DirtyCount(), 1u);
+  ASSERT_EQ(s.FlushPages(false), kStatusOk);
+  PageImage page1;
+  ASSERT_EQ(s.ReadPageFile(0, 1, page1), kStatusOk);
+  EXPECT_EQ(page1.Count(), 2);
+}
+
+}  // namespace
+}  // namespace zantp::store
