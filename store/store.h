@@ -179,6 +179,38 @@ class Store {
   // -- end index --
 
   // -- navigation (navigation.cpp) --
+  // Where a walk stands: a slot of a page, and the cached image of that page.
+  struct Spot {
+    int slot = 0;
+    int32_t page = 0;
+    const PageImage* image = nullptr;
+  };
+  // Per index: where the last step of a walk in one direction ended and how many leaf links
+  // the walk has followed so far. A walk that follows more links than the file has pages
+  // goes round a loop in the leaf chain, even when it takes many calls to do so.
+  struct StepTrail {
+    IndexPosition end{-1, 0};
+    int direction = 0;  // +1 forward, -1 backward, 2 the report walk, 0 none
+    int32_t hops = 0;
+  };
+  std::array<StepTrail, kIndexCount> trails_{};
+  // The leaf page through the cache, or nullptr with *status -1 when it cannot be read, is
+  // not a leaf or holds a bad count.
+  const PageImage* LeafPage(int index, int32_t page, StoreStatus* status);
+  // The first entry at or after `slot` of `page`, through the next links (live ones only
+  // when liveOnly): 0 with *at on it, 8 when there is none (*at then on the last page read).
+  StoreStatus ScanForward(int index, int slot, int32_t page, bool liveOnly, int32_t* hops, Spot* at);
+  // The mirror of ScanForward through the prev links: 0, 9 or -1.
+  StoreStatus ScanBackward(int index, int slot, int32_t page, int32_t* hops, Spot* at);
+  // The hops already made by a walk that goes on from position in direction, else 0.
+  int32_t TrailHops(int index, const IndexPosition& position, int direction) const;
+  // Records a landing on *at: PageBuffer takes its page, position and recNo name it.
+  void Land(int index, const Spot& at, int direction, int32_t hops, RecNo* recNo, IndexPosition& position);
+  // Copies the cached image of a page into PageBuffer, the page the call read last.
+  void HoldPage(const PageImage& image) { PageBuffer = image; }
+  // FindByKey and FindByRecNo: descend by the key text of guide, then scan the leaves.
+  StoreStatus Locate(int index, const DataRecord& guide, bool byRecNo, RecNo wanted, RecNo* recNo,
+                     IndexPosition& position);
   // -- end navigation --
 
   // -- updates, rebuild, open and close, criteria search --
