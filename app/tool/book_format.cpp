@@ -1,0 +1,127 @@
+#include "app/tool/book_format.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <vector>
+
+#include "app/tool/cp437.h"
+#include "app/tool/csv_table.h"
+
+namespace zantp::tool {
+namespace {
+
+// Lower-case letters and digits only: "Zip code" and "ZIP_CODE" both give "zipcode".
+std::string Folded(std::string_view text) {
+  std::string out;
+  for (char c : text)
+    if (std::isalnum(static_cast<unsigned char>(c))) out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// Accepted titles per column, folded.
+const std::array<std::vector<const char*>, store::kFieldCount> kTitleNames = {{
+    {"firstname", "first", "givenname"},
+    {"lastname", "last", "surname", "familyname"},
+    {"address", "street", "streetaddress"},
+    {"city", "town"},
+    {"state", "province", "region"},
+    {"zipcode", "zip", "postcode", "postalcode"},
+    {"telephone", "phone", "tel", "telephonenumber", "phonenumber"},
+    {"notes", "note", "remarks"},
+}};
+
+// vCard text escaping: backslash, comma, semicolon and newline (CR LF, CR or LF).
+std::string VcardEscaped(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\\' || c == ',' || c == ';') {
+      out += '\\';
+      out += c;
+    } else if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      out += "\\n";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// Folds a content line at 75 octets without splitting a UTF-8 sequence; ends it with CRLF.
+void AppendFolded(std::string_view line, std::string* out) {
+  size_t used = 0;
+  for (size_t i = 0; i < line.size();) {
+    size_t n = 1;
+    auto c = static_cast<unsigned char>(line[i]);
+    if (c >= 0xF0) n = 4;
+    else if (c >= 0xE0) n = 3;
+    else if (c >= 0xC0) n = 2;
+    n = std::min(n, line.size() - i);
+    if (used + n > 75) {
+      *out += "\r\n ";
+      used = 1;
+    }
+    out->append(line.substr(i, n));
+    used += n;
+    i += n;
+  }
+  *out += "\r\n";
+}
+
+}  // namespace
+
+const std::array<const char*, store::kFieldCount> kColumnTitles = {
+    "First name", "Last name", "Address", "City", "State", "Zip code", "Telephone", "Notes"};
+
+bool IsHeaderRow(const std::array<std::string_view, store::kFieldCount>& texts) {
+  for (size_t i = 0; i < texts.size(); ++i) {
+    std::string f = Folded(texts[i]);
+    bool known = false;
+    for (const char* name : kTitleNames[i]) known = known || f == name;
+    if (!known) return false;
+  }
+  return true;
+}
+
+std::array<std::string, store::kFieldCount> RecordTexts(const store::DataRecord& record) {
+  std::array<std::string, store::kFieldCount> out;
+  for (int n = 1; n <= store::kFieldCount; ++n) {
+    const store::FieldSlot& s = store::kFieldSlots[static_cast<size_t>(n - 1)];
+    out[static_cast<size_t>(n - 1)] =
+        Cp437ToUtf8(std::string_view(record.Field(n), strnlen(record.Field(n), static_cast<size_t>(s.width) + 1)));
+  }
+  return out;
+}
+
+std::string CsvHeaderRow() {
+  std::string out;
+  AppendCsvRow(std::vector<std::string>(kColumnTitles.begin(), kColumnTitles.end()), &out);
+  return out;
+}
+
+std::string RecordToCsv(const store::DataRecord& record) {
+  auto texts = RecordTexts(record);
+  std::string out;
+  AppendCsvRow(std::vector<std::string>(texts.begin(), texts.end()), &out);
+  return out;
+}
+
+std::string RecordToVcard(const store::DataRecord& record) {
+  auto t = RecordTexts(record);
+  std::array<std::string, store::kFieldCount> e;
+  for (size_t i = 0; i < t.size(); ++i) e[i] = VcardEscaped(t[i]);
+  std::string out = "BEGIN:VCARD\r\nVERSION:4.0\r\n";
+  AppendFolded("N:" + e[1] + ";" + e[0] + ";;;", &out);
+  std::string full = t[0].empty() ? t[1] : t[1].empty() ? t[0] : t[0] + " " + t[1];
+  AppendFolded("FN:" + VcardEscaped(full), &out);
+  if (!(t[2].empty() && t[3].empty() && t[4].empty() && t[5].empty()))
+    AppendFolded("ADR:;;" + e[2] + ";" + e[3] + ";" + e[4] + ";" + e[5] + ";", &out);
+  if (!t[6].empty()) AppendFolded("TEL;VALUE=text:" + e[6], &out);
+  if (!t[7].empty()) AppendFolded("NOTE:" + e[7], &out);
+  out += "END:VCARD\r\n";
+  return out;
+}
+
+}  // namespace zantp::tool

@@ -1,0 +1,32 @@
+// The address book's records as the outside world sees them: the eight columns in form
+// order with their titles, a record as UTF-8 texts, and a record as a vCard 4.0 card.
+// Records hold CP437; everything here hands out UTF-8.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "store/record.h"
+
+namespace zantp::tool {
+
+// Column titles of the CSV header row, fields 1..8 at 0..7.
+extern const std::array<const char*, store::kFieldCount> kColumnTitles;
+
+// True when the texts of a row name the eight columns in form order (case, blanks and
+// punctuation ignored; a few usual other names accepted, such as "Zip" or "Phone").
+bool IsHeaderRow(const std::array<std::string_view, store::kFieldCount>& texts);
+
+// The eight field texts of a record (up to each NUL), converted to UTF-8.
+std::array<std::string, store::kFieldCount> RecordTexts(const store::DataRecord& record);
+
+// One record as a CSV row (RFC 4180, every field quoted, CRLF), and the header row.
+std::string CsvHeaderRow();
+std::string RecordToCsv(const store::DataRecord& record);
+
+// One record as a vCard 4.0 card: N, FN, ADR, TEL, NOTE (the last three when not empty),
+// text escaped, lines folded at 75 octets, CRLF line ends.
+std::string RecordToVcard(const store::DataRecord& record);
+
+}  // namespace zantp::tool

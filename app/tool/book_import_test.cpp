@@ -1,0 +1,188 @@
+#include "app/tool/book_import.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "app/tool/book_export.h"
+#include "app/tool/tool_commands.h"
+#include "platform/test_file_systems.h"
+#include "store/check.h"
+#include "store/test_support.h"
+
+namespace zantp::tool {
+namespace {
+
+using namespace std::string_literals;
+
+constexpr const char* kFolder = "/book";
+const char* const kFiles[] = {"/book/ZANTP.DTA", "/book/I1ZANTP.INX", "/book/I2ZANTP.INX"};
+
+// Records of the data file, in RecNo order, straight from its bytes.
+std::vector<store::DataRecord> StoredRecords(platform::MemFileSystem& fs) {
+  std::vector<store::DataRecord> out;
+  if (!fs.Exists(kFiles[0])) return out;
+  const std::vector<uint8_t>& bytes = fs.Bytes(kFiles[0]);
+  for (size_t at = 0; at + store::kRecordSize <= bytes.size(); at += store::kRecordSize) {
+    store::DataRecord r;
+    std::copy_n(bytes.begin() + static_cast<long>(at), store::kRecordSize, r.bytes.begin());
+    out.push_back(r);
+  }
+  return out;
+}
+
+TEST(PrepareImport, RefusesBadRowsWithTheirLinesAndWritesNothing) {
+  const std::string csv =
+      "First name,Last name,Address,City,State,Zip code,Telephone,Notes\n"
+      "Ann,Smith,,,,,,\n"
+      "Bob,Jones,,,,\n"                                              // line 3: six columns
+      "Carl,\"A last name that is far too long\",,,,,,\n"             // line 4: 32 > 26
+      "\"Dora\nDee\",Euro,,,,,\"5 \xE2\x82\xAC\",\n"                 // line 5: € in telephone
+      "Ed,Ok,,,,,,\n";
+  std::vector<ImportRow> rows;
+  std::vector<std::string> refusals;
+  EXPECT_FALSE(PrepareImport(csv, &rows, &refusals));
+  EXPECT_EQ(refusals, (std::vector<std::string>{
+                          "line 3: 6 columns; every row needs 8 (first name, last name, address, city, state, "
+                          "zip code, telephone, notes)",
+                          "line 4: last name: 32 characters; at most 26 fit",
+                          "line 5: telephone: the character \"\xE2\x82\xAC\" is not in code page 437",
+                      }));
+
+  platform::MemFileSystem fs;
+  std::ostringstream out, err;
+  EXPECT_EQ(RunImport(fs, kFolder, csv, "book.csv", out, err), 1);
+  EXPECT_NE(err.str().find("book.csv: line 4: last name"), std::string::npos);
+  EXPECT_NE(err.str().find("Nothing was imported."), std::string::npos);
+  for (const char* f : kFiles) EXPECT_FALSE(fs.Exists(f)) << f;
+}
+
+TEST(PrepareImport, TakesFieldsThatJustFitAndKnowsAHeaderRow) {
+  std::string csv = std::string(13, 'f') + "," + std::string(26, 'l') + "," + std::string(49, 'a') + "," +
+                    std::string(38, 'c') + "," + std::string(18, 's') + "," + std::string(14, 'z') + "," +
+                    std::string(48, 't') + ",\"" + std::string(55, 'n') + "\xC3\xA9\"\r\n";
+  std::vector<ImportRow> rows;
+  std::vector<std::string> refusals;
+  ASSERT_TRUE(PrepareImport(csv, &rows, &refusals)) << refusals[0];
+  ASSERT_EQ(rows.size(), 1u);  // no header: the first row is data
+  EXPECT_EQ(rows[0].line, 1);
+  EXPECT_EQ(std::string(rows[0].record.Field(8)), std::string(55, 'n') + "\x82");
+  EXPECT_EQ(rows[0].record.DeletedFlag(), 0);
+
+  ASSERT_TRUE(PrepareImport("first,last,address,city,state,zip,phone,notes\nA,B,,,,,,\n", &rows, &refusals));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].line, 2);
+  EXPECT_FALSE(PrepareImport("A,B,,,,,,x\n\"C\",\"D\"\"\",,,,,,\"\0\"\n"s, &rows, &refusals));
+}
+
+TEST(ImportAndExport, CsvRoundTripGivesTheSameRecords) {
+  const std::string csv =
+      "First name,Last name,Address,City,State,Zip code,Telephone,Notes\r\n"
+      "Jos\xC3\xA9,M\xC3\xBCller,\"1 Rue, \"\"Le Bec\"\"\",Paris,,75001,+33 1,\"two\nlines\"\r\n"
+      "Ann,Smith,,,,,,\r\n"
+      "Zo\xC3\xAB,Abbot,\"a\r\nb\",  spaced  ,\xC2\xBD,,,\";\"\r\n"
+      "Ann,Smith,,Leeds,,,,duplicate key\r\n";
+  platform::MemFileSystem fs;
+  std::ostringstream out, err;
+  ASSERT_EQ(RunImport(fs, kFolder, csv, "in.csv", out, err), 0) << err.str();
+  EXPECT_EQ(out.str(), "Imported 4 records.\n");
+  std::vector<store::DataRecord> first = StoredRecords(fs);
+  ASSERT_EQ(first.size(), 4u);
+  EXPECT_EQ(std::string(first[0].Field(3)), "1 Rue, \"Le Bec\"");
+  EXPECT_EQ(std::string(first[2].Field(4)), "  spaced  ");
+  EXPECT_EQ(std::string(first[2].Field(5)), "\xAB");  // ½ in code page 437
+
+  std::ostringstream exported;
+  ASSERT_EQ(RunExport(fs, kFolder, ExportFormat::kCsv, exported, err), 0) << err.str();
+  // "last" order: Abbot, Müller, Smith, Smith.
+  const std::string abbot = "\"Zo\xC3\xAB\",\"Abbot\"";
+  EXPECT_EQ(exported.str().substr(exported.str().find("\r\n") + 2, abbot.size()), abbot);
+
+  platform::MemFileSystem again;
+  ASSERT_EQ(RunImport(again, kFolder, exported.str(), "out.csv", out, err), 0) << err.str();
+  std::vector<store::DataRecord> second = StoredRecords(again);
+  ASSERT_EQ(second.size(), 4u);
+  auto byText = [](const store::DataRecord& a, const store::DataRecord& b) { return a.bytes < b.bytes; };
+  std::sort(first.begin(), first.end(), byText);
+  std::sort(second.begin(), second.end(), byText);
+  EXPECT_EQ(first, second);
+  EXPECT_TRUE(store::CheckStoreFiles(again, kFolder).ok());
+}
+
+TEST(ExportBook, SkipsDeletedRecordsAndWritesCards) {
+  platform::MemFileSystem fs;
+  store::NullStoreUi ui;
+  {
+    store::Store s(fs, kFolder, ui);
+    s.InitStore();
+    s.OpenStore();
+    for (const char* last : {"Young", "Adams", "Gone"}) {
+      s.WorkRecord = store::testing::MakeRecord({"X", last});
+      ASSERT_EQ(s.AppendRecord(), 0);
+    }
+    ASSERT_EQ(s.DeleteRecord(), 0);  // the current record: "Gone"
+    s.CloseStore();
+  }
+  std::ostringstream out, err;
+  ASSERT_EQ(RunExport(fs, kFolder, ExportFormat::kVcard, out, err), 0) << err.str();
+  EXPECT_EQ(out.str(),
+            "BEGIN:VCARD\r\nVERSION:4.0\r\nN:Adams;X;;;\r\nFN:X Adams\r\nEND:VCARD\r\n"
+            "BEGIN:VCARD\r\nVERSION:4.0\r\nN:Young;X;;;\r\nFN:X Young\r\nEND:VCARD\r\n");
+}
+
+// A disk that fills up during the import: whatever write fails, the message names exactly
+// the rows that the data file then holds, and the files stay consistent.
+TEST(AppendRows, AFullDiskMidwayReportsExactlyTheStoredRows) {
+  std::string csv;
+  for (int i = 0; i < 40; ++i) csv += "F" + std::to_string(i) + ",L" + std::to_string((i * 7) % 40) + ",,,,,,\n";
+  std::vector<ImportRow> rows;
+  std::vector<std::string> refusals;
+  ASSERT_TRUE(PrepareImport(csv, &rows, &refusals));
+  int failures = 0;
+  for (long failAt : {1L, 2L, 3L, 10L, 37L, 38L, 60L, 91L}) {
+    SCOPED_TRACE("write " + std::to_string(failAt) + " fails");
+    platform::MemFileSystem mem;
+    platform::FaultFileSystem faulty(mem);
+    store::NullStoreUi ui;
+    ImportOutcome outcome;
+    {
+      store::Store s(faulty, kFolder, ui);
+      s.InitStore();
+      ASSERT_EQ(s.OpenStore(), store::kStatusEmpty);
+      faulty.FailWriteAt(failAt);
+      outcome = AppendRows(s, rows);
+      faulty.FailWriteAt(0);
+      s.CloseStore();
+    }
+    std::vector<store::DataRecord> stored = StoredRecords(mem);
+    failures += outcome.ok ? 0 : 1;
+    ASSERT_EQ(stored.size(), outcome.stored) << outcome.message;
+    for (size_t i = 0; i < stored.size(); ++i) EXPECT_EQ(stored[i], rows[i].record);
+    if (outcome.ok) {
+      EXPECT_EQ(outcome.stored, rows.size());
+      continue;
+    }
+    ASSERT_LT(outcome.stored, rows.size());
+    std::string lines = outcome.stored == 0 ? "No row was stored."
+                        : outcome.stored == 1
+                            ? "Stored: the 1 row of line 1."
+                            : "Stored: the " + std::to_string(outcome.stored) + " rows of lines 1 to " +
+                                  std::to_string(outcome.stored) + ".";
+    EXPECT_NE(outcome.message.find(lines), std::string::npos) << outcome.message;
+    EXPECT_NE(outcome.message.find("Not stored: the " + std::to_string(rows.size() - outcome.stored)),
+              std::string::npos)
+        << outcome.message;
+    // Where the message asks for a reindex, the reindex must bring the files back in step.
+    if (outcome.message.find("reindex") != std::string::npos) {
+      std::ostringstream out, err;
+      ASSERT_EQ(RunReindex(mem, kFolder, out, err), 0) << err.str();
+      EXPECT_EQ(StoredRecords(mem).size(), outcome.stored);
+    }
+    for (const auto& f : store::CheckStoreFiles(mem, kFolder).findings)
+      ADD_FAILURE() << store::CheckReport::Describe(f) << "\n" << outcome.message;
+  }
+  EXPECT_EQ(failures, 8);
+}
+
+}  // namespace
+}  // namespace zantp::tool

@@ -1,0 +1,55 @@
+#include "app/tool/cp437.h"
+
+#include <gtest/gtest.h>
+
+namespace zantp::tool {
+namespace {
+
+struct Case {
+  const char* utf8;
+  const char* cp437;
+};
+
+TEST(Cp437, ConvertsLettersAndSignsBothWays) {
+  const Case cases[] = {
+      {"Smith", "Smith"},
+      {"Jos\xC3\xA9", "Jos\x82"},                 // é
+      {"M\xC3\xBCller", "M\x81ller"},             // ü
+      {"\xC3\x87" "a", "\x80" "a"},               // Ç
+      {"\xC2\xA3" "5", "\x9C" "5"},               // £
+      {"\xE2\x95\x94\xE2\x95\x90", "\xC9\xCD"},   // ╔═
+      {"\xC3\x9F", "\xE1"},                       // ß
+      {"a\nb", "a\nb"},
+  };
+  for (const Case& c : cases) {
+    std::string out, bad;
+    ASSERT_TRUE(Utf8ToCp437(c.utf8, &out, &bad)) << c.utf8;
+    EXPECT_EQ(out, c.cp437) << c.utf8;
+    EXPECT_EQ(Cp437ToUtf8(c.cp437), c.utf8);
+  }
+}
+
+TEST(Cp437, RefusesWhatCodePage437Lacks) {
+  const Case cases[] = {
+      {"5 \xE2\x82\xAC", "\"\xE2\x82\xAC\""},   // € is not in the code page
+      {"\xC5\x81\xC3\xB3" "d\xC5\xBA", "\"\xC5\x81\""},  // Ł
+      {"ab\xFF", "byte 0xFF (not UTF-8)"},
+      {"ab\xC3", "byte 0xC3 (not UTF-8)"},     // cut-off sequence
+  };
+  for (const Case& c : cases) {
+    std::string out, bad;
+    EXPECT_FALSE(Utf8ToCp437(c.utf8, &out, &bad)) << c.utf8;
+    EXPECT_EQ(bad, c.cp437);
+  }
+}
+
+TEST(Cp437, EveryByteSurvivesTheWayOutAndBack) {
+  std::string all;
+  for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
+  std::string back, bad;
+  ASSERT_TRUE(Utf8ToCp437(Cp437ToUtf8(all), &back, &bad)) << bad;
+  EXPECT_EQ(back, all);
+}
+
+}  // namespace
+}  // namespace zantp::tool

@@ -1,0 +1,82 @@
+// libcsv reports fields and row ends through callbacks but not where they are, so the
+// text is fed one line at a time: a row starts on the first non-blank line fed while no
+// row is open.
+#include "app/tool/csv_table.h"
+
+#include <csv.h>
+
+namespace zantp::tool {
+namespace {
+
+struct ParseState {
+  std::vector<CsvRow>* rows;
+  CsvRow current;
+  bool inRow = false;
+};
+
+void OnField(void* s, size_t len, void* data) {
+  auto* st = static_cast<ParseState*>(data);
+  st->current.fields.emplace_back(static_cast<const char*>(s), len);
+}
+
+void OnRowEnd(int, void* data) {
+  auto* st = static_cast<ParseState*>(data);
+  st->rows->push_back(std::move(st->current));
+  st->current = CsvRow{};
+  st->inRow = false;
+}
+
+int NoSpaces(unsigned char) { return 0; }
+
+bool Blank(std::string_view line) { return line.find_first_not_of("\r\n") == std::string_view::npos; }
+
+}  // namespace
+
+bool ParseCsv(std::string_view text, std::vector<CsvRow>* rows, CsvError* error) {
+  rows->clear();
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  csv_parser parser;
+  if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI) != 0) {
+    *error = CsvError{0, "out of memory"};
+    return false;
+  }
+  csv_set_space_func(&parser, NoSpaces);
+  ParseState st{rows, {}, false};
+  long lineNo = 0;
+  bool ok = true;
+  size_t pos = 0;
+  while (ok && pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    end = end == std::string_view::npos ? text.size() : end + 1;
+    std::string_view line = text.substr(pos, end - pos);
+    pos = end;
+    ++lineNo;
+    if (!st.inRow && !Blank(line)) {
+      st.inRow = true;
+      st.current.line = lineNo;
+    }
+    if (csv_parse(&parser, line.data(), line.size(), OnField, OnRowEnd, &st) != line.size()) {
+      *error = CsvError{lineNo, csv_strerror(csv_error(&parser))};
+      ok = false;
+    }
+  }
+  if (ok && csv_fini(&parser, OnField, OnRowEnd, &st) != 0) {
+    *error = CsvError{st.current.line, "a quoted field is not closed before the end of the file"};
+    ok = false;
+  }
+  csv_free(&parser);
+  return ok;
+}
+
+void AppendCsvRow(const std::vector<std::string>& fields, std::string* out) {
+  std::string buffer;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) *out += ',';
+    buffer.resize(fields[i].size() * 2 + 2);
+    size_t n = csv_write(buffer.data(), buffer.size(), fields[i].data(), fields[i].size());
+    out->append(buffer.data(), n);
+  }
+  *out += "\r\n";
+}
+
+}  // namespace zantp::tool

@@ -1,0 +1,29 @@
+// RFC 4180 CSV, read and written through libcsv: rows with the line on which each starts
+// (a quoted field may span lines), and rows written with every field quoted and CRLF
+// line ends. Blank lines between rows are skipped; a leading UTF-8 byte order mark is
+// ignored; spaces belong to the fields (nothing is trimmed).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zantp::tool {
+
+struct CsvRow {
+  long line = 0;  // 1-based line of the row's first character
+  std::vector<std::string> fields;
+};
+
+struct CsvError {
+  long line = 0;
+  std::string message;
+};
+
+// Parses the whole text. False on malformed quoting, with the line where it was found.
+bool ParseCsv(std::string_view text, std::vector<CsvRow>* rows, CsvError* error);
+
+// Appends one row: every field in double quotes (quotes doubled), then CRLF.
+void AppendCsvRow(const std::vector<std::string>& fields, std::string* out);
+
+}  // namespace zantp::tool

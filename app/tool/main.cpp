@@ -1,0 +1,53 @@
+// zantp-tool: checks, imports, exports, reindexes and packs the address book in the
+// current folder (or the one given with -C) while the full-screen program is not using it.
+#include <CLI/CLI.hpp>
+
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+
+#include "app/tool/tool_commands.h"
+#include "platform/file.h"
+
+int main(int argc, char** argv) {
+  using namespace zantp;
+  CLI::App app{"Maintenance and exchange for the zantp address book in a folder."};
+  app.require_subcommand(1, 1);
+  std::string folder = ".";
+  app.add_option("-C", folder, "Work on the address book in DIR instead of the current folder")
+      ->option_text("DIR");
+
+  CLI::App* check = app.add_subcommand("check", "Check the data and index files; exit status 0 only when all holds");
+  CLI::App* import = app.add_subcommand("import", "Append the rows of a CSV file (UTF-8, eight columns in form order)");
+  std::string csvPath;
+  import->add_option("FILE", csvPath, "The CSV file")->required();
+  CLI::App* exportCmd = app.add_subcommand("export", "Write every live record in last-name order to standard output");
+  bool csv = false, vcard = false;
+  CLI::Option* csvFlag = exportCmd->add_flag("--csv", csv, "as CSV with a header row");
+  CLI::Option* vcardFlag = exportCmd->add_flag("--vcard", vcard, "as vCard 4.0 cards");
+  csvFlag->excludes(vcardFlag);
+  exportCmd->require_option(1);
+  CLI::App* reindex = app.add_subcommand("reindex", "Rebuild both index files from the data file");
+  CLI::App* pack = app.add_subcommand("pack", "Remove the deleted records and rebuild both index files");
+
+  CLI11_PARSE(app, argc, argv);
+
+  platform::FileSystem& fs = platform::PosixFileSystem();
+  if (check->parsed()) return tool::RunCheck(fs, folder, std::cout, std::cerr);
+  if (reindex->parsed()) return tool::RunReindex(fs, folder, std::cout, std::cerr);
+  if (pack->parsed()) return tool::RunPack(fs, folder, std::cout, std::cerr);
+  if (exportCmd->parsed())
+    return tool::RunExport(fs, folder, vcard ? tool::ExportFormat::kVcard : tool::ExportFormat::kCsv, std::cout,
+                           std::cerr);
+  if (import->parsed()) {
+    std::ifstream in(csvPath, std::ios::binary);
+    if (!in) {
+      std::cerr << csvPath << ": cannot be read\n";
+      return 1;
+    }
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return tool::RunImport(fs, folder, text, csvPath, std::cout, std::cerr);
+  }
+  return 2;
+}
