@@ -355,5 +355,72 @@ TEST(CheckStoreFiles, SurvivesRandomlyDamagedPages) {
   }
 }
 
+
+// Files written by the store itself: many splits on both indexes, duplicates, deleted
+// records and replaced keys.
+class StoreWrittenBook : public ::testing::Test {
+ protected:
+  StoreWrittenBook() {
+    Store s(fs_, kFolder, ui_);
+    s.InitStore();
+    s.OpenStore();
+    for (int i = 0; i < 700; ++i) {
+      int k = (i * 7919) % 251;  // repeats: duplicate keys spread over the file
+      s.WorkRecord = MakeRecord({"F" + std::to_string(k % 97), "Name" + std::to_string(k)});
+      EXPECT_EQ(s.AppendRecord(), 0);
+      if (i % 9 == 4) {
+        EXPECT_EQ(s.DeleteRecord(), 0);
+        ++deleted_;
+      } else if (i % 11 == 5) {
+        s.WorkRecord.SetField(2, ("Renamed" + std::to_string(i)).c_str());
+        EXPECT_EQ(s.UpdateRecord(), 0);
+        ++renamed_;
+      }
+    }
+    s.CloseStore();
+  }
+  CheckReport Check() { return CheckStoreFiles(fs_, kFolder); }
+  std::vector<uint8_t>& Index(int i) { return fs_.Bytes(std::string(kFolder) + "/" + kIndexFiles[i]); }
+
+  platform::MemFileSystem fs_;
+  NullStoreUi ui_;
+  int deleted_ = 0, renamed_ = 0;
+};
+
+TEST_F(StoreWrittenBook, PassesAfterAppendsDeletesUpdatesAndPack) {
+  CheckReport report = Check();
+  for (const CheckFinding& f : report.findings) ADD_FAILURE() << CheckReport::Describe(f);
+  EXPECT_EQ(report.records, 700);
+  EXPECT_EQ(report.deletedRecords, deleted_);
+  EXPECT_GE(report.indexes[0].depth, 2);
+  EXPECT_GE(report.indexes[1].depth, 2);
+  EXPECT_EQ(report.indexes[0].liveEntries, 700 - deleted_);
+  EXPECT_EQ(report.indexes[0].deletedEntries, deleted_ + renamed_);  // a renamed record's old entry stays
+  EXPECT_EQ(report.indexes[1].deletedEntries, deleted_);             // first names did not change
+
+  {
+    Store s(fs_, kFolder, ui_);
+    s.InitStore();
+    ASSERT_EQ(s.OpenStore(), 0);
+    ASSERT_EQ(s.PackStore(), 0);
+    s.CloseStore();
+  }
+  report = Check();
+  for (const CheckFinding& f : report.findings) ADD_FAILURE() << CheckReport::Describe(f);
+  EXPECT_EQ(report.records, 700 - deleted_);
+  EXPECT_EQ(report.indexes[0].deletedEntries, 0);
+}
+
+TEST_F(StoreWrittenBook, ReportsDamageToItsPages) {
+  // A key byte in the first leaf: the entry no longer matches its record.
+  Index(1)[kPageSize + kPageHeadSize + 10] ^= 0x01;
+  // The first leaf of "last" linked to itself: the chain walk must stop.
+  PutI32(&Index(0)[kPageSize + 10], 1);
+  CheckReport report = Check();
+  EXPECT_TRUE(report.Has(CheckProblem::kKeyMismatch));
+  EXPECT_TRUE(report.Has(CheckProblem::kChainCycle));
+  EXPECT_TRUE(report.Has(CheckProblem::kLeafNotInChain));
+}
+
 }  // namespace
 }  // namespace zantp::store
