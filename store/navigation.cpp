@@ -3,7 +3,9 @@
 //
 // Pages are looked at in the cache through PeekPage, without copying them; the page a call
 // ends on is copied into PageBuffer once, so that PageBuffer holds the last page read when
-// the call returns. Nothing here writes a page or a file.
+// the call returns. Nothing here writes a page or a file. Within a page a find locates its
+// slot by binary search over the ascending keys, which lands where a scan from the left
+// would stop.
 //
 // Index bytes are outside input: a walk checks every page it reaches (a leaf where a leaf
 // must be, a count inside the page) and counts the pages it visits against the file's
@@ -20,6 +22,7 @@
 #include <cstring>
 #include <string>
 
+#include "store/page_cache.h"
 #include "store/store.h"
 
 namespace zantp::store {
@@ -50,12 +53,42 @@ int PrefixCompare(const std::string& text, const uint8_t* key) {
   return std::memcmp(text.data(), key, text.size());
 }
 
+// The first slot of a page whose key the text does not exceed (count when there is none).
+// The keys of a page ascend, and with them the prefix comparison falls, so a binary search
+// finds the slot that a scan from the left would stop at.
+int FirstNotBelow(const PageImage& p, int entrySize, int count, const std::string& text) {
+  int low = 0, high = count;
+  while (low < high) {
+    const int mid = (low + high) / 2;
+    if (PrefixCompare(text, EntryKey(p.Entry(entrySize, mid))) > 0) low = mid + 1;
+    else high = mid;
+  }
+  return low;
+}
+
 }  // namespace
 
 // ---- Helpers ---------------------------------------------------------------------------
 
+const PageImage* Store::NavPage(int index, int32_t page, StoreStatus* status) {
+  // A walk mostly stays on the page it looked at last, which is then the most recently
+  // used one: no hash lookup and no reordering needed.
+  if (const CacheNode* mru = pageCache_->MostRecent(); mru != nullptr && mru->page == page && mru->index == index) {
+    *status = kStatusOk;
+    return &mru->image;
+  }
+  return PeekPage(index, page, status);
+}
+
+void Store::HoldPage(const PageImage& image) {
+  // A copy of a length the compiler cannot see goes to the library's vector copy, several
+  // times faster for a kilobyte than the string move that a plain assignment becomes.
+  static volatile size_t bytes = kPageImageSize;
+  std::memcpy(PageBuffer.bytes.data(), image.bytes.data(), bytes);
+}
+
 const PageImage* Store::LeafPage(int index, int32_t page, StoreStatus* status) {
-  const PageImage* p = PeekPage(index, page, status);
+  const PageImage* p = NavPage(index, page, status);
   if (p == nullptr) {
     if (*status == kStatusOk) *status = Fail("page " + std::to_string(page) + " of " + Indexes[index].fileName + " cannot be read");
     return nullptr;
@@ -159,7 +192,7 @@ StoreStatus Store::LastEntry(int index, RecNo& recNo, IndexPosition& position) {
   StoreStatus st;
   for (int32_t visits = 1;; ++visits) {
     if (visits > def.lastPage) return Fail("the inner pages of " + def.fileName + " loop");
-    const PageImage* p = PeekPage(index, page, &st);
+    const PageImage* p = NavPage(index, page, &st);
     if (p == nullptr) return st == kStatusOk ? Fail("page " + std::to_string(page) + " of " + def.fileName + " cannot be read") : st;
     if (p->IsLeaf()) break;
     const int count = p->Count();
@@ -235,23 +268,22 @@ StoreStatus Store::Locate(int index, const DataRecord& guide, bool byRecNo, RecN
   // page, to the left of the first separator that the text does not exceed.
   for (;;) {
     if (++visits > def.lastPage) return Fail("the inner pages of " + def.fileName + " loop");
-    p = PeekPage(index, page, &st);
+    p = NavPage(index, page, &st);
     if (p == nullptr) return st == kStatusOk ? Fail("page " + std::to_string(page) + " of " + def.fileName + " cannot be read") : st;
     const int count = p->Count();
     if (count < 0 || count > def.maxKeys)
       return Fail("page " + std::to_string(page) + " of " + def.fileName + " holds a bad count");
     if (p->IsLeaf()) break;
-    int i = -1;
-    while (i < count - 1 && PrefixCompare(text, EntryKey(p->Entry(es, i + 1))) > 0) ++i;
+    const int i = FirstNotBelow(*p, es, count, text) - 1;
     const int32_t child = i < 0 ? p->Leftmost() : EntryChild(p->Entry(es, i));
     if (child <= 0) return Fail("inner page " + std::to_string(page) + " of " + def.fileName + " has no child");
     page = child;
   }
   // Along the leaves while the keys do not exceed the text: matches may begin in a later
   // leaf than the one reached, or lie there behind deleted ones.
-  for (;;) {
+  for (bool first = true;; first = false) {
     const int count = p->Count();
-    for (int slot = 0; slot < count; ++slot) {
+    for (int slot = first ? FirstNotBelow(*p, es, count, text) : 0; slot < count; ++slot) {
       const uint8_t* e = p->Entry(es, slot);
       const int c = PrefixCompare(text, EntryKey(e));
       if (c < 0) {

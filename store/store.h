@@ -194,6 +194,9 @@ class Store {
     int32_t hops = 0;
   };
   std::array<StepTrail, kIndexCount> trails_{};
+  // A page through the cache (PeekPage), found without a lookup when it is the most
+  // recently used one.
+  const PageImage* NavPage(int index, int32_t page, StoreStatus* status);
   // The leaf page through the cache, or nullptr with *status -1 when it cannot be read, is
   // not a leaf or holds a bad count.
   const PageImage* LeafPage(int index, int32_t page, StoreStatus* status);
@@ -207,7 +210,7 @@ class Store {
   // Records a landing on *at: PageBuffer takes its page, position and recNo name it.
   void Land(int index, const Spot& at, int direction, int32_t hops, RecNo* recNo, IndexPosition& position);
   // Copies the cached image of a page into PageBuffer, the page the call read last.
-  void HoldPage(const PageImage& image) { PageBuffer = image; }
+  void HoldPage(const PageImage& image);
   // FindByKey and FindByRecNo: descend by the key text of guide, then scan the leaves.
   StoreStatus Locate(int index, const DataRecord& guide, bool byRecNo, RecNo wanted, RecNo* recNo,
                      IndexPosition& position);
