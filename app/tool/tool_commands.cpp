@@ -136,6 +136,7 @@ int RunReindex(platform::FileSystem& fs, const std::string& folder, std::ostream
   store::Store& s = book.store();
   out << "Reindexed " << s.TotalCount << " records (" << s.ActiveCount << " live, " << s.DeletedCount
       << " deleted); the indexes are valid.\n";
+  if (book.AbnormalEnd()) out << "The abnormal end of the previous run is dealt with: the book can be used again.\n";
   return book.Close(err);
 }
 

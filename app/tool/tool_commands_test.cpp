@@ -106,6 +106,7 @@ TEST_F(ToolCommands, AfterAnAbnormalEndAskForAReindexThatThenWorks) {
   EXPECT_EQ(reindex.status, 0) << reindex.err;
   EXPECT_NE(reindex.out.find("Reindexed 3 records (2 live, 1 deleted); the indexes are valid."), std::string::npos)
       << reindex.out;
+  EXPECT_NE(reindex.out.find("abnormal end of the previous run is dealt with"), std::string::npos);
   EXPECT_EQ(Check().status, 0);
   EXPECT_EQ(Export().out.substr(Export().out.find("\r\n") + 2), "\"X\",\"Adams\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n"
                                                                 "\"X\",\"Young\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n");
