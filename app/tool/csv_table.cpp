@@ -46,8 +46,13 @@ bool ParseCsv(std::string_view text, std::vector<CsvRow>* rows, CsvError* error)
   bool ok = true;
   size_t pos = 0;
   while (ok && pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    end = end == std::string_view::npos ? text.size() : end + 1;
+    // A line ends at LF, CR LF or a lone CR (old Mac files).
+    size_t end = text.find_first_of("\r\n", pos);
+    if (end == std::string_view::npos) {
+      end = text.size();
+    } else {
+      end += text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1;
+    }
     std::string_view line = text.substr(pos, end - pos);
     pos = end;
     ++lineNo;

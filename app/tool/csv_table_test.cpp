@@ -26,6 +26,11 @@ TEST(ParseCsv, NumbersRowsByTheLineTheyStartOn) {
   EXPECT_EQ(rows[1].line, 2);
   EXPECT_EQ(rows[2].line, 7);
   EXPECT_EQ(rows[2].fields, (Fields{"last", "row"}));
+
+  ASSERT_TRUE(ParseCsv("a\r\nb\rc\r\n\r\nd", &rows, &error));
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[2].line, 3);
+  EXPECT_EQ(rows[3].line, 5);
 }
 
 TEST(ParseCsv, RefusesMalformedQuotingWithItsLine) {
