@@ -76,7 +76,8 @@ StoreStatus Store::CriteriaSearch(int index, char direction, RecNo& recNo, Index
   StoreStatus step = kStatusOk;
   for (;;) {
     step = forward ? NextEntry(index, found, pos) : PrevEntry(index, found, pos);
-    if (step == kStatusOk) ReadRecord(found, record, copy);
+    // A record that cannot be read must not be tested with what the buffer held before.
+    if (step == kStatusOk && ReadRecord(found, record, copy) != kStatusOk) return kStatusIoError;
 
     auto now = std::chrono::steady_clock::now();
     if (pollNow || now - lastPoll >= kPollInterval) {

@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "store/store_fixture_test.h"
+
+namespace zantp::store::testing {
+namespace {
+
+class Rebuild : public StoreFixture {
+ protected:
+  void SetUp() override { ASSERT_EQ(Start(), kStatusEmpty); }
+};
+
+TEST_F(Rebuild, FromAnEmptyDataFileLeavesOnlyTheHeaderPage) {
+  store->CurrentRecNo = 9;
+  ui.shown.clear();
+  ASSERT_EQ(store->RebuildIndex(0), kStatusOk);
+  EXPECT_EQ(IndexBytes(0).size(), 1024u);
+  EXPECT_EQ(GetI32(&IndexBytes(0)[kHeaderRootOffset]), 0);
+  EXPECT_EQ(StoredValidFlag(), 0);
+  EXPECT_EQ(ui.At(1), std::vector<std::string>{"Reindexing 0 keys for index file 0 ..."});
+  EXPECT_EQ(ui.At(60), std::vector<std::string>{"Counter : 0"});
+  EXPECT_EQ(ui.At(70), std::vector<std::string>{"0"});
+  EXPECT_EQ(store->CurrentRecNo, 0);
+  EXPECT_EQ(store->ActiveCount, 0);
+}
+
+TEST_F(Rebuild, ShowsTheCounterEveryFiftyKeysAndAtTheEnd) {
+  store->DeferDataSync = true;
+  for (int i = 0; i < 120; ++i) Add({"F" + std::to_string(i), "L" + std::to_string(1000 - i)});
+  ui.shown.clear();
+  ui.clears = 0;
+  ASSERT_EQ(store->RebuildIndex(1), kStatusOk);
+  EXPECT_EQ(ui.clears, 1);
+  EXPECT_EQ(ui.At(1), std::vector<std::string>{"Reindexing 120 keys for index file 1 ..."});
+  EXPECT_EQ(ui.At(70), (std::vector<std::string>{"50", "100", "120"}));
+  EXPECT_EQ(Leaves(1).size(), 120u);
+}
+
+TEST_F(Rebuild, GivesEveryRecordAnEntryWithItsOwnDeletedFlag) {
+  Add({"Ann", "Smith"});
+  Add({"Bob", "Smith"});
+  Add({"Cy", "Smith"});
+  Add({"Dan", "Adams"});
+  MakeCurrent(1);
+  store->DeleteRecord();
+  // An edit leaves a flagged entry behind; a rebuild drops it.
+  MakeCurrent(3);
+  store->WorkRecord.SetField(2, "Baker");
+  store->UpdateRecord();
+  ASSERT_EQ(Leaves(0).size(), 5u);
+
+  ASSERT_EQ(store->RebuildAllIndexes(), kStatusOk);
+  EXPECT_EQ(store->IndexesValid, 1);
+  // Equal keys may lie in any order among themselves.
+  auto last = Leaves(0);
+  ASSERT_EQ(last.size(), 4u);
+  EXPECT_EQ(last[0], (LeafEntry{0, 3, "Baker"}));
+  std::sort(last.begin() + 1, last.end(), [](const LeafEntry& a, const LeafEntry& b) { return a.recNo < b.recNo; });
+  EXPECT_EQ(last, (std::vector<LeafEntry>{{0, 3, "Baker"}, {0, 0, "Smith"}, {1, 1, "Smith"}, {0, 2, "Smith"}}));
+  EXPECT_EQ(Leaves(1), (std::vector<LeafEntry>{{0, 0, "Ann"}, {1, 1, "Bob"}, {0, 2, "Cy"}, {0, 3, "Dan"}}));
+  EXPECT_EQ(store->DeletedCount, 1);
+  EXPECT_EQ(store->ActiveCount, 3);
+  EXPECT_EQ(StoredDeletedCount(), 1);
+  EXPECT_EQ(StoredValidFlag(), 0);
+  EXPECT_EQ(store->CurrentRecNo, 3);  // the last record read
+}
+
+TEST_F(Rebuild, BringsBackEverySavedRecordAfterTheProgramWasKilled) {
+  for (int i = 0; i < 300; ++i) Add({"F" + std::to_string(i % 7), "L" + std::to_string(i)});
+  Kill();
+  ASSERT_EQ(Start(), kStatusAbnormalExit);
+  ASSERT_EQ(store->RebuildAllIndexes(), kStatusOk);
+  EXPECT_EQ(store->ActiveCount, 300);
+  EXPECT_EQ(Browse().size(), 300u);
+  store->SetCurrentIndex(1);
+  EXPECT_EQ(Browse().size(), 300u);
+  ExpectFilesSound();
+  Stop();
+  EXPECT_EQ(Start(), kStatusOk);
+}
+
+TEST_F(Rebuild, FailsAndStaysInvalidWhenAWriteFails) {
+  for (int i = 0; i < 60; ++i) Add({"F" + std::to_string(i), "L" + std::to_string(i)});
+  for (long n : {1L, 2L, 3L, 5L}) {
+    faults.FailWriteAt(n);
+    EXPECT_EQ(store->RebuildAllIndexes(), kStatusIoError) << n;
+    EXPECT_EQ(store->IndexesValid, 0) << n;
+    EXPECT_FALSE(store->LastError.empty()) << n;
+    faults.FailWriteAt(0);
+  }
+  ASSERT_EQ(store->RebuildAllIndexes(), kStatusOk);
+  EXPECT_EQ(Browse().size(), 60u);
+}
+
+using Pack = Rebuild;
+
+TEST_F(Pack, MovesLiveRecordsIntoTheHolesAndCutsTheFile) {
+  Add({"Ann", "A"});
+  Add({"Bob", "B"});
+  Add({"Cy", "C"});
+  Add({"Dan", "D"});
+  MakeCurrent(1);
+  store->DeleteRecord();
+  MakeCurrent(3);
+  store->DeleteRecord();
+  ASSERT_EQ(store->DeletedCount, 2);
+  ui.shown.clear();
+
+  EXPECT_EQ(store->PackStore(), kStatusOk);
+  EXPECT_EQ(ui.At(1).front(), "Packing the data file...");
+  EXPECT_EQ(DataBytes().size(), 544u);
+  EXPECT_EQ(DataLastNames(), (std::vector<std::string>{"A", "C"}));
+  EXPECT_EQ(Leaves(0), (std::vector<LeafEntry>{{0, 0, "A"}, {0, 1, "C"}}));
+  EXPECT_EQ(Leaves(1), (std::vector<LeafEntry>{{0, 0, "Ann"}, {0, 1, "Cy"}}));
+  EXPECT_EQ(store->TotalCount, 2);
+  EXPECT_EQ(store->ActiveCount, 2);
+  EXPECT_EQ(store->DeletedCount, 0);
+  EXPECT_EQ(store->IndexesValid, 1);
+  EXPECT_EQ(store->CurrentRecNo, 0);
+  ExpectFilesSound();
+  Stop();
+  EXPECT_EQ(Start(), kStatusOk);
+  EXPECT_EQ(store->ActiveCount, 2);
+}
+
+TEST_F(Pack, WithNothingDeletedStillRebuildsBothIndexes) {
+  Add({"Ann", "Miller"});
+  Add({"Bob", "Adams"});
+  MakeCurrent(0);
+  store->WorkRecord.SetField(1, "Abe");
+  store->WorkRecord.SetField(2, "Moller");
+  store->UpdateRecord();
+  const auto data = DataBytes();
+  ASSERT_EQ(Leaves(0).size(), 3u);
+  ASSERT_EQ(Leaves(1).size(), 3u);
+
+  // The rebuild ends on Adams, the last record read, which is already the first.
+  EXPECT_EQ(store->PackStore(), kStatusAlreadyTop);
+  EXPECT_EQ(store->CurrentRecNo, 1);
+  EXPECT_EQ(DataBytes(), data);
+  EXPECT_EQ(Leaves(0), (std::vector<LeafEntry>{{0, 1, "Adams"}, {0, 0, "Moller"}}));
+  EXPECT_EQ(Leaves(1), (std::vector<LeafEntry>{{0, 0, "Abe"}, {0, 1, "Bob"}}));
+}
+
+TEST_F(Pack, OfAnEmptyFileDoesNothing) {
+  EXPECT_EQ(store->PackStore(), kStatusEmpty);
+  Add({"Ann", "Miller"});
+  store->DeleteRecord();
+  // Every record deleted: the file is cut to nothing and is new at the next start.
+  EXPECT_EQ(store->PackStore(), kStatusEmpty);
+  EXPECT_EQ(DataBytes().size(), 0u);
+  Stop();
+  EXPECT_EQ(Start(), kStatusEmpty);
+}
+
+TEST_F(Pack, ThatFailsLosesNoRecord) {
+  for (long n = 1; n <= 60; ++n) {
+    mem.Remove(PathOf(kDataFileName));
+    ASSERT_EQ(Start(), kStatusEmpty);
+    for (int i = 0; i < 40; ++i) Add({"F" + std::to_string(i), "L" + std::to_string(100 + i)});
+    for (RecNo d : {3, 10, 20, 39}) {
+      MakeCurrent(d);
+      store->DeleteRecord();
+    }
+    const long writesBefore = faults.writes();
+    faults.FailWriteAt(n, 100);
+    StoreStatus r = store->PackStore();
+    const bool reached = faults.writes() - writesBefore >= n;
+    faults.FailWriteAt(0);
+    SCOPED_TRACE("write " + std::to_string(n));
+    if (reached) {
+      EXPECT_EQ(r, kStatusIoError);
+    }
+    Kill();
+    // A current index cut short by the failure is rebuilt at the start (100 + n).
+    StoreStatus opened = Start();
+    EXPECT_TRUE(opened == kStatusAbnormalExit || opened >= kStatusRebuilt) << opened;
+    ASSERT_EQ(store->RebuildAllIndexes(), kStatusOk);
+    ExpectFilesSound();
+    std::vector<std::string> names = Browse();
+    EXPECT_EQ(names.size(), 36u);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(std::unique(names.begin(), names.end()), names.end()) << "a record appears twice";
+    Stop();
+    if (!reached) return;
+  }
+  FAIL() << "the pack never ran out of writes to fail";
+}
+
+}  // namespace
+}  // namespace zantp::store::testing
