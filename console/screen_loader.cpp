@@ -128,10 +128,12 @@ void loadformscreen(Console& console, uint16_t& ScreenLoaded, const std::string&
   loadscreen(console, kFormScreenName, console.VideoSegment, ScreenLoaded, kLoadDirect, 4, "", 8,
              8, 72, 23);
   if (ScreenLoaded) return;
-  std::string fallback = programFolder + "/" + kFormScreenName;
-  loadscreen(console, fallback.c_str(), console.VideoSegment, ScreenLoaded, kLoadDirect, 4, "", 8,
-             8, 72, 23);
-  if (ScreenLoaded) return;
+  if (!programFolder.empty()) {
+    std::string fallback = programFolder + "/" + kFormScreenName;
+    loadscreen(console, fallback.c_str(), console.VideoSegment, ScreenLoaded, kLoadDirect, 4, "",
+               8, 8, 72, 23);
+    if (ScreenLoaded) return;
+  }
   console.gotoxy(1, 2);
   console.stdprintf("Screen ZANTP not found\n");
   console.stdprintf("in current directory nor in %s/\n", programFolder.c_str());

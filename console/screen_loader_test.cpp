@@ -213,6 +213,12 @@ TEST_F(ScreenLoader, MissingFormScreenIsReportedOnRowsTwoAndThree) {
   EXPECT_EQ(console.screen().Border(), 0);
 }
 
+TEST(ProgramFolder, IsTheFolderOfTheRunningExecutable) {
+  std::string folder = ProgramFolder();
+  ASSERT_FALSE(folder.empty());
+  EXPECT_TRUE(fs::exists(fs::path(folder) / "console_screen_loader_test"));
+}
+
 TEST_F(ScreenLoader, BuiltScreenFileHasTheFrameAroundFreeFieldCells) {
   std::ifstream in(ZANTP_BUILT_SCREEN_FILE, std::ios::binary);
   ASSERT_TRUE(in) << ZANTP_BUILT_SCREEN_FILE;
