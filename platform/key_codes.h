@@ -44,6 +44,37 @@ inline constexpr KeyCode Fn(int n) {  // F1..F12
   return n <= 10 ? static_cast<KeyCode>(kF1 + (n - 1) * 0x100) : (n == 11 ? kF11 : kF12);
 }
 
+// A key without a character and what Shift, Ctrl and Alt make of it.
+struct ModifiedKey {
+  const char* name;
+  KeyCode plain, shift, ctrl, alt;
+};
+inline constexpr ModifiedKey kModifiedKeys[] = {
+    {"Up", kUp, kUp, kCtrlUp, 0x9800},
+    {"Down", kDown, kDown, kCtrlDown, 0xA000},
+    {"Left", kLeft, kLeft, kCtrlLeft, 0x9B00},
+    {"Right", kRight, kRight, kCtrlRight, 0x9D00},
+    {"Home", kHome, kHome, kCtrlHome, 0x9700},
+    {"End", kEnd, kEnd, kCtrlEnd, 0x9F00},
+    {"PgUp", kPgUp, kPgUp, kCtrlPgUp, 0x9900},
+    {"PgDn", kPgDn, kPgDn, kCtrlPgDn, 0xA100},
+    {"Ins", kIns, kIns, 0x9200, 0xA200},
+    {"Del", kDel, kDel, 0x9300, 0xA300},
+    {"Shift-Tab", kShiftTab, kShiftTab, 0x9400, 0xA500},
+    {"F1", 0x3B00, 0x5400, 0x5E00, 0x6800},
+    {"F2", 0x3C00, 0x5500, 0x5F00, 0x6900},
+    {"F3", 0x3D00, 0x5600, 0x6000, 0x6A00},
+    {"F4", 0x3E00, 0x5700, 0x6100, 0x6B00},
+    {"F5", 0x3F00, 0x5800, 0x6200, 0x6C00},
+    {"F6", 0x4000, 0x5900, 0x6300, 0x6D00},
+    {"F7", 0x4100, 0x5A00, 0x6400, 0x6E00},
+    {"F8", 0x4200, 0x5B00, 0x6500, 0x6F00},
+    {"F9", 0x4300, 0x5C00, 0x6600, 0x7000},
+    {"F10", 0x4400, 0x5D00, 0x6700, 0x7100},
+    {"F11", kF11, 0x8700, 0x8900, 0x8B00},
+    {"F12", kF12, 0x8800, 0x8A00, 0x8C00},
+};
+
 // Scan code of a printable ASCII character (0x20..0x7E) on a US keyboard, 0 for others.
 uint8_t ScanCodeOf(char c);
 

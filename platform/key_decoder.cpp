@@ -38,40 +38,10 @@ namespace {
 
 constexpr char kEscByte = 0x1B;
 
-// A key without a character and what Shift, Ctrl and Alt make of it.
-struct Modified {
-  KeyCode plain, shift, ctrl, alt;
-};
-constexpr Modified kModified[] = {
-    {key::kUp, key::kUp, key::kCtrlUp, 0x9800},
-    {key::kDown, key::kDown, key::kCtrlDown, 0xA000},
-    {key::kLeft, key::kLeft, key::kCtrlLeft, 0x9B00},
-    {key::kRight, key::kRight, key::kCtrlRight, 0x9D00},
-    {key::kHome, key::kHome, key::kCtrlHome, 0x9700},
-    {key::kEnd, key::kEnd, key::kCtrlEnd, 0x9F00},
-    {key::kPgUp, key::kPgUp, key::kCtrlPgUp, 0x9900},
-    {key::kPgDn, key::kPgDn, key::kCtrlPgDn, 0xA100},
-    {key::kIns, key::kIns, 0x9200, 0xA200},
-    {key::kDel, key::kDel, 0x9300, 0xA300},
-    {key::kShiftTab, key::kShiftTab, 0x9400, 0xA500},
-    {0x3B00, 0x5400, 0x5E00, 0x6800},
-    {0x3C00, 0x5500, 0x5F00, 0x6900},
-    {0x3D00, 0x5600, 0x6000, 0x6A00},
-    {0x3E00, 0x5700, 0x6100, 0x6B00},
-    {0x3F00, 0x5800, 0x6200, 0x6C00},
-    {0x4000, 0x5900, 0x6300, 0x6D00},
-    {0x4100, 0x5A00, 0x6400, 0x6E00},
-    {0x4200, 0x5B00, 0x6500, 0x6F00},
-    {0x4300, 0x5C00, 0x6600, 0x7000},
-    {0x4400, 0x5D00, 0x6700, 0x7100},
-    {key::kF11, 0x8700, 0x8900, 0x8B00},
-    {key::kF12, 0x8800, 0x8A00, 0x8C00},
-};
-
 // xterm's modifier parameter: 1 + (1 Shift | 2 Alt | 4 Ctrl | 8 Meta).
 KeyCode WithModifier(KeyCode plain, int modifier) {
   int bits = modifier > 1 ? modifier - 1 : 0;
-  for (const Modified& m : kModified) {
+  for (const key::ModifiedKey& m : key::kModifiedKeys) {
     if (m.plain != plain) continue;
     if (bits & 4) return m.ctrl;
     if (bits & (2 | 8)) return m.alt;

@@ -1,0 +1,42 @@
+// Draws a screen of known characters, colours and cursor through the terminal back end and
+// waits for a key, so a test can compare what the terminal shows with what was drawn.
+
+#include <cstdio>
+#include <initializer_list>
+
+#include "platform/terminal_device.h"
+#include "platform/text_screen.h"
+
+using zantp::platform::TextScreen;
+
+namespace {
+
+void Put(TextScreen& s, int column, int row, std::initializer_list<uint8_t> bytes, uint8_t attr) {
+  for (uint8_t b : bytes) {
+    s.SetCursor(column++, row);
+    s.WriteCharAttr(b, attr);
+  }
+}
+
+}  // namespace
+
+int main() {
+  zantp::platform::TerminalDevice device;
+  if (device.VideoMode() == 0) {
+    std::fprintf(stderr, "terminal_probe: %s\n", device.UnsupportedReason().c_str());
+    return 1;
+  }
+  TextScreen s;
+  Put(s, 1, 1, {'A', 'B', 'C'}, 0x07);
+  Put(s, 1, 2, {0xC9, 0xCD, 0xCD, 0xBB, 0xB3, 0xC4, 0xDA, 0xD9}, 0x1F);  // white on blue
+  Put(s, 1, 3, {0xB0, 0xB1, 0xB2, 0xDB, 0xDC, 0xDF}, 0x4E);              // yellow on red
+  Put(s, 1, 4, {0x01, 0x02, 0x03, 0x04, 0x10, 0x1A, 0x7F}, 0x70);        // black on grey
+  Put(s, 1, 5, {0x82, 0x9A, 0x9C, 0xE1, 0xE3, 0xF8, 0xFE}, 0x0A);        // light green
+  Put(s, 1, 6, {'d', 'i', 'm'}, 0x08);                                   // dark grey
+  Put(s, 1, 7, {'b', 'l', 'i', 'n', 'k'}, 0x9E);                         // blink bit: ignored
+  s.SetBorder(4);
+  s.SetCursor(10, 5);
+  s.SetCursorShape(3, 7);  // insert mode: a block
+  device.ReadKey(s);
+  return 0;
+}
