@@ -37,6 +37,7 @@ constexpr auto kTickInterval = std::chrono::milliseconds(33);
 // handlers need only write(2) and tcsetattr(3), which are async-signal-safe.
 
 volatile sig_atomic_t g_taken = 0;
+volatile sig_atomic_t g_resized = 0;  // set on SIGWINCH; the pipe wakes a waiting poll()
 termios g_saved_modes;
 char g_restore_bytes[512];
 size_t g_restore_length = 0;
@@ -64,6 +65,7 @@ void OnExitSignal(int sig) {
 
 void OnResize(int) {
   int saved_errno = errno;
+  g_resized = 1;
   char b = 'w';
   ssize_t ignored = write(g_wake_pipe[1], &b, 1);
   (void)ignored;
@@ -312,7 +314,12 @@ void TerminalDevice::Impl::CheckSize() {
 
 void TerminalDevice::Impl::DrainWakePipe() {
   char buf[64];
-  while (g_wake_pipe[0] >= 0 && read(g_wake_pipe[0], buf, sizeof buf) > 0) resize_pending = true;
+  while (g_wake_pipe[0] >= 0 && read(g_wake_pipe[0], buf, sizeof buf) > 0) {
+  }
+  if (g_resized) {
+    g_resized = 0;
+    resize_pending = true;
+  }
 }
 
 void TerminalDevice::Impl::DrawCell(int column, int row, Cell cell) {
@@ -482,12 +489,8 @@ void TerminalDevice::Present(const TextScreen& screen) {
 void TerminalDevice::Tick(const TextScreen& screen) {
   Impl& d = *impl_;
   if (!d.taken || d.suspended) return;
-  if (screen.Generation() == d.shown_generation && !d.resize_pending) {
-    // Nothing to show; a resize still has to be noticed.
-    char b;
-    if (g_wake_pipe[0] < 0 || read(g_wake_pipe[0], &b, 1) <= 0) return;
-    d.resize_pending = true;
-  }
+  // Called for every record of a long search: nothing here may cost a system call.
+  if (screen.Generation() == d.shown_generation && !d.resize_pending && !g_resized) return;
   if (Clock::now() - d.last_present < kTickInterval) return;
   d.Draw(screen);
 }
