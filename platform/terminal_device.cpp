@@ -230,7 +230,9 @@ void TerminalDevice::Impl::Take() {
 
   palette = Palette::kMonochrome;
   if (mode == 3 && has_colors() && start_color() == OK) {
-    assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+    // Pair 0 is black on black like the other 127 cells of attributes; text of the
+    // back end's own (the too-small notice) uses light grey on black, pair 7.
+    assume_default_colors(COLOR_BLACK, COLOR_BLACK);
     if (COLORS >= 16 && COLOR_PAIRS >= 8 * 16 + 16) {
       palette = Palette::kSixteen;
       for (int bg = 0; bg < 8; ++bg)
@@ -246,7 +248,6 @@ void TerminalDevice::Impl::Take() {
         for (int fg = 0; fg < 8; ++fg)
           if (bg * 8 + fg != 0) init_pair(static_cast<short>(bg * 8 + fg), kCursesColour[fg], kCursesColour[bg]);
     }
-    // Pair 0 stays the default (white on black); it serves black on black, drawn blank.
   }
   taken = true;
   g_taken = 1;
@@ -348,7 +349,6 @@ void TerminalDevice::Impl::DrawCell(int column, int row, Cell cell) {
       }
       break;
   }
-  if (pair == 0 && palette != Palette::kMonochrome) ch = ' ';  // black on black
   if (glyph[ch] != 0) {
     wchar_t wc[2] = {glyph[ch], 0};
     cchar_t cc;
@@ -405,8 +405,10 @@ void TerminalDevice::Impl::DrawBorder(uint8_t colour) {
 }
 
 void TerminalDevice::Impl::ShowTooSmall() {
-  attrset(A_NORMAL);
+  attrset(palette == Palette::kMonochrome ? A_NORMAL : COLOR_PAIR(7));
+  bkgdset(' ' | (palette == Palette::kMonochrome ? A_NORMAL : COLOR_PAIR(7)));
   erase();
+  bkgdset(' ');  // cells of the screen carry their own colours, pair 0 included
   std::string notice = "The terminal is too small: make it at least 80 columns by 25 rows (now " +
                        std::to_string(cols) + " by " + std::to_string(lines) + ").";
   mvaddnstr(0, 0, notice.c_str(), std::max(0, lines * cols - 1));

@@ -1,7 +1,12 @@
 // Draws a screen of known characters, colours and cursor through the terminal back end and
 // waits for a key, so a test can compare what the terminal shows with what was drawn.
+// With "--suspend FILE" the first key hands the terminal back, runs "stty -g >FILE" as a
+// shell command would, takes the terminal again and waits for a second key.
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <initializer_list>
 
 #include "platform/terminal_device.h"
@@ -20,7 +25,7 @@ void Put(TextScreen& s, int column, int row, std::initializer_list<uint8_t> byte
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   zantp::platform::TerminalDevice device;
   if (device.VideoMode() == 0) {
     std::fprintf(stderr, "terminal_probe: %s\n", device.UnsupportedReason().c_str());
@@ -34,9 +39,19 @@ int main() {
   Put(s, 1, 5, {0x82, 0x9A, 0x9C, 0xE1, 0xE3, 0xF8, 0xFE}, 0x0A);        // light green
   Put(s, 1, 6, {'d', 'i', 'm'}, 0x08);                                   // dark grey
   Put(s, 1, 7, {'b', 'l', 'i', 'n', 'k'}, 0x9E);                         // blink bit: ignored
+  Put(s, 1, 8, {'u'}, 0x01);                                             // blue: underlined in mono
+  std::string mode = "mode " + std::to_string(device.VideoMode());
+  for (size_t i = 0; i < mode.size(); ++i) Put(s, 1 + static_cast<int>(i), 9, {static_cast<uint8_t>(mode[i])}, 0x07);
   s.SetBorder(4);
   s.SetCursor(10, 5);
   s.SetCursorShape(3, 7);  // insert mode: a block
   device.ReadKey(s);
+  if (argc == 3 && std::strcmp(argv[1], "--suspend") == 0) {
+    device.Suspend();
+    std::string command = std::string("stty -g >") + argv[2] + "; echo between-the-screens; sleep 1";
+    if (std::system(command.c_str()) != 0) return 3;
+    device.Resume();
+    device.ReadKey(s);
+  }
   return 0;
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Smoke tests of the terminal back end inside tmux, on a private server with a fixed window:
 #   keys TERM ZANTP_KEYS      every key tmux can send arrives with its exact KeyCode
-#   screen PROBE              glyphs, colours, border and cursor as capture-pane shows them
+#   screen TERM PROBE         glyphs, colours, border and cursor as capture-pane shows them
 #   restore PROBE             the terminal is put back on normal end and on signals
+#   suspend PROBE             the terminal is handed back around a command and taken again
 #   resize ZANTP_KEYS         a too small window shows a notice and loses no key
 # Exits 77 (skipped) when tmux is not installed.
 set -euo pipefail
@@ -90,15 +91,16 @@ keys)
   ;;
 
 screen)
-  probe=$1
-  start "$probe; sleep 60" tmux-256color
+  term=$1 probe=$2
+  start "$probe; sleep 60" "$term"
   wait_text "ABC" || fail "the probe did not draw"
   sleep 0.2
   tmx capture-pane -p -e -N >"$work/cells"
-  # Replays the captured SGR codes and prints "row col char fg bg" for the cells asked for.
+  # Replays the captured SGR codes and prints "row col char fg bg flags" (flags: b bold,
+  # u underline, r reverse, - none) for the cells asked for.
   cells() {
     perl -CS -Mutf8 -e '
-      my ($fg, $bg) = (39, 49); my $row = 0; my %want = map { $_ => 1 } @ARGV;
+      my ($fg, $bg, %f) = (39, 49); my $row = 0; my %want = map { $_ => 1 } @ARGV;
       while (my $line = <STDIN>) {
         chomp $line; $row++; my $col = 0;
         for my $part (split /(\e\[[0-9;]*m)/, $line) {
@@ -106,45 +108,76 @@ screen)
             my @p = split /;/, $1; @p = (0) unless @p;
             while (@p) {
               my $c = shift @p;
-              if ($c == 0) { ($fg, $bg) = (39, 49) }
+              if ($c == 0) { ($fg, $bg) = (39, 49); %f = () }
+              elsif ($c == 1) { $f{b} = 1 } elsif ($c == 4) { $f{u} = 1 } elsif ($c == 7) { $f{r} = 1 }
+              elsif ($c == 22) { delete $f{b} } elsif ($c == 24) { delete $f{u} } elsif ($c == 27) { delete $f{r} }
               elsif (($c >= 30 && $c <= 37) || ($c >= 90 && $c <= 97) || $c == 39) { $fg = $c }
               elsif (($c >= 40 && $c <= 47) || ($c >= 100 && $c <= 107) || $c == 49) { $bg = $c }
-              elsif ($c == 38 || $c == 48) { my $k = shift @p; my $v = shift @p;
+              elsif ($c == 38 || $c == 48) { shift @p; my $v = shift @p;
                                              if ($c == 38) { $fg = "38:$v" } else { $bg = "48:$v" } }
             }
           } else {
             for my $ch (split //, $part) {
               $col++;
-              print "$row $col $ch $fg $bg\n" if $want{"$row,$col"};
+              my $flags = join("", sort keys %f) || "-";
+              print "$row $col $ch $fg $bg $flags\n" if $want{"$row,$col"};
             }
           }
         }
       }' "$@" <"$work/cells"
   }
-  expect() {  # row col char fg bg
+  expect() {  # row col char fg bg flags
     local got
     got=$(cells "$1,$2")
-    [ "$got" = "$1 $2 $3 $4 $5" ] || fail "cell $1,$2 is '$got', not '$1 $2 $3 $4 $5'"
+    [ "$got" = "$*" ] || fail "TERM=$term: cell $1,$2 is '$got', not '$*'"
   }
-  expect 1 1 A 37 40
-  expect 2 1 ╔ 97 44
-  expect 2 4 ╗ 97 44
-  expect 2 8 ┘ 97 44
-  expect 3 1 ░ 93 41
-  expect 3 4 █ 93 41
-  expect 4 1 ☺ 30 47
-  expect 4 7 ⌂ 30 47
-  expect 5 1 é 92 40
-  expect 5 4 ß 92 40
-  expect 5 7 ■ 92 40
-  expect 6 1 d 90 40
-  expect 7 1 b 93 44
-  # The 80x25 screen sits at the top left; the rest shows the border colour (red).
-  expect 1 81 " " 37 41
-  cells "26,1" | grep -q ' 41$' || fail "row 26 does not show the border colour"
+  case "$term" in
+  tmux-256color)  # sixteen colours
+    expect 1 1 A 37 40 -
+    expect 2 1 ╔ 97 44 -
+    expect 2 4 ╗ 97 44 -
+    expect 2 8 ┘ 97 44 -
+    expect 3 1 ░ 93 41 -
+    expect 3 4 █ 93 41 -
+    expect 4 1 ☺ 30 47 -
+    expect 4 7 ⌂ 30 47 -
+    expect 5 1 é 92 40 -
+    expect 5 4 ß 92 40 -
+    expect 5 7 ■ 92 40 -
+    expect 6 1 d 90 40 -
+    expect 7 1 b 93 44 -
+    expect 8 1 u 34 40 -
+    # The 80x25 screen sits at the top left; the rest shows the border colour (red).
+    expect 1 81 " " 37 41 -
+    cells "26,1" | grep -q ' 41 -$' || fail "row 26 does not show the border colour"
+    ;;
+  xterm)  # eight colours: bright foregrounds are bold
+    expect 1 1 A 37 40 -
+    expect 2 1 ╔ 37 44 b
+    expect 3 1 ░ 33 41 b
+    expect 4 1 ☺ 30 47 -
+    expect 5 1 é 32 40 b
+    expect 6 1 d 30 40 b
+    expect 7 1 b 33 44 b
+    expect 8 1 u 34 40 -
+    # (The border is there too, but curses clears it with bce, which capture-pane omits.)
+    ;;
+  vt100)  # no colours: as a monochrome display shows the attributes
+    expect 1 1 A 39 49 -
+    expect 2 1 ╔ 39 49 b
+    expect 4 1 ☺ 39 49 r
+    expect 5 1 é 39 49 b
+    sed -n 6p "$work/cells" | grep -q dim && fail "dark grey on black is not blank in monochrome"
+    expect 7 1 b 39 49 b
+    expect 8 1 u 39 49 u
+    ;;
+  esac
+  want_mode=3
+  [ "$term" = vt100 ] && want_mode=7
+  [ "$(tmx capture-pane -p | sed -n 9p | tr -d ' ')" = "mode$want_mode" ] || fail "not video mode $want_mode"
   [ "$(tmx display -p '#{cursor_x},#{cursor_y},#{cursor_flag}')" = "9,4,1" ] ||
     fail "cursor at $(tmx display -p '#{cursor_x},#{cursor_y},#{cursor_flag}'), not 9,4 shown"
-  echo "glyphs, colours, border and cursor as drawn"
+  echo "glyphs, colours, border and cursor as drawn (TERM=$term)"
   ;;
 
 restore)
@@ -171,6 +204,22 @@ restore)
     [ "$(tmx display -p '#{cursor_flag}')" = 1 ] || fail "$how: the cursor is left hidden"
     echo "$how: terminal put back"
   done
+  ;;
+
+suspend)
+  probe=$1
+  start "stty -g >$work/before; echo before-the-program; $probe --suspend $work/during; echo \$? >$work/status; stty -g >$work/after; sleep 60" tmux-256color
+  wait_text "ABC" || fail "the probe did not draw"
+  tmx send-keys Enter
+  wait_text "between-the-screens" || fail "the command did not get the terminal"
+  cmp -s "$work/before" "$work/during" || fail "the terminal modes were not put back for the command"
+  tmx capture-pane -p | grep -qF before-the-program || fail "the screen from before is not shown to the command"
+  wait_text "ABC" || fail "the screen was not drawn again after the command"
+  tmx send-keys Enter
+  wait_lines "$work/after" 1 || fail "the probe did not end"
+  [ "$(cat "$work/status")" = 0 ] || fail "the probe ended with status $(cat "$work/status")"
+  cmp -s "$work/before" "$work/after" || fail "terminal modes not put back at the end"
+  echo "terminal handed back to a command and taken again"
   ;;
 
 resize)
