@@ -5,6 +5,7 @@
 #   restore PROBE             the terminal is put back on normal end and on signals
 #   suspend PROBE             the terminal is handed back around a command and taken again
 #   resize ZANTP_KEYS         a too small window shows a notice and loses no key
+#   unsupported ZANTP_KEYS    no terminal, or one too small at start: left alone, reason given
 # Exits 77 (skipped) when tmux is not installed.
 set -euo pipefail
 
@@ -18,8 +19,13 @@ shift
 socket="zantp-test-$$"
 work=$(mktemp -d /tmp/zantp-tmux-XXXXXX)
 tmx() { tmux -L "$socket" -f /dev/null "$@"; }
-cleanup() {
+socket_dir="${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)"
+stop_server() {  # kill-server leaves the socket file behind
   tmx kill-server >/dev/null 2>&1 || true
+  rm -f "$socket_dir/$socket"
+}
+cleanup() {
+  stop_server
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -49,7 +55,7 @@ wait_lines() {
 # Waits until the pane shows the text $1.
 wait_text() {
   for _ in $(seq 250); do
-    tmx capture-pane -p | grep -qF -- "$1" && return 0
+    tmx capture-pane -p -J | grep -qF -- "$1" && return 0
     sleep 0.02
   done
   return 1
@@ -183,7 +189,10 @@ screen)
 restore)
   probe=$1
   for how in key TERM HUP INT SEGV ABRT; do
-    tmx kill-server >/dev/null 2>&1 || true
+    # A server of its own for each round: a new one on the old socket may meet the old
+    # one still shutting down.
+    stop_server
+    socket="zantp-test-$$-$how"
     rm -f "$work"/{before,after,status}
     start "stty -g >$work/before; echo before-the-program; $probe; echo \$? >$work/status; stty -g >$work/after; sleep 60" tmux-256color
     wait_text "ABC" || fail "the probe did not draw"
@@ -240,6 +249,18 @@ resize)
   tmx send-keys M-x
   echo "notice while too small, screen and key back afterwards"
   ;;
+unsupported)
+  keys=$1
+  out=$("$keys" </dev/null 2>"$work/err") && fail "zantp-keys ran without a terminal"
+  [ -z "$out" ] || fail "output without a terminal: $out"
+  grep -qF "Standard input is not a terminal." "$work/err" || fail "reason: $(cat "$work/err")"
+  tmx new-session -d -x 70 -y 20 "env TERM=tmux-256color sh -c 'echo before-the-program; $keys; sleep 60'"
+  wait_text "it needs at least 80 columns and 25 rows" || fail "no reason shown in a 70x20 window"
+  tmx capture-pane -p -J | grep -qF "The terminal has 70 columns and 20 rows" || fail "the size is not in the reason"
+  tmx capture-pane -p | grep -qF before-the-program || fail "the terminal was taken over"
+  echo "unsupported terminals are left alone, with the reason given"
+  ;;
+
 *)
   echo "unknown mode $mode" >&2
   exit 2
