@@ -104,6 +104,7 @@ struct TerminalDevice::Impl {
   uint64_t shown_generation = ~uint64_t{0};
   int shown_border = -1;
   int shown_style = -1;    // 0 underline, 1 block
+  uint32_t shown_cursor = ~0u;  // position, shape and visibility, packed
   bool resize_pending = false;
   bool too_small = false;
   int lines = 0, cols = 0;
@@ -113,6 +114,15 @@ struct TerminalDevice::Impl {
   void Release();
   void TakeBack();
   void Draw(const TextScreen& screen);
+  // Nothing to show: the cells (by Generation), the border and the cursor are as shown.
+  bool Unchanged(const TextScreen& screen) const {
+    return screen.Generation() == shown_generation && screen.Border() == shown_border &&
+           CursorState(screen) == shown_cursor;
+  }
+  static uint32_t CursorState(const TextScreen& s) {
+    return static_cast<uint32_t>(s.CursorColumn() << 24 | s.CursorRow() << 16 | s.CursorStart() << 8 |
+                                 s.CursorEnd());
+  }
   void DrawCell(int column, int row, Cell cell);
   void DrawBorder(uint8_t colour);
   void ShowTooSmall();
@@ -179,7 +189,8 @@ void TerminalDevice::Impl::Take() {
     at_exit_registered = true;
   }
 
-  // Wide characters need a character-set locale; the rest of the program keeps "C".
+  // Wide characters need the character set of the environment's locale; only that
+  // category is taken, so numbers and collation stay as in the "C" locale.
   std::setlocale(LC_CTYPE, "");
   utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   KeyDecoderOptions options;
@@ -427,7 +438,7 @@ void TerminalDevice::Impl::Draw(const TextScreen& screen) {
     redraw_all = false;
     return;
   }
-  if (!redraw_all && screen.Generation() == shown_generation && screen.Border() == shown_border) return;
+  if (!redraw_all && Unchanged(screen)) return;
   for (int r = 1; r <= kRows; ++r) {
     for (int c = 1; c <= kColumns; ++c) {
       Cell cell = screen.At(c, r);
@@ -444,6 +455,7 @@ void TerminalDevice::Impl::Draw(const TextScreen& screen) {
   }
   redraw_all = false;
   shown_generation = screen.Generation();
+  shown_cursor = CursorState(screen);
 
   move(screen.CursorRow() - 1, screen.CursorColumn() - 1);
   curs_set(screen.CursorVisible() ? 1 : 0);
@@ -492,7 +504,7 @@ void TerminalDevice::Tick(const TextScreen& screen) {
   Impl& d = *impl_;
   if (!d.taken || d.suspended) return;
   // Called for every record of a long search: nothing here may cost a system call.
-  if (screen.Generation() == d.shown_generation && !d.resize_pending && !g_resized) return;
+  if (d.Unchanged(screen) && !d.resize_pending && !g_resized) return;
   if (Clock::now() - d.last_present < kTickInterval) return;
   d.Draw(screen);
 }

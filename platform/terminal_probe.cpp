@@ -1,7 +1,8 @@
 // Draws a screen of known characters, colours and cursor through the terminal back end and
 // waits for a key, so a test can compare what the terminal shows with what was drawn.
 // With "--suspend FILE" the first key hands the terminal back, runs "stty -g >FILE" as a
-// shell command would, takes the terminal again and waits for a second key.
+// shell command would, takes the terminal again and waits for a second key. With "--cursor"
+// the first key turns the cursor into a hidden underline, and a second key ends it.
 
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +52,10 @@ int main(int argc, char** argv) {
     std::string command = std::string("stty -g >") + argv[2] + "; echo between-the-screens; sleep 1";
     if (std::system(command.c_str()) != 0) return 3;
     device.Resume();
+    device.ReadKey(s);
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--cursor") == 0) {
+    s.SetCursorShape(0x20 | 6, 7);  // only the cursor changes: no cell does
     device.ReadKey(s);
   }
   return 0;

@@ -4,6 +4,7 @@
 #   screen TERM PROBE         glyphs, colours, border and cursor as capture-pane shows them
 #   restore PROBE             the terminal is put back on normal end and on signals
 #   suspend PROBE             the terminal is handed back around a command and taken again
+#   cursor PROBE              a hidden cursor and an underline shape reach the terminal
 #   resize ZANTP_KEYS         a too small window shows a notice and loses no key
 #   unsupported ZANTP_KEYS    no terminal, or one too small at start: left alone, reason given
 # Exits 77 (skipped) when tmux is not installed.
@@ -229,6 +230,23 @@ suspend)
   [ "$(cat "$work/status")" = 0 ] || fail "the probe ended with status $(cat "$work/status")"
   cmp -s "$work/before" "$work/after" || fail "terminal modes not put back at the end"
   echo "terminal handed back to a command and taken again"
+  ;;
+
+cursor)
+  probe=$1
+  start "$probe --cursor; sleep 60" tmux-256color
+  tmx pipe-pane -o "cat >>$work/output"
+  wait_text "ABC" || fail "the probe did not draw"
+  [ "$(tmx display -p '#{cursor_flag}')" = 1 ] || fail "the cursor is not shown"
+  tmx send-keys Enter
+  for _ in $(seq 250); do
+    [ "$(tmx display -p '#{cursor_flag}')" = 0 ] && break
+    sleep 0.02
+  done
+  [ "$(tmx display -p '#{cursor_flag}')" = 0 ] || fail "the cursor was not hidden"
+  sleep 0.2
+  grep -qF "$(printf '\033[4 q')" "$work/output" || fail "the cursor did not become an underline"
+  echo "cursor shape and visibility follow the screen"
   ;;
 
 resize)
