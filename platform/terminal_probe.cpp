@@ -3,12 +3,15 @@
 // With "--suspend FILE" the first key hands the terminal back, runs "stty -g >FILE" as a
 // shell command would, takes the terminal again and waits for a second key. With "--cursor"
 // the first key turns the cursor into a hidden underline, and a second key ends it.
+// ZANTP_PROBE_PID_FILE names a file to write the process id to, for tests that signal it.
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <initializer_list>
+#include <string>
 
 #include "platform/terminal_device.h"
 #include "platform/text_screen.h"
@@ -31,6 +34,12 @@ int main(int argc, char** argv) {
   if (device.VideoMode() == 0) {
     std::fprintf(stderr, "terminal_probe: %s\n", device.UnsupportedReason().c_str());
     return 1;
+  }
+  if (const char* pid_file = std::getenv("ZANTP_PROBE_PID_FILE")) {
+    if (std::FILE* f = std::fopen(pid_file, "w")) {
+      std::fprintf(f, "%d\n", static_cast<int>(getpid()));
+      std::fclose(f);
+    }
   }
   TextScreen s;
   Put(s, 1, 1, {'A', 'B', 'C'}, 0x07);

@@ -194,16 +194,14 @@ restore)
     # one still shutting down.
     stop_server
     socket="zantp-test-$$-$how"
-    rm -f "$work"/{before,after,status}
-    start "stty -g >$work/before; echo before-the-program; $probe; echo \$? >$work/status; stty -g >$work/after; sleep 60" tmux-256color
+    rm -f "$work"/{before,after,status,pid}
+    start "stty -g >$work/before; echo before-the-program; ZANTP_PROBE_PID_FILE=$work/pid $probe; echo \$? >$work/status; stty -g >$work/after; sleep 60" tmux-256color
     wait_text "ABC" || fail "the probe did not draw"
     if [ "$how" = key ]; then
       tmx send-keys Enter
       want=0
     else
-      shell=$(tmx display -p '#{pane_pid}')
-      pid=$(pgrep -P "$shell" | head -1)
-      [ -n "$pid" ] || fail "no probe process under the pane's shell"
+      pid=$(cat "$work/pid")
       kill -s "$how" "$pid"
       want=$((128 + $(kill -l "$how")))
     fi
