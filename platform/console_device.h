@@ -32,6 +32,10 @@ class ConsoleDevice {
   virtual bool KeyWaiting() = 0;
   // The 900 Hz, 100 ms tone.
   virtual void Beep() = 0;
+  // Hands the terminal back as the program found it (before a shell or a command runs)
+  // and takes it again afterwards; the next Present then draws the whole screen.
+  virtual void Suspend() {}
+  virtual void Resume() {}
 };
 
 // Thrown by the headless device when a test's script of keys has run out.

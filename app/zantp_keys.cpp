@@ -1,0 +1,104 @@
+// zantp-keys: shows the KeyCode and name of every key pressed, and the keys of the program
+// not seen yet, so a user can find out which keys the terminal delivers. Alt-X ends it.
+// With a file name as its argument it also appends each key to that file as "1E00 Alt-A".
+
+#include <cstdio>
+#include <deque>
+#include <set>
+#include <string>
+
+#include "platform/key_codes.h"
+#include "platform/key_names.h"
+#include "platform/terminal_device.h"
+#include "platform/text_screen.h"
+
+namespace {
+
+using zantp::platform::KeyCode;
+using zantp::platform::TextScreen;
+
+constexpr uint8_t kNormal = 0x07;
+constexpr uint8_t kTitle = 0x1F;
+constexpr uint8_t kHeading = 0x0E;
+constexpr int kLogWidth = 34;
+constexpr int kListLeft = 37;
+
+void Write(TextScreen& s, int column, int row, const std::string& text, uint8_t attr) {
+  for (char c : text) {
+    if (column > zantp::platform::kColumns) break;
+    s.SetCursor(column++, row);
+    s.WriteCharAttr(static_cast<uint8_t>(c), attr);
+  }
+}
+
+std::string Line(KeyCode k) {
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "%04X", k);
+  return std::string(hex) + "  " + zantp::platform::KeyName(k);
+}
+
+void Draw(TextScreen& s, const std::deque<std::string>& log, const std::set<KeyCode>& seen) {
+  s.ClearRect(1, 1, 80, 25, kNormal);
+  s.ClearRect(1, 1, 80, 1, kTitle);
+  Write(s, 2, 1, "zantp-keys: press keys to see what the program receives. Alt-X ends.", kTitle);
+  Write(s, 1, 3, "Key   Name", kHeading);
+  int row = 4;
+  for (const std::string& line : log) Write(s, 1, row++, line.substr(0, kLogWidth), kNormal);
+
+  Write(s, kListLeft, 3, "Keys of the program not seen yet:", kHeading);
+  int column = kListLeft, list_row = 4;
+  size_t missing = 0;
+  for (KeyCode k : zantp::platform::ProgramKeys()) {
+    if (seen.count(k)) continue;
+    ++missing;
+    std::string name = zantp::platform::KeyName(k);
+    if (column + static_cast<int>(name.size()) > 80) {
+      column = kListLeft;
+      ++list_row;
+    }
+    if (list_row > 23) break;
+    Write(s, column, list_row, name, kNormal);
+    column += static_cast<int>(name.size()) + 2;
+  }
+  std::string status = missing == 0 ? "Every key of the program has arrived."
+                                    : std::to_string(missing) + " of " +
+                                          std::to_string(zantp::platform::ProgramKeys().size()) + " not seen yet.";
+  Write(s, 1, 25, status, kHeading);
+  s.SetCursor(1, 25);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::FILE* log_file = nullptr;
+  if (argc > 1) {
+    log_file = std::fopen(argv[1], "a");
+    if (log_file == nullptr) {
+      std::perror(argv[1]);
+      return 1;
+    }
+  }
+  zantp::platform::TerminalDevice device;
+  if (device.VideoMode() == 0) {
+    std::fprintf(stderr, "zantp-keys: %s\n", device.UnsupportedReason().c_str());
+    return 1;
+  }
+  TextScreen screen;
+  screen.SetCursorShape(0x20 | 6, 7);  // hidden
+  std::deque<std::string> log;
+  std::set<KeyCode> seen;
+  for (;;) {
+    Draw(screen, log, seen);
+    KeyCode k = device.ReadKey(screen);
+    seen.insert(k);
+    log.push_back(Line(k));
+    if (log.size() > 20) log.pop_front();
+    if (log_file != nullptr) {
+      std::fprintf(log_file, "%04X %s\n", k, zantp::platform::KeyName(k).c_str());
+      std::fflush(log_file);
+    }
+    if (k == zantp::platform::key::kAltX) break;
+  }
+  if (log_file != nullptr) std::fclose(log_file);
+  return 0;
+}

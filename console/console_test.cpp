@@ -1,0 +1,255 @@
+#include "console/console.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "console/console_store_ui.h"
+#include "console/test_console_device.h"
+
+namespace zantp::console {
+namespace {
+
+// The characters of a row from column `from` for `count` cells.
+std::string RowText(const Console& console, int row, int from = 1, int count = 80) {
+  std::string text;
+  for (int c = from; c < from + count; ++c) text += static_cast<char>(console.screen().At(c, row).ch);
+  return text;
+}
+
+struct ConsoleFixture : ::testing::Test {
+  TestConsoleDevice device;
+  Console console{device};
+};
+
+using ConsoleColours = ConsoleFixture;
+
+TEST_F(ConsoleColours, AttributeIsBackgroundTimesSixteenPlusForeground) {
+  struct Case {
+    int fg, bg;
+    uint16_t attr;
+  };
+  for (Case c : {Case{0, 7, 0x70}, Case{15, 0, 0x0F}, Case{7, 0, 0x07}, Case{14, 1, 0x1E}}) {
+    console.setcolors(c.fg, c.bg);
+    EXPECT_EQ(console.TextAttr, c.attr) << c.fg << " on " << c.bg;
+  }
+}
+
+TEST(ConsoleCursor, ShapeFollowsTheVideoModeAndKeepsVisibility) {
+  struct Case {
+    int mode;
+    bool insert;
+    uint8_t start, end;
+  };
+  const Case cases[] = {{3, true, 3, 7}, {3, false, 6, 7}, {7, true, 6, 12}, {7, false, 11, 12}};
+  for (const Case& c : cases) {
+    TestConsoleDevice device(c.mode);
+    Console console(device);
+    uint16_t segment = 0;
+    ASSERT_TRUE(console.initvideo(segment));
+    c.insert ? console.insertcursor() : console.normalcursor();
+    EXPECT_EQ(console.screen().CursorStart(), c.start) << "mode " << c.mode;
+    EXPECT_EQ(console.screen().CursorEnd(), c.end) << "mode " << c.mode;
+    EXPECT_TRUE(console.screen().CursorVisible());
+  }
+}
+
+TEST_F(ConsoleFixture, HiddenCursorStaysHiddenThroughAShapeChange) {
+  console.insertcursor();
+  console.hidecursor();
+  EXPECT_EQ(console.screen().CursorStart(), 0x33);
+  console.normalcursor();
+  EXPECT_FALSE(console.screen().CursorVisible());
+  EXPECT_EQ(console.screen().CursorStart(), 0x36);
+  EXPECT_EQ(console.screen().CursorEnd(), 7);
+  console.showcursor();
+  EXPECT_TRUE(console.screen().CursorVisible());
+  EXPECT_EQ(console.screen().CursorStart(), 6);
+  EXPECT_EQ(console.screen().CursorEnd(), 7);
+}
+
+TEST(ConsoleVideo, SupportedModesGiveTheirScreenSegment) {
+  struct Case {
+    int mode;
+    uint16_t segment;
+  };
+  for (Case c : {Case{3, 0xB800}, Case{2, 0xB800}, Case{7, 0xB000}}) {
+    TestConsoleDevice device(c.mode);
+    Console console(device);
+    uint16_t segment = 0;
+    EXPECT_TRUE(console.initvideo(segment));
+    EXPECT_EQ(segment, c.segment);
+    EXPECT_EQ(console.CgaDisplay, 0);
+  }
+}
+
+TEST(ConsoleVideo, UnsupportedModeIsReportedOnRealStandardOutput) {
+  TestConsoleDevice device(1, "the terminal has fewer than 80 columns");
+  std::FILE* out = std::tmpfile();
+  ASSERT_NE(out, nullptr);
+  Console console(device, out);
+  uint16_t segment = 0x1234;
+  EXPECT_FALSE(console.initvideo(segment));
+  EXPECT_EQ(segment, 0x1234);
+  std::rewind(out);
+  char buf[200] = {};
+  size_t n = std::fread(buf, 1, sizeof buf - 1, out);
+  std::fclose(out);
+  EXPECT_EQ(std::string(buf, n), "Invalid Video Mode 1\nthe terminal has fewer than 80 columns\n");
+  EXPECT_EQ(console.wherex(), 1);
+  EXPECT_EQ(console.wherey(), 3);
+}
+
+TEST_F(ConsoleFixture, ClearwindowBlanksOnlyItsRectangleAndHomesTheCursor) {
+  console.gotoxy(1, 1);
+  console.setcolors(0, 7);
+  for (int r = 1; r <= 25; ++r) {
+    console.gotoxy(1, r);
+    for (int c = 0; c < 80; ++c) console.writechar('x');
+  }
+  console.setcolors(15, 1);
+  console.setclearwindow(10, 5, 20, 8);
+  console.gotoxy(15, 6);
+  console.clearwindow();
+  EXPECT_EQ(console.wherex(), 1);
+  EXPECT_EQ(console.wherey(), 1);
+  EXPECT_EQ(console.screen().At(10, 5), (platform::Cell{' ', 0x1F}));
+  EXPECT_EQ(console.screen().At(20, 8), (platform::Cell{' ', 0x1F}));
+  EXPECT_EQ(console.screen().At(9, 5), (platform::Cell{'x', 0x70}));
+  EXPECT_EQ(console.screen().At(21, 8), (platform::Cell{'x', 0x70}));
+  EXPECT_EQ(console.screen().At(10, 4), (platform::Cell{'x', 0x70}));
+  EXPECT_EQ(console.screen().At(10, 9), (platform::Cell{'x', 0x70}));
+  console.fullclearwindow();
+  console.clearwindow();
+  EXPECT_EQ(RowText(console, 25), std::string(80, ' '));
+}
+
+TEST_F(ConsoleFixture, WritecharAtColumnEightyLeavesTheCursorThere) {
+  console.setcolors(14, 1);
+  console.gotoxy(79, 3);
+  EXPECT_EQ(console.writechar('a'), 'a');
+  EXPECT_EQ(console.wherex(), 80);
+  console.writechar('b');
+  EXPECT_EQ(console.wherex(), 80);
+  EXPECT_EQ(console.wherey(), 3);
+  EXPECT_EQ(console.screen().At(79, 3), (platform::Cell{'a', 0x1E}));
+  EXPECT_EQ(console.screen().At(80, 3), (platform::Cell{'b', 0x1E}));
+  EXPECT_EQ(console.screen().At(1, 4).ch, ' ');
+}
+
+TEST_F(ConsoleFixture, WritetextUsesTextAttrAndStopsAtTheRowsEnd) {
+  console.setcolors(0, 7);
+  console.gotoxy(5, 2);
+  console.writetext("Hello");
+  EXPECT_EQ(RowText(console, 2, 5, 5), "Hello");
+  EXPECT_EQ(console.screen().At(9, 2).attr, 0x70);
+  EXPECT_EQ(console.wherex(), 10);
+  console.gotoxy(77, 2);
+  console.writetext("abcdef");
+  EXPECT_EQ(RowText(console, 2, 77, 4), "abcd");
+  EXPECT_EQ(RowText(console, 3, 1, 2), "  ");
+  EXPECT_EQ(console.wherex(), 80);
+}
+
+TEST_F(ConsoleFixture, CursorPlacementOutsideTheScreenIsIgnored) {
+  console.gotoxy(10, 12);
+  for (auto [c, r] : {std::pair{0, 5}, {81, 5}, {5, 0}, {5, 26}}) {
+    console.gotoxy(c, r);
+    EXPECT_EQ(console.wherex(), 10);
+    EXPECT_EQ(console.wherey(), 12);
+  }
+}
+
+TEST_F(ConsoleFixture, FormattedConsoleOutputIsATeletypeInTextAttr) {
+  console.setcolors(14, 0);
+  console.gotoxy(70, 25);
+  console.cprintf("%ld", 120L);
+  EXPECT_EQ(RowText(console, 25, 70, 3), "120");
+  EXPECT_EQ(console.screen().At(70, 25).attr, 0x0E);
+  console.gotoxy(5, 4);
+  console.cprintf("a\nb");
+  EXPECT_EQ(console.screen().At(5, 4).ch, 'a');
+  EXPECT_EQ(console.screen().At(6, 5).ch, 'b');  // line feed only: no return to column 1
+}
+
+TEST_F(ConsoleFixture, StandardOutputStartsNewLinesAtColumnOneAndKeepsAttributes) {
+  console.setcolors(0, 7);
+  console.gotoxy(1, 2);
+  console.writetext("xxxx");
+  console.setcolors(15, 1);
+  console.gotoxy(3, 2);
+  console.stdprintf("ab\ncd");
+  EXPECT_EQ(RowText(console, 2, 1, 4), "xxab");
+  EXPECT_EQ(console.screen().At(3, 2).attr, 0x70);
+  EXPECT_EQ(RowText(console, 3, 1, 2), "cd");
+  EXPECT_EQ(console.screen().At(1, 3).attr, 0x07);
+}
+
+using ConsoleKeyboard = ConsoleFixture;
+
+TEST_F(ConsoleKeyboard, ReadkeyDeliversKeyCodesUntranslated) {
+  device.later = {0x1C0D, 0x4B00, 0x1F13};
+  EXPECT_EQ(console.readkey(), 0x1C0D);
+  EXPECT_EQ(console.readkey(), 0x4B00);
+  EXPECT_EQ(console.readkey(), 0x1F13);
+  EXPECT_EQ(console.screen().At(1, 1).ch, ' ');  // nothing echoed
+}
+
+TEST_F(ConsoleKeyboard, FlushkeysDropsWaitingKeysOnlyAndReturnsWhenEmpty) {
+  console.flushkeys();
+  EXPECT_EQ(device.reads, 0);
+  device.ahead = {0x1E61, 0x3062};
+  device.later = {0x011B};
+  console.flushkeys();
+  EXPECT_TRUE(device.ahead.empty());
+  EXPECT_EQ(console.readkey(), 0x011B);
+}
+
+TEST_F(ConsoleKeyboard, ExtendedKeyReadsAsZeroThenItsScanCode) {
+  device.ahead = {0x4B00, 0x1F13, 0x011B};
+  EXPECT_EQ(console.readcharnoecho(), 0);
+  EXPECT_TRUE(console.keywaiting());
+  EXPECT_EQ(console.readcharnoecho(), 0x4B);
+  EXPECT_EQ(console.readcharnoecho(), 0x13);
+  EXPECT_EQ(console.readcharnoecho(), 27);
+  EXPECT_FALSE(console.keywaiting());
+}
+
+TEST_F(ConsoleKeyboard, FlushDropsTheSecondHalfOfAnExtendedKey) {
+  device.ahead = {0x4800};
+  EXPECT_EQ(console.readcharnoecho(), 0);
+  console.flushkeys();
+  EXPECT_FALSE(console.keywaiting());
+}
+
+TEST_F(ConsoleFixture, StoreProgressGoesToRowTwentyFiveAndTicksTheDevice) {
+  ConsoleStoreUi ui(console);
+  console.gotoxy(1, 25);
+  console.writetext("old text on the line");
+  ui.ClearMessageLine();
+  EXPECT_EQ(RowText(console, 25), std::string(80, ' '));
+  ui.ShowText(1, "Reindexing 120 keys for index file 0 ...");
+  ui.ShowText(60, "Counter : 0");
+  ui.ShowCounter(70, 50);
+  ui.ShowCounter(70, 100);
+  EXPECT_EQ(RowText(console, 25, 1, 40), "Reindexing 120 keys for index file 0 ...");
+  EXPECT_EQ(RowText(console, 25, 60, 13), "Counter : 100");
+  EXPECT_EQ(console.screen().At(70, 25).attr, 0x07);
+  EXPECT_EQ(device.ticks, 5);
+  EXPECT_EQ(device.presents, 0);
+}
+
+TEST_F(ConsoleFixture, StoreKeyPollSeesBothHalvesOfAnExtendedKey) {
+  ConsoleStoreUi ui(console);
+  EXPECT_FALSE(ui.KeyWaiting());
+  device.ahead = {0x5000};
+  ASSERT_TRUE(ui.KeyWaiting());
+  EXPECT_EQ(ui.ReadCharNoEcho(), 0);
+  ASSERT_TRUE(ui.KeyWaiting());
+  EXPECT_EQ(ui.ReadCharNoEcho(), 0x50);
+  EXPECT_FALSE(ui.KeyWaiting());
+}
+
+}  // namespace
+}  // namespace zantp::console

@@ -1,0 +1,33 @@
+#include "platform/key_names.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace zantp::platform {
+namespace {
+
+TEST(KeyNames, NameKeysAsTheUserKnowsThem) {
+  const std::pair<KeyCode, const char*> cases[] = {
+      {0x011B, "Esc"},          {0x1C0D, "Enter"},       {0x0F00, "Shift-Tab"},
+      {0x7600, "Ctrl-PgDn"},    {0x8400, "Ctrl-PgUp"},   {0x7700, "Ctrl-Home"},
+      {0x4400, "F10"},          {0x5400, "Shift-F1"},    {0x8B00, "Alt-F11"},
+      {0x2D00, "Alt-X"},        {0x7800, "Alt-1"},       {0x1F13, "Ctrl-S"},
+      {0x1E61, "'a'"},          {0x1E41, "'A'"},         {0x342E, "'.' (decimal point)"},
+      {0x532E, "keypad '.'"},   {0x3920, "Space"},       {0x0082, "character '\xc3\xa9'"},
+  };
+  for (auto [k, name] : cases) EXPECT_EQ(KeyName(k), name) << std::hex << k;
+}
+
+TEST(KeyNames, GiveEveryKeyOfTheProgramADistinctName) {
+  std::set<std::string> names;
+  for (KeyCode k : ProgramKeys()) {
+    std::string name = KeyName(k);
+    EXPECT_NE(name, "unnamed key") << std::hex << k;
+    EXPECT_TRUE(names.insert(name).second) << name;
+  }
+  EXPECT_EQ(names.size(), 45u);
+}
+
+}  // namespace
+}  // namespace zantp::platform

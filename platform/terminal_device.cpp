@@ -1,0 +1,561 @@
+#include "platform/terminal_device.h"
+
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+
+#include "platform/cp437.h"
+#include "platform/key_decoder.h"
+#include "platform/terminal_info.h"
+
+namespace zantp::platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long a sequence's first bytes wait for the rest: an Esc alone is Esc after this.
+constexpr auto kSequenceWait = std::chrono::milliseconds(25);
+// The least time between two presentations during long work (about 30 a second).
+constexpr auto kTickInterval = std::chrono::milliseconds(33);
+
+// ---- Putting the terminal back from anywhere, signal handlers included -------------------
+// The bytes and the terminal modes are prepared while the terminal is taken, so that the
+// handlers need only write(2) and tcsetattr(3), which are async-signal-safe.
+
+volatile sig_atomic_t g_taken = 0;
+volatile sig_atomic_t g_resized = 0;  // set on SIGWINCH; the pipe wakes a waiting poll()
+termios g_saved_modes;
+char g_restore_bytes[512];
+size_t g_restore_length = 0;
+int g_wake_pipe[2] = {-1, -1};
+
+constexpr int kExitSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+struct sigaction g_previous[std::size(kExitSignals)];
+struct sigaction g_previous_winch;
+
+void RestoreFromSignal() {
+  if (!g_taken) return;
+  g_taken = 0;
+  ssize_t ignored = write(STDOUT_FILENO, g_restore_bytes, g_restore_length);
+  (void)ignored;
+  tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved_modes);
+}
+
+void OnExitSignal(int sig) {
+  int saved_errno = errno;
+  RestoreFromSignal();
+  signal(sig, SIG_DFL);
+  raise(sig);
+  errno = saved_errno;
+}
+
+void OnResize(int) {
+  int saved_errno = errno;
+  g_resized = 1;
+  char b = 'w';
+  ssize_t ignored = write(g_wake_pipe[1], &b, 1);
+  (void)ignored;
+  errno = saved_errno;
+}
+
+TerminalDevice::Impl* g_device = nullptr;
+void RestoreAtExit();
+
+// PC colour number (blue 1, green 2, cyan 3, red 4 ...) to the terminal's (red 1, green 2 ...).
+constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
+                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+enum class Palette { kSixteen, kEight, kMonochrome };
+
+}  // namespace
+
+struct TerminalDevice::Impl {
+  int mode = 0;
+  std::string reason;
+  TerminalInfo info;
+  bool utf8 = false;
+  Palette palette = Palette::kMonochrome;
+
+  bool taken = false;     // curses set up and the terminal in raw mode
+  bool suspended = false;
+  SCREEN* curses = nullptr;
+  KeyDecoder decoder;
+  Clock::time_point last_byte{};
+  Clock::time_point last_present{};
+  bool input_closed = false;
+
+  // What the terminal shows now, so that only changed cells are sent.
+  std::array<Cell, kColumns * kRows> shown{};
+  bool redraw_all = true;
+  uint64_t shown_generation = ~uint64_t{0};
+  int shown_border = -1;
+  int shown_style = -1;    // 0 underline, 1 block
+  uint32_t shown_cursor = ~0u;  // position, shape and visibility, packed
+  bool resize_pending = false;
+  bool too_small = false;
+  int lines = 0, cols = 0;
+  std::array<wchar_t, 256> glyph{};
+
+  void Take();
+  void Release();
+  void TakeBack();
+  void Draw(const TextScreen& screen);
+  // Nothing to show: the cells (by Generation), the border and the cursor are as shown.
+  bool Unchanged(const TextScreen& screen) const {
+    return screen.Generation() == shown_generation && screen.Border() == shown_border &&
+           CursorState(screen) == shown_cursor;
+  }
+  static uint32_t CursorState(const TextScreen& s) {
+    return static_cast<uint32_t>(s.CursorColumn() << 24 | s.CursorRow() << 16 | s.CursorStart() << 8 |
+                                 s.CursorEnd());
+  }
+  void DrawCell(int column, int row, Cell cell);
+  void DrawBorder(uint8_t colour);
+  void ShowTooSmall();
+  void CheckSize();
+  void DrainWakePipe();
+  bool ReadInput(bool block, int timeout_ms);
+};
+
+namespace {
+
+void RestoreAtExit() {
+  if (g_device != nullptr) g_device->Release();
+}
+
+bool TerminalSize(int* lines, int* cols) {
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return false;
+  *lines = ws.ws_row;
+  *cols = ws.ws_col;
+  return true;
+}
+
+}  // namespace
+
+TerminalDevice::TerminalDevice() : impl_(std::make_unique<Impl>()) {
+  Impl& d = *impl_;
+  if (!isatty(STDIN_FILENO)) {
+    d.reason = "Standard input is not a terminal.";
+    return;
+  }
+  if (!isatty(STDOUT_FILENO)) {
+    d.reason = "Standard output is not a terminal.";
+    return;
+  }
+  std::string error;
+  auto info = ReadTerminalInfo(&error);
+  if (!info) {
+    d.reason = error;
+    return;
+  }
+  d.info = std::move(*info);
+  int lines = 0, cols = 0;
+  if (TerminalSize(&lines, &cols) && (lines < kRows || cols < kColumns)) {
+    d.reason = "The terminal has " + std::to_string(cols) + " columns and " + std::to_string(lines) +
+               " rows; it needs at least 80 columns and 25 rows.";
+    return;
+  }
+  d.mode = d.info.colors >= 8 ? 3 : 7;
+}
+
+TerminalDevice::~TerminalDevice() { impl_->Release(); }
+
+int TerminalDevice::VideoMode() { return impl_->mode; }
+
+std::string TerminalDevice::UnsupportedReason() { return impl_->reason; }
+
+void TerminalDevice::Impl::Take() {
+  if (taken || mode == 0) return;
+  if (g_device != nullptr) return;  // only one device owns the terminal
+  g_device = this;
+  static bool at_exit_registered = false;
+  if (!at_exit_registered) {
+    std::atexit(RestoreAtExit);
+    at_exit_registered = true;
+  }
+
+  // Wide characters need the character set of the environment's locale; only that
+  // category is taken, so numbers and collation stay as in the "C" locale.
+  std::setlocale(LC_CTYPE, "");
+  utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  KeyDecoderOptions options;
+  options.terminal_keys = info.keys;
+  options.utf8 = utf8;
+  decoder = KeyDecoder(std::move(options));
+  for (int b = 0; b < 256; ++b) {
+    wchar_t wc = static_cast<wchar_t>(Cp437ToUnicode(static_cast<uint8_t>(b)));
+    if (wc == 0) wc = L' ';
+    glyph[b] = (utf8 && wcwidth(wc) == 1) ? wc : 0;
+  }
+
+  tcgetattr(STDIN_FILENO, &g_saved_modes);
+  size_t n = std::min(info.restore.size(), sizeof g_restore_bytes);
+  std::memcpy(g_restore_bytes, info.restore.data(), n);
+  g_restore_length = n;
+
+  if (g_wake_pipe[0] < 0 && pipe(g_wake_pipe) == 0) {
+    for (int fd : g_wake_pipe) {
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+      fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+  }
+  struct sigaction sa{};
+  sigemptyset(&sa.sa_mask);
+  sa.sa_handler = OnResize;
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &sa, &g_previous_winch);  // before curses, which then keeps ours
+  sa.sa_handler = OnExitSignal;
+  sa.sa_flags = 0;
+  for (size_t i = 0; i < std::size(kExitSignals); ++i) sigaction(kExitSignals[i], &sa, &g_previous[i]);
+
+  curses = newterm(nullptr, stdout, stdin);
+  if (curses == nullptr) {
+    mode = 0;
+    reason = "The terminal could not be set up.";
+    g_device = nullptr;
+    return;
+  }
+  set_term(curses);
+  raw();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, FALSE);
+  meta(stdscr, TRUE);
+  typeahead(-1);  // keys are ours to read: curses must not look at the input
+
+  palette = Palette::kMonochrome;
+  if (mode == 3 && has_colors() && start_color() == OK) {
+    // Pair 0 is black on black like the other 127 cells of attributes; text of the
+    // back end's own (the too-small notice) uses light grey on black, pair 7.
+    assume_default_colors(COLOR_BLACK, COLOR_BLACK);
+    if (COLORS >= 16 && COLOR_PAIRS >= 8 * 16 + 16) {
+      palette = Palette::kSixteen;
+      for (int bg = 0; bg < 8; ++bg)
+        for (int fg = 0; fg < 16; ++fg)
+          if (bg * 16 + fg != 0)
+            init_pair(static_cast<short>(bg * 16 + fg), static_cast<short>(kCursesColour[fg & 7] + (fg & 8)),
+                      kCursesColour[bg]);
+      for (int b = 0; b < 16; ++b)
+        init_pair(static_cast<short>(128 + b), COLOR_WHITE, static_cast<short>(kCursesColour[b & 7] + (b & 8)));
+    } else if (COLOR_PAIRS >= 64) {
+      palette = Palette::kEight;
+      for (int bg = 0; bg < 8; ++bg)
+        for (int fg = 0; fg < 8; ++fg)
+          if (bg * 8 + fg != 0) init_pair(static_cast<short>(bg * 8 + fg), kCursesColour[fg], kCursesColour[bg]);
+    }
+  }
+  taken = true;
+  g_taken = 1;
+  redraw_all = true;
+  CheckSize();
+}
+
+void TerminalDevice::Impl::Release() {
+  if (!taken) return;
+  if (!suspended) {
+    endwin();
+    if (!info.reset_cursor.empty()) {
+      ssize_t ignored = write(STDOUT_FILENO, info.reset_cursor.data(), info.reset_cursor.size());
+      (void)ignored;
+    }
+  }
+  tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved_modes);
+  g_taken = 0;
+  delscreen(curses);
+  curses = nullptr;
+  taken = false;
+  suspended = false;
+  for (size_t i = 0; i < std::size(kExitSignals); ++i) sigaction(kExitSignals[i], &g_previous[i], nullptr);
+  sigaction(SIGWINCH, &g_previous_winch, nullptr);
+  g_device = nullptr;
+}
+
+void TerminalDevice::Suspend() {
+  Impl& d = *impl_;
+  if (!d.taken || d.suspended) return;
+  endwin();
+  if (!d.info.reset_cursor.empty()) {
+    ssize_t ignored = write(STDOUT_FILENO, d.info.reset_cursor.data(), d.info.reset_cursor.size());
+    (void)ignored;
+  }
+  tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved_modes);
+  g_taken = 0;
+  d.suspended = true;
+}
+
+void TerminalDevice::Resume() {
+  Impl& d = *impl_;
+  if (!d.taken || !d.suspended) return;
+  d.suspended = false;
+  g_taken = 1;
+  reset_prog_mode();
+  clearok(curscr, TRUE);
+  d.redraw_all = true;
+  d.shown_style = -1;
+  d.resize_pending = true;  // the size may have changed meanwhile
+}
+
+void TerminalDevice::Impl::CheckSize() {
+  int l = LINES, c = COLS;
+  if (TerminalSize(&l, &c) && (l != LINES || c != COLS)) {
+    resize_term(l, c);
+    clearok(curscr, TRUE);
+  }
+  lines = l;
+  cols = c;
+  too_small = lines < kRows || cols < kColumns;
+  redraw_all = true;
+  shown_border = -1;
+}
+
+void TerminalDevice::Impl::DrainWakePipe() {
+  char buf[64];
+  while (g_wake_pipe[0] >= 0 && read(g_wake_pipe[0], buf, sizeof buf) > 0) {
+  }
+  if (g_resized) {
+    g_resized = 0;
+    resize_pending = true;
+  }
+}
+
+void TerminalDevice::Impl::DrawCell(int column, int row, Cell cell) {
+  attr_t attrs = A_NORMAL;
+  short pair = 0;
+  uint8_t ch = cell.ch;
+  uint8_t a = cell.attr;
+  switch (palette) {
+    case Palette::kSixteen:
+      pair = static_cast<short>(((a >> 4) & 7) * 16 + (a & 15));
+      break;
+    case Palette::kEight:
+      pair = static_cast<short>(((a >> 4) & 7) * 8 + (a & 7));
+      if (a & 8) attrs |= A_BOLD;
+      break;
+    case Palette::kMonochrome:
+      // As a monochrome display shows attributes: black on black is blank, black on
+      // grey is reversed, blue foreground is underlined, the intensity bit is bold.
+      if ((a & 0x77) == 0) {
+        ch = ' ';
+      } else if ((a & 0x77) == 0x70) {
+        attrs |= A_REVERSE;
+      } else {
+        if ((a & 7) == 1) attrs |= A_UNDERLINE;
+        if (a & 8) attrs |= A_BOLD;
+      }
+      break;
+  }
+  if (glyph[ch] != 0) {
+    wchar_t wc[2] = {glyph[ch], 0};
+    cchar_t cc;
+    setcchar(&cc, wc, attrs, pair, nullptr);
+    mvadd_wch(row - 1, column - 1, &cc);
+    return;
+  }
+  // No Unicode here: the line-drawing set where it has a likeness, else ASCII or '?'.
+  chtype c = '?';
+  if (ch >= 0x20 && ch < 0x7F) {
+    c = ch;
+  } else if (ch == 0) {
+    c = ' ';
+  } else {
+    switch (ch) {
+      case 0xB3: case 0xBA: c = ACS_VLINE; break;
+      case 0xC4: case 0xCD: c = ACS_HLINE; break;
+      case 0xDA: case 0xC9: case 0xD5: case 0xD6: c = ACS_ULCORNER; break;
+      case 0xBF: case 0xBB: case 0xB7: case 0xB8: c = ACS_URCORNER; break;
+      case 0xC0: case 0xC8: case 0xD3: case 0xD4: c = ACS_LLCORNER; break;
+      case 0xD9: case 0xBC: case 0xBD: case 0xBE: c = ACS_LRCORNER; break;
+      case 0xC3: case 0xCC: case 0xC6: case 0xC7: c = ACS_LTEE; break;
+      case 0xB4: case 0xB9: case 0xB5: case 0xB6: c = ACS_RTEE; break;
+      case 0xC2: case 0xCB: case 0xD1: case 0xD2: c = ACS_TTEE; break;
+      case 0xC1: case 0xCA: case 0xCF: case 0xD0: c = ACS_BTEE; break;
+      case 0xC5: case 0xCE: case 0xD7: case 0xD8: c = ACS_PLUS; break;
+      case 0xB0: case 0xB1: case 0xB2: c = ACS_CKBOARD; break;
+      case 0xDB: case 0xDC: case 0xDD: case 0xDE: case 0xDF: case 0xFE: c = ACS_BLOCK; break;
+      case 0xF8: c = ACS_DEGREE; break;
+      case 0xF1: c = ACS_PLMINUS; break;
+      case 0x07: case 0xF9: case 0xFA: c = ACS_BULLET; break;
+      case 0x18: c = ACS_UARROW; break;
+      case 0x19: c = ACS_DARROW; break;
+      case 0x1A: case 0x10: c = ACS_RARROW; break;
+      case 0x1B: case 0x11: c = ACS_LARROW; break;
+      case 0x04: c = ACS_DIAMOND; break;
+      case 0xFF: c = ' '; break;
+      default: break;
+    }
+  }
+  mvaddch(row - 1, column - 1, c | attrs | COLOR_PAIR(pair));
+}
+
+void TerminalDevice::Impl::DrawBorder(uint8_t colour) {
+  if (lines <= kRows && cols <= kColumns) return;
+  chtype blank = ' ';
+  switch (palette) {
+    case Palette::kSixteen: blank |= COLOR_PAIR(128 + (colour & 15)); break;
+    case Palette::kEight: blank |= COLOR_PAIR((colour & 7) * 8 + 7); break;
+    case Palette::kMonochrome: break;
+  }
+  for (int r = 0; r < lines; ++r)
+    for (int c = r < kRows ? kColumns : 0; c < cols; ++c) mvaddch(r, c, blank);
+}
+
+void TerminalDevice::Impl::ShowTooSmall() {
+  attrset(palette == Palette::kMonochrome ? A_NORMAL : COLOR_PAIR(7));
+  bkgdset(' ' | (palette == Palette::kMonochrome ? A_NORMAL : COLOR_PAIR(7)));
+  erase();
+  bkgdset(' ');  // cells of the screen carry their own colours, pair 0 included
+  std::string notice = "The terminal is too small: make it at least 80 columns by 25 rows (now " +
+                       std::to_string(cols) + " by " + std::to_string(lines) + ").";
+  mvaddnstr(0, 0, notice.c_str(), std::max(0, lines * cols - 1));
+  curs_set(0);
+  refresh();
+}
+
+void TerminalDevice::Impl::Draw(const TextScreen& screen) {
+  DrainWakePipe();
+  if (resize_pending) {
+    resize_pending = false;
+    CheckSize();
+  }
+  if (too_small) {
+    if (redraw_all) ShowTooSmall();
+    redraw_all = false;
+    return;
+  }
+  if (!redraw_all && Unchanged(screen)) return;
+  for (int r = 1; r <= kRows; ++r) {
+    for (int c = 1; c <= kColumns; ++c) {
+      Cell cell = screen.At(c, r);
+      Cell& was = shown[(r - 1) * kColumns + (c - 1)];
+      if (redraw_all || !(cell == was)) {
+        DrawCell(c, r, cell);
+        was = cell;
+      }
+    }
+  }
+  if (redraw_all || screen.Border() != shown_border) {
+    DrawBorder(screen.Border());
+    shown_border = screen.Border();
+  }
+  redraw_all = false;
+  shown_generation = screen.Generation();
+  shown_cursor = CursorState(screen);
+
+  move(screen.CursorRow() - 1, screen.CursorColumn() - 1);
+  curs_set(screen.CursorVisible() ? 1 : 0);
+  refresh();
+
+  // An insert-mode cursor covers more than the bottom two lines of the character cell.
+  int height = screen.CursorEnd() - (screen.CursorStart() & 0x0F) + 1;
+  int style = height > 2 ? 1 : 0;
+  if (style != shown_style && !info.block_cursor.empty()) {
+    const std::string& s = style ? info.block_cursor : info.underline_cursor;
+    ssize_t ignored = write(STDOUT_FILENO, s.data(), s.size());
+    (void)ignored;
+    shown_style = style;
+  }
+  last_present = Clock::now();
+}
+
+// Reads what the terminal has sent, waiting up to timeout_ms (-1: until something comes).
+// Returns false when the input has closed.
+bool TerminalDevice::Impl::ReadInput(bool block, int timeout_ms) {
+  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_wake_pipe[0], POLLIN, 0}};
+  int n = poll(fds, g_wake_pipe[0] >= 0 ? 2 : 1, block ? timeout_ms : 0);
+  if (n <= 0) return true;  // timed out, or a signal came
+  if (g_wake_pipe[0] >= 0 && (fds[1].revents & POLLIN)) DrainWakePipe();
+  if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+    char buf[256];
+    ssize_t got = read(STDIN_FILENO, buf, sizeof buf);
+    if (got > 0) {
+      decoder.Feed(std::string_view(buf, static_cast<size_t>(got)));
+      last_byte = Clock::now();
+    } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void TerminalDevice::Present(const TextScreen& screen) {
+  Impl& d = *impl_;
+  d.Take();
+  if (!d.taken || d.suspended) return;
+  d.Draw(screen);
+}
+
+void TerminalDevice::Tick(const TextScreen& screen) {
+  Impl& d = *impl_;
+  if (!d.taken || d.suspended) return;
+  // Called for every record of a long search: nothing here may cost a system call.
+  if (d.Unchanged(screen) && !d.resize_pending && !g_resized) return;
+  if (Clock::now() - d.last_present < kTickInterval) return;
+  d.Draw(screen);
+}
+
+KeyCode TerminalDevice::ReadKey(const TextScreen& screen) {
+  Impl& d = *impl_;
+  Present(screen);
+  for (;;) {
+    if (d.taken && (d.resize_pending || d.too_small)) d.Draw(screen);
+    if (d.decoder.HasKey() && !(d.taken && d.too_small)) return d.decoder.PopKey();
+    if (d.input_closed) {
+      if (!d.taken) return 0x011B;  // no terminal, nothing more to read: Esc ends prompts
+      // The terminal has gone: put it back (for whoever gets it next) and end as on SIGHUP.
+      d.Release();
+      signal(SIGHUP, SIG_DFL);
+      raise(SIGHUP);
+      std::_Exit(0);
+    }
+    int timeout = -1;
+    if (d.decoder.Holding()) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(d.last_byte + kSequenceWait - Clock::now());
+      if (left.count() <= 0) {
+        d.decoder.Settle();
+        continue;
+      }
+      timeout = static_cast<int>(left.count()) + 1;
+    }
+    if (!d.ReadInput(true, timeout)) d.input_closed = true;
+  }
+}
+
+bool TerminalDevice::KeyWaiting() {
+  Impl& d = *impl_;
+  if (d.decoder.HasKey()) return true;
+  if (d.input_closed) return !d.taken;
+  if (!d.ReadInput(false, 0)) {
+    d.input_closed = true;
+    return !d.taken;
+  }
+  if (d.decoder.Holding() && Clock::now() - d.last_byte >= kSequenceWait) d.decoder.Settle();
+  return d.decoder.HasKey();
+}
+
+void TerminalDevice::Beep() {
+  Impl& d = *impl_;
+  if (d.taken && !d.suspended) {
+    beep();
+    return;
+  }
+  ssize_t ignored = write(STDOUT_FILENO, "\a", 1);
+  (void)ignored;
+}
+
+}  // namespace zantp::platform

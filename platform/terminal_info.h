@@ -1,0 +1,27 @@
+// What the terminal description (terminfo) says about the terminal the program runs on,
+// read without touching the terminal: colours, the key strings for the decoder, the
+// cursor-style strings and the strings that put the terminal back.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/key_decoder.h"
+
+namespace zantp::platform {
+
+struct TerminalInfo {
+  int colors = 0;                  // 0 for a monochrome terminal
+  int color_pairs = 0;
+  std::vector<KeyString> keys;     // the named key strings that start with Esc
+  std::string block_cursor;        // DECSCUSR through Ss; empty where the terminal lacks it
+  std::string underline_cursor;
+  std::string reset_cursor;        // Se
+  std::string restore;             // leave the alternate screen, show the cursor, plain text
+};
+
+// Reads the description named by TERM. On failure returns nothing and says why in *error.
+std::optional<TerminalInfo> ReadTerminalInfo(std::string* error);
+
+}  // namespace zantp::platform

@@ -1,0 +1,284 @@
+#!/usr/bin/env bash
+# Smoke tests of the terminal back end inside tmux, on a private server with a fixed window:
+#   keys TERM ZANTP_KEYS      every key tmux can send arrives with its exact KeyCode
+#   screen TERM PROBE         glyphs, colours, border and cursor as capture-pane shows them
+#   restore PROBE             the terminal is put back on normal end and on signals
+#   suspend PROBE             the terminal is handed back around a command and taken again
+#   cursor PROBE              a hidden cursor and an underline shape reach the terminal
+#   resize ZANTP_KEYS         a too small window shows a notice and loses no key
+#   unsupported ZANTP_KEYS    no terminal, or one too small at start: left alone, reason given
+# Exits 77 (skipped) when tmux is not installed.
+set -euo pipefail
+
+if ! command -v tmux >/dev/null 2>&1; then
+  echo "tmux is not installed: skipping the terminal smoke test"
+  exit 77
+fi
+
+mode=$1
+shift
+socket="zantp-test-$$"
+work=$(mktemp -d /tmp/zantp-tmux-XXXXXX)
+tmx() { tmux -L "$socket" -f /dev/null "$@"; }
+socket_dir="${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)"
+stop_server() {  # kill-server leaves the socket file behind
+  tmx kill-server >/dev/null 2>&1 || true
+  rm -f "$socket_dir/$socket"
+}
+cleanup() {
+  stop_server
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'echo "FAIL: command failed at line $LINENO"' ERR
+
+fail() {
+  echo "FAIL: $*"
+  echo "---- pane ----"
+  tmx capture-pane -p 2>/dev/null || true
+  exit 1
+}
+
+# Starts a pane running the command line $1 with TERM=$2 in a 100x30 window.
+start() {
+  tmx new-session -d -x 100 -y 30 "env TERM=$2 LANG=C.UTF-8 LC_ALL=C.UTF-8 sh -c '$1'"
+}
+
+# Waits until the file $1 has at least $2 lines (about 5 s at most).
+wait_lines() {
+  for _ in $(seq 250); do
+    [ -f "$1" ] && [ "$(wc -l <"$1")" -ge "$2" ] && return 0
+    sleep 0.02
+  done
+  return 1
+}
+
+# Waits until the pane shows the text $1.
+wait_text() {
+  for _ in $(seq 250); do
+    tmx capture-pane -p -J | grep -qF -- "$1" && return 0
+    sleep 0.02
+  done
+  return 1
+}
+
+case "$mode" in
+keys)
+  term=$1 keys=$2
+  log="$work/keys.log"
+  start "$keys $log; echo \$? >$work/status; sleep 60" "$term"
+  wait_text "Alt-X ends" || fail "zantp-keys did not start"
+  # tmux key name, then the KeyCode it must arrive as.
+  table=(
+    Escape 011B Enter 1C0D Tab 0F09 BTab 0F00 BSpace 0E08
+    Up 4800 Down 5000 Left 4B00 Right 4D00 Home 4700 End 4F00
+    PPage 4900 NPage 5100 IC 5200 DC 5300
+    C-Left 7300 C-Right 7400 C-Home 7700 C-End 7500 C-PPage 8400 C-NPage 7600
+    C-Up 8D00 C-Down 9100
+    F1 3B00 F2 3C00 F3 3D00 F4 3E00 F5 3F00 F6 4000 F7 4100 F8 4200 F9 4300 F10 4400
+    F11 8500 F12 8600
+    M-a 1E00 M-b 3000 M-c 2E00 M-d 2000 M-e 1200 M-f 2100 M-i 1700 M-k 2500
+    M-n 3100 M-o 1800 M-p 1900 M-t 1400 M-y 1500
+    C-n 310E C-p 1910 C-s 1F13 C-t 1414 C-c 2E03 C-q 1011 C-z 2C1A
+    . 342E Space 3920 a 1E61 A 1E41 1 0231
+    M-x 2D00
+  )
+  n=0
+  for ((i = 0; i < ${#table[@]}; i += 2)); do
+    name=${table[i]} want=${table[i + 1]}
+    tmx send-keys -- "$name"
+    n=$((n + 1))
+    wait_lines "$log" "$n" || fail "$name: no key arrived"
+    got=$(sed -n "${n}p" "$log" | cut -d' ' -f1)
+    [ "$got" = "$want" ] || fail "$name arrived as $got, not $want (TERM=$term)"
+  done
+  wait_lines "$work/status" 1 || fail "zantp-keys did not end on Alt-X"
+  [ "$(cat "$work/status")" = 0 ] || fail "zantp-keys ended with status $(cat "$work/status")"
+  echo "all ${n} keys arrived as expected (TERM=$term)"
+  ;;
+
+screen)
+  term=$1 probe=$2
+  start "$probe; sleep 60" "$term"
+  wait_text "ABC" || fail "the probe did not draw"
+  sleep 0.2
+  tmx capture-pane -p -e -N >"$work/cells"
+  # Replays the captured SGR codes and prints "row col char fg bg flags" (flags: b bold,
+  # u underline, r reverse, - none) for the cells asked for.
+  cells() {
+    perl -CS -Mutf8 -e '
+      my ($fg, $bg, %f) = (39, 49); my $row = 0; my %want = map { $_ => 1 } @ARGV;
+      while (my $line = <STDIN>) {
+        chomp $line; $row++; my $col = 0;
+        for my $part (split /(\e\[[0-9;]*m)/, $line) {
+          if ($part =~ /^\e\[([0-9;]*)m$/) {
+            my @p = split /;/, $1; @p = (0) unless @p;
+            while (@p) {
+              my $c = shift @p;
+              if ($c == 0) { ($fg, $bg) = (39, 49); %f = () }
+              elsif ($c == 1) { $f{b} = 1 } elsif ($c == 4) { $f{u} = 1 } elsif ($c == 7) { $f{r} = 1 }
+              elsif ($c == 22) { delete $f{b} } elsif ($c == 24) { delete $f{u} } elsif ($c == 27) { delete $f{r} }
+              elsif (($c >= 30 && $c <= 37) || ($c >= 90 && $c <= 97) || $c == 39) { $fg = $c }
+              elsif (($c >= 40 && $c <= 47) || ($c >= 100 && $c <= 107) || $c == 49) { $bg = $c }
+              elsif ($c == 38 || $c == 48) { shift @p; my $v = shift @p;
+                                             if ($c == 38) { $fg = "38:$v" } else { $bg = "48:$v" } }
+            }
+          } else {
+            for my $ch (split //, $part) {
+              $col++;
+              my $flags = join("", sort keys %f) || "-";
+              print "$row $col $ch $fg $bg $flags\n" if $want{"$row,$col"};
+            }
+          }
+        }
+      }' "$@" <"$work/cells"
+  }
+  expect() {  # row col char fg bg flags
+    local got
+    got=$(cells "$1,$2")
+    [ "$got" = "$*" ] || fail "TERM=$term: cell $1,$2 is '$got', not '$*'"
+  }
+  case "$term" in
+  tmux-256color)  # sixteen colours
+    expect 1 1 A 37 40 -
+    expect 2 1 ╔ 97 44 -
+    expect 2 4 ╗ 97 44 -
+    expect 2 8 ┘ 97 44 -
+    expect 3 1 ░ 93 41 -
+    expect 3 4 █ 93 41 -
+    expect 4 1 ☺ 30 47 -
+    expect 4 7 ⌂ 30 47 -
+    expect 5 1 é 92 40 -
+    expect 5 4 ß 92 40 -
+    expect 5 7 ■ 92 40 -
+    expect 6 1 d 90 40 -
+    expect 7 1 b 93 44 -
+    expect 8 1 u 34 40 -
+    # The 80x25 screen sits at the top left; the rest shows the border colour (red).
+    expect 1 81 " " 37 41 -
+    cells "26,1" | grep -q ' 41 -$' || fail "row 26 does not show the border colour"
+    ;;
+  xterm)  # eight colours: bright foregrounds are bold
+    expect 1 1 A 37 40 -
+    expect 2 1 ╔ 37 44 b
+    expect 3 1 ░ 33 41 b
+    expect 4 1 ☺ 30 47 -
+    expect 5 1 é 32 40 b
+    expect 6 1 d 30 40 b
+    expect 7 1 b 33 44 b
+    expect 8 1 u 34 40 -
+    # (The border is there too, but curses clears it with bce, which capture-pane omits.)
+    ;;
+  vt100)  # no colours: as a monochrome display shows the attributes
+    expect 1 1 A 39 49 -
+    expect 2 1 ╔ 39 49 b
+    expect 4 1 ☺ 39 49 r
+    expect 5 1 é 39 49 b
+    sed -n 6p "$work/cells" | grep -q dim && fail "dark grey on black is not blank in monochrome"
+    expect 7 1 b 39 49 b
+    expect 8 1 u 39 49 u
+    ;;
+  esac
+  want_mode=3
+  [ "$term" = vt100 ] && want_mode=7
+  [ "$(tmx capture-pane -p | sed -n 9p | tr -d ' ')" = "mode$want_mode" ] || fail "not video mode $want_mode"
+  [ "$(tmx display -p '#{cursor_x},#{cursor_y},#{cursor_flag}')" = "9,4,1" ] ||
+    fail "cursor at $(tmx display -p '#{cursor_x},#{cursor_y},#{cursor_flag}'), not 9,4 shown"
+  echo "glyphs, colours, border and cursor as drawn (TERM=$term)"
+  ;;
+
+restore)
+  probe=$1
+  for how in key TERM HUP INT SEGV ABRT; do
+    # A server of its own for each round: a new one on the old socket may meet the old
+    # one still shutting down.
+    stop_server
+    socket="zantp-test-$$-$how"
+    rm -f "$work"/{before,after,status,pid}
+    start "stty -g >$work/before; echo before-the-program; ZANTP_PROBE_PID_FILE=$work/pid $probe; echo \$? >$work/status; stty -g >$work/after; sleep 60" tmux-256color
+    wait_text "ABC" || fail "the probe did not draw"
+    if [ "$how" = key ]; then
+      tmx send-keys Enter
+      want=0
+    else
+      pid=$(cat "$work/pid")
+      kill -s "$how" "$pid"
+      want=$((128 + $(kill -l "$how")))
+    fi
+    wait_lines "$work/after" 1 || fail "$how: the probe did not end"
+    [ "$(cat "$work/status")" = "$want" ] || fail "$how: status $(cat "$work/status"), not $want"
+    cmp -s "$work/before" "$work/after" || fail "$how: terminal modes not put back"
+    wait_text "before-the-program" || fail "$how: the screen from before is not back"
+    [ "$(tmx display -p '#{cursor_flag}')" = 1 ] || fail "$how: the cursor is left hidden"
+    echo "$how: terminal put back"
+  done
+  ;;
+
+suspend)
+  probe=$1
+  start "stty -g >$work/before; echo before-the-program; $probe --suspend $work/during; echo \$? >$work/status; stty -g >$work/after; sleep 60" tmux-256color
+  wait_text "ABC" || fail "the probe did not draw"
+  tmx send-keys Enter
+  wait_text "between-the-screens" || fail "the command did not get the terminal"
+  cmp -s "$work/before" "$work/during" || fail "the terminal modes were not put back for the command"
+  tmx capture-pane -p | grep -qF before-the-program || fail "the screen from before is not shown to the command"
+  wait_text "ABC" || fail "the screen was not drawn again after the command"
+  tmx send-keys Enter
+  wait_lines "$work/after" 1 || fail "the probe did not end"
+  [ "$(cat "$work/status")" = 0 ] || fail "the probe ended with status $(cat "$work/status")"
+  cmp -s "$work/before" "$work/after" || fail "terminal modes not put back at the end"
+  echo "terminal handed back to a command and taken again"
+  ;;
+
+cursor)
+  probe=$1
+  start "$probe --cursor; sleep 60" tmux-256color
+  tmx pipe-pane -o "cat >>$work/output"
+  wait_text "ABC" || fail "the probe did not draw"
+  [ "$(tmx display -p '#{cursor_flag}')" = 1 ] || fail "the cursor is not shown"
+  tmx send-keys Enter
+  for _ in $(seq 250); do
+    [ "$(tmx display -p '#{cursor_flag}')" = 0 ] && break
+    sleep 0.02
+  done
+  [ "$(tmx display -p '#{cursor_flag}')" = 0 ] || fail "the cursor was not hidden"
+  sleep 0.2
+  grep -qF "$(printf '\033[4 q')" "$work/output" || fail "the cursor did not become an underline"
+  echo "cursor shape and visibility follow the screen"
+  ;;
+
+resize)
+  keys=$1
+  log="$work/keys.log"
+  start "$keys $log; sleep 60" tmux-256color
+  wait_text "Alt-X ends" || fail "zantp-keys did not start"
+  tmx resize-window -x 70 -y 20
+  wait_text "too small" || fail "no notice in a 70x20 window"
+  tmx send-keys a
+  sleep 0.3
+  [ ! -s "$log" ] || fail "a key was delivered while the window was too small"
+  tmx resize-window -x 100 -y 30
+  wait_lines "$log" 1 || fail "the key typed while too small was lost"
+  [ "$(cut -d' ' -f1 "$log")" = 1E61 ] || fail "the key arrived as $(cat "$log")"
+  wait_text "Alt-X ends" || fail "the screen did not come back"
+  tmx capture-pane -p | grep -qF "too small" && fail "the notice stayed"
+  tmx send-keys M-x
+  echo "notice while too small, screen and key back afterwards"
+  ;;
+unsupported)
+  keys=$1
+  out=$("$keys" </dev/null 2>"$work/err") && fail "zantp-keys ran without a terminal"
+  [ -z "$out" ] || fail "output without a terminal: $out"
+  grep -qF "Standard input is not a terminal." "$work/err" || fail "reason: $(cat "$work/err")"
+  tmx new-session -d -x 70 -y 20 "env TERM=tmux-256color sh -c 'echo before-the-program; $keys; sleep 60'"
+  wait_text "it needs at least 80 columns and 25 rows" || fail "no reason shown in a 70x20 window"
+  tmx capture-pane -p -J | grep -qF "The terminal has 70 columns and 20 rows" || fail "the size is not in the reason"
+  tmx capture-pane -p | grep -qF before-the-program || fail "the terminal was taken over"
+  echo "unsupported terminals are left alone, with the reason given"
+  ;;
+
+*)
+  echo "unknown mode $mode" >&2
+  exit 2
+  ;;
+esac

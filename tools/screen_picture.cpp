@@ -1,0 +1,138 @@
+// The picture's format, line by line:
+//   # ...                 a comment (anywhere), and blank lines between sections
+//   legend                then lines "<letter> <two hex digits> <description>"
+//   screen                then 25 lines "|<80 characters>|"
+//   attributes            then 25 lines "|<80 legend letters>|"
+#include "tools/screen_picture.h"
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <sstream>
+
+namespace zantp::tools {
+
+namespace {
+
+constexpr int kColumns = 80;
+constexpr int kRows = 25;
+
+// Code page 437 from 0xB0 to 0xDF: shades, single and double box drawing, blocks.
+constexpr char32_t kCp437Graphics[] =
+    U"░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀";
+static_assert(sizeof kCp437Graphics / sizeof(char32_t) == 48 + 1);
+
+// Decodes UTF-8; false on a malformed sequence.
+bool DecodeUtf8(const std::string& s, std::u32string& out) {
+  out.clear();
+  for (size_t i = 0; i < s.size();) {
+    auto b = static_cast<unsigned char>(s[i]);
+    int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+    if (extra < 0 || i + static_cast<size_t>(extra) >= s.size()) return false;
+    char32_t ch = extra == 0 ? b : b & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+      auto c = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
+      if ((c & 0xC0) != 0x80) return false;
+      ch = (ch << 6) | (c & 0x3F);
+    }
+    out.push_back(ch);
+    i += static_cast<size_t>(extra) + 1;
+  }
+  return true;
+}
+
+// The text between the bars of a row line, or false when the line is not one.
+bool RowBetweenBars(const std::u32string& line, std::u32string& row) {
+  if (line.size() != kColumns + 2 || line.front() != U'|' || line.back() != U'|') return false;
+  row = line.substr(1, kColumns);
+  return true;
+}
+
+}  // namespace
+
+int Cp437FromUnicode(char32_t ch) {
+  if (ch >= 0x20 && ch < 0x7F) return static_cast<int>(ch);
+  if (ch == U'·') return 0xFA;
+  if (ch == U'■') return 0xFE;
+  for (int i = 0; kCp437Graphics[i] != 0; ++i)
+    if (kCp437Graphics[i] == ch) return 0xB0 + i;
+  return -1;
+}
+
+bool ParseScreenPicture(const std::string& text, std::vector<uint8_t>& image, std::string& error) {
+  enum class Section { kNone, kLegend, kScreen, kAttributes } section = Section::kNone;
+  std::map<char32_t, int> legend;
+  std::vector<std::u32string> screenRows, attributeRows;
+  std::istringstream in(text);
+  std::string raw;
+  int lineNo = 0;
+  auto fail = [&](const std::string& what) {
+    error = "line " + std::to_string(lineNo) + ": " + what;
+    return false;
+  };
+  while (std::getline(in, raw)) {
+    ++lineNo;
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    if (raw.empty() || raw[0] == '#') continue;
+    if (raw == "legend") { section = Section::kLegend; continue; }
+    if (raw == "screen") { section = Section::kScreen; continue; }
+    if (raw == "attributes") { section = Section::kAttributes; continue; }
+    std::u32string line;
+    if (!DecodeUtf8(raw, line)) return fail("not UTF-8");
+    std::u32string row;
+    switch (section) {
+      case Section::kNone:
+        return fail("text before the first section");
+      case Section::kLegend: {
+        unsigned value = 0;
+        if (line.size() < 4 || line[0] >= 0x80 || line[1] != U' ' ||
+            std::sscanf(raw.c_str() + 2, "%2x", &value) != 1 || legend.count(line[0]) != 0)
+          return fail("a legend line is \"<letter> <hex> <description>\", each letter once");
+        legend[line[0]] = static_cast<int>(value);
+        break;
+      }
+      case Section::kScreen:
+      case Section::kAttributes: {
+        if (!RowBetweenBars(line, row)) return fail("a row is 80 characters between two bars");
+        auto& rows = section == Section::kScreen ? screenRows : attributeRows;
+        if (rows.size() == kRows) return fail("more than 25 rows");
+        rows.push_back(row);
+        break;
+      }
+    }
+  }
+  if (screenRows.size() != kRows) return fail("the screen needs 25 rows");
+  if (attributeRows.size() != kRows) return fail("the attributes need 25 rows");
+  image.assign(kScreenImageSize, 0);
+  for (int r = 0; r < kRows; ++r) {
+    for (int c = 0; c < kColumns; ++c) {
+      size_t at = static_cast<size_t>(r * kColumns * 2 + c * 2);
+      int ch = Cp437FromUnicode(screenRows[static_cast<size_t>(r)][static_cast<size_t>(c)]);
+      auto attr = legend.find(attributeRows[static_cast<size_t>(r)][static_cast<size_t>(c)]);
+      std::string where = "row " + std::to_string(r + 1) + ", column " + std::to_string(c + 1);
+      if (ch < 0) {
+        error = where + ": a character without a code page 437 byte";
+        return false;
+      }
+      if (attr == legend.end()) {
+        error = where + ": an attribute letter missing from the legend";
+        return false;
+      }
+      image[at] = static_cast<uint8_t>(ch);
+      image[at + 1] = static_cast<uint8_t>(attr->second);
+    }
+  }
+  return true;
+}
+
+std::vector<uint8_t> ScreenFileBytes(const std::vector<uint8_t>& image) {
+  const uint8_t header[7] = {0xFD, 0x00, 0xB8, 0x00, 0x00,
+                             static_cast<uint8_t>(image.size() & 0xFF),
+                             static_cast<uint8_t>(image.size() >> 8)};
+  std::vector<uint8_t> bytes(sizeof header + image.size());
+  std::memcpy(bytes.data(), header, sizeof header);
+  if (!image.empty()) std::memcpy(bytes.data() + sizeof header, image.data(), image.size());
+  return bytes;
+}
+
+}  // namespace zantp::tools
