@@ -44,6 +44,7 @@ StoreStatus Store::OpenIndexFile(int index) {
   platform::Status s = fs_.Open(Path(Indexes[index].fileName), &file);
   if (!s.ok()) return Fail(s.message());
   indexFiles_[index] = std::move(file);
+  filePages_[index] = IndexPageCount(index);
   return kStatusOk;
 }
 
@@ -55,6 +56,7 @@ StoreStatus Store::RecreateIndexFile(int index) {
   platform::Status s = fs_.Create(Path(Indexes[index].fileName), &file);
   if (!s.ok()) return Fail(s.message());
   indexFiles_[index] = std::move(file);
+  filePages_[index] = 0;
   return kStatusOk;
 }
 
@@ -94,6 +96,26 @@ StoreStatus Store::WritePageFile(int index, int32_t page, const PageImage& image
   std::memcpy(buffer.data(), image.bytes.data(), static_cast<size_t>(kIndexShapes[index].usedBytes));
   platform::Status s = file->Write(static_cast<uint64_t>(page) * kPageSize, buffer.data(), kPageSize);
   if (!s.ok()) return Fail(s.message());
+  filePages_[index] = std::max(filePages_[index], page + 1);
+  return kStatusOk;
+}
+
+StoreStatus Store::WritePageRun(int index, CacheNode* const* nodes, size_t count) {
+  if (count == 1) return WritePageFile(index, nodes[0]->page, nodes[0]->image);
+  const std::string& name = Indexes[index].fileName;
+  platform::File* file = IndexFile(index);
+  if (file == nullptr) return Fail(Path(name) + " is not open");
+  const size_t used = static_cast<size_t>(kIndexShapes[index].usedBytes);
+  runBuffer_.resize(count * kPageSize);
+  for (size_t i = 0; i < count; ++i) {
+    uint8_t* out = runBuffer_.data() + i * kPageSize;
+    std::memcpy(out, nodes[i]->image.bytes.data(), used);
+    std::memset(out + used, 0, kPageSize - used);
+  }
+  const int32_t first = nodes[0]->page;
+  platform::Status s = file->Write(static_cast<uint64_t>(first) * kPageSize, runBuffer_.data(), count * kPageSize);
+  if (!s.ok()) return Fail(s.message());
+  filePages_[index] = std::max(filePages_[index], first + static_cast<int32_t>(count));
   return kStatusOk;
 }
 
@@ -126,7 +148,7 @@ StoreStatus Store::WriteBack(CacheNode* node) {
 CacheNode* Store::ObtainNode(StoreStatus* status) {
   *status = kStatusOk;
   if (!pageCache_->AtBound()) {
-    if (CacheNode* node = PageCache::NewNode()) return node;
+    if (CacheNode* node = pageCache_->NewNode()) return node;
     if (pageCache_->empty()) {
       *status = Fail("no memory for an index page");
       return nullptr;
@@ -142,11 +164,8 @@ CacheNode* Store::ObtainNode(StoreStatus* status) {
 
 CacheNode* Store::CachedPage(int index, int32_t page, StoreStatus* status) {
   *status = kStatusOk;
-  if (CacheNode* node = pageCache_->Find(index, page)) {
-    pageCache_->Touch(node);
-    return node;
-  }
-  int32_t filePages = IndexPageCount(index);
+  if (CacheNode* node = pageCache_->Lookup(index, page)) return node;
+  const int32_t filePages = filePages_[index];
   if (page < 0 || page >= filePages) {
     *status = Fail(PageName(Path(Indexes[index].fileName), page) + ": outside the file");
     return nullptr;
@@ -155,14 +174,18 @@ CacheNode* Store::CachedPage(int index, int32_t page, StoreStatus* status) {
   if (node == nullptr) return nullptr;
   if ((*status = ReadPageFile(index, page, node->image)) != kStatusOk ||
       (*status = CheckPage(index, page, node->image, filePages)) != kStatusOk) {
-    delete node;
+    pageCache_->ReleaseNode(node);
     return nullptr;
   }
   ZeroTail(index, node->image);
   node->index = static_cast<int16_t>(index);
   node->page = page;
   node->dirty = 0;
-  pageCache_->Attach(node);
+  if (!pageCache_->Attach(node)) {
+    pageCache_->ReleaseNode(node);
+    *status = Fail("no memory for the page cache");
+    return nullptr;
+  }
   return node;
 }
 
@@ -201,25 +224,43 @@ StoreStatus Store::WritePage(int index, int32_t page, const PageImage& image) {
   node->dirty = 1;
   // A page at or beyond the end goes to the file at once, so the file grows page by page
   // in order; the node then matches the file and needs no second write at the flush.
-  if (page >= IndexPageCount(index)) {
+  if (page >= filePages_[index]) {
     if ((st = WritePageFile(index, page, image)) != kStatusOk) {
-      delete node;
+      pageCache_->ReleaseNode(node);
       return st;
     }
     node->dirty = 0;
   }
   node->index = static_cast<int16_t>(index);
   node->page = page;
-  pageCache_->Attach(node);
+  if (!pageCache_->Attach(node)) {
+    // The page is in the file only when it was written through; otherwise it is lost.
+    bool written = node->dirty == 0;
+    pageCache_->ReleaseNode(node);
+    return written ? kStatusOk : Fail("no memory for the page cache");
+  }
   return kStatusOk;
 }
 
 StoreStatus Store::FlushPages(bool release) {
+  // Runs of consecutive pages go out in one write each: the same bytes in the same order
+  // as page by page, with far fewer calls after a rebuild.
+  constexpr size_t kMaxRun = 64;
   StoreStatus result = kStatusOk;
-  for (CacheNode* node : pageCache_->DirtyNodesInOrder()) {
-    // A page that cannot be written stays dirty (unless the cache is emptied) so that a
+  std::vector<CacheNode*>& dirty = pageCache_->DirtyNodesInOrder();
+  for (size_t i = 0; i < dirty.size();) {
+    size_t n = 1;
+    while (i + n < dirty.size() && n < kMaxRun && dirty[i + n]->index == dirty[i]->index &&
+           dirty[i + n]->page == dirty[i]->page + static_cast<int32_t>(n))
+      ++n;
+    // Pages that cannot be written stay dirty (unless the cache is emptied) so that a
     // later flush tries again; the error is reported either way.
-    if (WriteBack(node) != kStatusOk) result = kStatusIoError;
+    if (WritePageRun(dirty[i]->index, &dirty[i], n) == kStatusOk) {
+      for (size_t k = 0; k < n; ++k) dirty[i + k]->dirty = 0;
+    } else {
+      result = kStatusIoError;
+    }
+    i += n;
   }
   if (release) pageCache_->Clear();
   return result;

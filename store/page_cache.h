@@ -16,25 +16,28 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "store/index_format.h"
 
 namespace zantp::store {
 
+// A cached page. The head fields sit right before the image so that a page access and
+// its dirty flag share a cache line; the list links and hash keys live in dense tables
+// of their own, small enough to stay in the processor's caches while images do not.
 struct CacheNode {
-  PageImage image;
   int16_t index = 0;
   int16_t dirty = 0;
   int32_t page = 0;
-  CacheNode* newer = nullptr;     // towards the most recently used end
-  CacheNode* older = nullptr;     // towards the least recently used end
-  CacheNode* hashNext = nullptr;  // next node in the same hash bucket
+  uint32_t id = 0;  // slot in the cache's tables
+  PageImage image;
 };
 
 class PageCache {
  public:
-  // The default bound is 262,144 pages (about 280 MB of nodes). A book of a million
+  // The default bound is 262,144 pages (about 270 MB of nodes). A book of a million
   // records needs at most about 120,000 pages for both indexes (leaves at worst half
   // full after splits: 1,000,000 / 14 + 1,000,000 / 22, plus the inner pages), so such a
   // book stays fully cached with room to spare on a machine with a few GB free.
@@ -54,22 +57,29 @@ class PageCache {
 
   // The node of (index, page), or nullptr; does not change the order.
   CacheNode* Find(int index, int32_t page) const;
+  // Find and Touch in one, for the hot path: moves the node to the most recently used end
+  // through its id in the hash table, without waiting for the node's memory, and asks for
+  // the node's lines at once so that a search over its image need not fetch them one by one.
+  CacheNode* Lookup(int index, int32_t page);
   // Moves a node to the most recently used end.
   void Touch(CacheNode* node);
-  CacheNode* LeastRecent() const { return oldest_; }
-  CacheNode* MostRecent() const { return newest_; }
+  CacheNode* LeastRecent() const { return oldest_ == kNone ? nullptr : nodes_[oldest_]; }
+  CacheNode* MostRecent() const { return newest_ == kNone ? nullptr : nodes_[newest_]; }
 
   // A new node, not yet in the cache; nullptr when memory cannot be had.
-  static CacheNode* NewNode();
+  CacheNode* NewNode();
+  // Gives back a node that is not (or no longer) in the cache.
+  void ReleaseNode(CacheNode* node);
   // Takes a node out of the list and the hash table without freeing it, to be reused.
   void Detach(CacheNode* node);
   // Puts a detached or new node, keyed by its index and page, at the most recent end.
-  void Attach(CacheNode* node);
+  // False (and nothing changed) when the tables cannot grow.
+  bool Attach(CacheNode* node);
   // Detaches and frees a node.
   void Free(CacheNode* node);
   // Frees every node of one index, dirty or not.
   void DropIndex(int index);
-  // Frees every node.
+  // Frees every node and gives the memory back.
   void Clear();
 
   // The dirty nodes, sorted by (index, page) ascending, in a table sized to the bound.
@@ -79,16 +89,46 @@ class PageCache {
   bool CheckInvariants() const;
 
  private:
-  size_t Bucket(int index, int32_t page) const;
-  void Rehash(size_t buckets);
-  void Unlink(CacheNode* node);
+  static constexpr uint32_t kNone = UINT32_MAX;
+  static constexpr uint64_t kEmptyKey = UINT64_MAX;
+  struct Link {
+    uint32_t newer = kNone;  // towards the most recently used end
+    uint32_t older = kNone;  // towards the least recently used end
+  };
+  struct Slot {
+    uint64_t key = kEmptyKey;
+    uint32_t id = kNone;
+  };
+
+  // Memory in 2 MB blocks that the kernel may back with huge pages: the pages of a large
+  // book are reached at random over hundreds of MB, and small memory pages would cost a
+  // TLB miss on nearly every access.
+  struct FreeBlock {
+    void operator()(void* p) const { std::free(p); }
+  };
+  using Block = std::unique_ptr<void, FreeBlock>;
+  static Block AllocateBlock(size_t bytes);
+
+  size_t Home(uint64_t key) const;
+  size_t SlotOf(uint64_t key) const;  // the slot holding key, or the empty slot that ends its run
+  bool Rehash(size_t slots);  // false when the memory cannot be had
+  void EraseSlot(size_t at);
+  void Unlink(uint32_t id);
+  void PushNewest(uint32_t id);
 
   size_t bound_;
   size_t size_ = 0;
-  CacheNode* newest_ = nullptr;
-  CacheNode* oldest_ = nullptr;
-  std::vector<CacheNode*> buckets_;
-  int bucketShift_ = 0;
+  uint32_t newest_ = kNone;
+  uint32_t oldest_ = kNone;
+  std::vector<CacheNode*> nodes_;  // by id; nullptr for a free id
+  std::vector<Link> links_;        // by id
+  std::vector<uint32_t> freeIds_;
+  Block slotMemory_;
+  Slot* slots_ = nullptr;          // open addressing, linear probing, at most half full
+  size_t slotCount_ = 0;
+  int slotShift_ = 0;
+  std::vector<Block> chunks_;      // node memory
+  std::vector<CacheNode*> spareNodes_;
   std::vector<CacheNode*> flushTable_;
 };
 

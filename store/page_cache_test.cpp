@@ -50,7 +50,7 @@ class WriteLog final : public FileSystem {
         : log_(log), path_(std::move(path)), base_(std::move(base)) {}
     Status Read(uint64_t offset, void* buf, size_t n, size_t* got) override { return base_->Read(offset, buf, n, got); }
     Status Write(uint64_t offset, const void* buf, size_t n) override {
-      log_.writes.push_back({path_, offset / kPageSize});
+      for (uint64_t page = offset / kPageSize; page * kPageSize < offset + n; ++page) log_.writes.push_back({path_, page});
       return base_->Write(offset, buf, n);
     }
     Status Length(uint64_t* length) override { return base_->Length(length); }

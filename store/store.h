@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/file.h"
 #include "store/index_format.h"
@@ -175,7 +176,13 @@ class Store {
   // Checks a page just read from the file: count and every link inside the file.
   StoreStatus CheckPage(int index, int32_t page, const PageImage& image, int32_t filePages);
   platform::File* IndexFile(int index);
+  // Writes pages first, first + 1, ... of one index with one write (a run of the flush).
+  StoreStatus WritePageRun(int index, CacheNode* const* nodes, size_t count);
   std::array<std::array<uint8_t, kPageSize>, kIndexCount> transfer_{};  // padding stays 0
+  std::vector<uint8_t> runBuffer_;
+  // Pages in each index file: its length when opened, then grown by our own writes, so
+  // that the page operations need not ask the file system for the length.
+  std::array<int32_t, kIndexCount> filePages_{};
   // -- end index --
 
   // -- navigation (navigation.cpp) --

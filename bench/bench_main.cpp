@@ -1,0 +1,72 @@
+// zantp-bench [--only=zantp|sqlite] [records...]: runs the store and SQLite on the same
+// generated book for each size (100,000 and 1,000,000 by default) and prints their figures
+// side by side. --only runs one engine (for profiling).
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "bench/book_data.h"
+#include "bench/measure.h"
+#include "bench/runs.h"
+
+namespace {
+
+using zantp::bench::Figure;
+using zantp::bench::Figures;
+
+const Figure* Find(const Figures& figures, const std::string& row) {
+  for (const Figure& f : figures)
+    if (f.row == row) return &f;
+  return nullptr;
+}
+
+void PrintTable(long records, const Figures& zantp, const Figures& sqlite) {
+  std::printf("\n%ld records\n", records);
+  std::printf("%-22s %14s %14s %-10s %8s\n", "", "zantp", "SQLite", "unit", "ratio");
+  for (const Figure& z : zantp) {
+    const Figure* q = Find(sqlite, z.row);
+    double other = q ? q->value : 0;
+    std::printf("%-22s %14.3f %14.3f %-10s %8.2f\n", z.row.c_str(), z.value, other, z.unit.c_str(),
+                other > 0 ? z.value / other : 0.0);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<long> sizes;
+  std::string only;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg.rfind("--only=", 0) == 0) only = arg.substr(7);
+    else sizes.push_back(std::atol(argv[i]));
+  }
+  if (sizes.empty()) sizes = {100000, 1000000};
+  constexpr int kLookups = 10000;
+  std::printf("ratio = zantp / SQLite (below 1: zantp is faster or smaller).\n"
+              "Peak memory is each engine's own process and includes the generated book (272 bytes a record).\n");
+  for (long n : sizes) {
+    zantp::bench::Book book = zantp::bench::MakeBook(static_cast<int32_t>(n), kLookups, 1987);
+    Figures z, q;
+    if (only != "sqlite") {
+      z = zantp::bench::RunInChild([&] {
+        zantp::bench::ScratchFolder folder;
+        return zantp::bench::RunZantp(book, folder.path());
+      });
+    }
+    if (only != "zantp") {
+      q = zantp::bench::RunInChild([&] {
+        zantp::bench::ScratchFolder folder;
+        return zantp::bench::RunSqlite(book, folder.path());
+      });
+    }
+    if (only == "sqlite") z = q;
+    if ((z.empty() && only != "sqlite") || (q.empty() && only != "zantp")) {
+      std::fprintf(stderr, "a run failed for %ld records\n", n);
+      return 1;
+    }
+    PrintTable(n, z, q);
+  }
+  return 0;
+}
