@@ -6,7 +6,8 @@
 // end; every status must be one the operation can give, and every landing must name a
 // leaf entry that PageBuffer holds, with the RecNo reported.
 //
-// Input: byte 0 flags (bit 0: index "first" instead of "last"; bit 1: skip the inserts),
+// Input: byte 0 flags (bit 0: index "first" instead of "last"; bit 1: skip the inserts;
+// bit 2: a page cache of two pages, so that every walk evicts the pages it has looked at),
 // byte 1 a skip count (signed), byte 2 ActiveCount, byte 3 the length n of the search text
 // (cut to 15), then n text bytes; the rest is the index file.
 #include <cstddef>
@@ -41,8 +42,9 @@ class Session {
  public:
   Session(int index, zantp::platform::MemFileSystem& fs, NullStoreUi& ui) : index_(index), store_(fs, "b", ui) {}
 
-  bool Open(int32_t active) {
+  bool Open(int32_t active, bool tinyCache) {
     store_.InitStore();
+    if (tinyCache) store_.SetPageCacheBound(2);
     store_.SetCurrentIndex(index_);
     if (store_.OpenDataFile(false) != kStatusOk) return false;
     if (store_.OpenIndexFile(index_) != kStatusOk) return false;
@@ -182,7 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   NullStoreUi ui;
   Session session(index, fs, ui);
-  if (!session.Open(active)) return 0;
+  if (!session.Open(active, (data[0] & 4) != 0)) return 0;
   session.Walk(skip, text);
   if (change) {
     session.Change(text);

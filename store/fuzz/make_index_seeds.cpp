@@ -59,5 +59,6 @@ int main(int argc, char** argv) {
   Write(folder, "last-two-levels", 0, -4, 80, "M1", GrowIndex(0, 200, 3));
   Write(folder, "last-three-levels", 2, 7, 255, "S", GrowIndex(0, 600, 4));
   Write(folder, "first-two-levels", 1, 5, 60, "B", GrowIndex(1, 150, 5));
+  Write(folder, "last-three-levels-tiny-cache", 4, -9, 200, "K4", GrowIndex(0, 600, 6));
   return 0;
 }
