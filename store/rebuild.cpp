@@ -2,6 +2,7 @@
 // of the data file (deleted records too, flagged), reading the file in batches of 50. A
 // pack moves live records from the end of the file into the places of deleted ones, cuts
 // the file and rebuilds both indexes. Either leaves IndexesValid cleared when it fails.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -87,8 +88,14 @@ StoreStatus Store::RebuildIndex(int index) {
 StoreStatus Store::RebuildAllIndexes() {
   LastError.clear();
   IndexesValid = 0;
-  for (int i : IndexOrder())
-    if (RebuildIndex(i) != kStatusOk) return kStatusIoError;
+  for (int i : IndexOrder()) {
+    if (RebuildIndex(i) != kStatusOk) {
+      // An index cut short names no record reliably: nothing is current until a rebuild
+      // succeeds.
+      ActiveCount = 0;
+      return kStatusIoError;
+    }
+  }
   IndexesValid = 1;
   return kStatusOk;
 }
@@ -97,39 +104,68 @@ StoreStatus Store::CompactDataFile() {
   ui_.ClearMessageLine();
   ui_.ShowText(1, "Packing the data file...");
   const int16_t validBefore = IndexesValid;
-  DataRecord copy;
+  const RecNo totalBefore = TotalCount;
+  DataRecord copy, moved;
   std::vector<RecNo> filled;  // places of deleted records that now hold a moved record
+  RecNo movingTo = -1;        // the place whose write failed during a move
   RecNo last = TotalCount - 1;
   bool ok = true;
   for (RecNo n = last; n >= 0 && ok; --n) {
     ok = ReadRecord(n, WorkRecord, copy) == kStatusOk;
     if (!ok || WorkRecord.DeletedFlag() == 0) continue;
     if (n != last) {
-      ok = ReadRecord(last, WorkRecord, copy) == kStatusOk && WriteRecord(WorkRecord, n) == kStatusOk;
+      ok = ReadRecord(last, moved, copy) == kStatusOk;
       if (!ok) break;
+      if (WriteRecord(moved, n) != kStatusOk) {
+        ok = false;
+        movingTo = n;
+        break;
+      }
       filled.push_back(n);
     }
     --last;
   }
   // The moved records must be on disk before the file is cut below their old places:
   // an interruption can then leave a record twice, never lose one.
-  ok = ok && SyncData() == kStatusOk;
-  if (ok) {
-    if (TruncateDataFile(last + 1) == kStatusOk) return kStatusOk;
-    if (TotalCount == last + 1) {
-      // The file was cut but the cut may not be durable: the records are all there once,
-      // under new numbers that the indexes do not know yet. Nothing is current until a
-      // reindex, as after an abnormal end.
-      DeletedCount = 0;
-      ActiveCount = 0;
-      IndexesValid = 0;
-      return kStatusIoError;
+  if (ok && SyncData() == kStatusOk && TruncateDataFile(last + 1) == kStatusOk) return kStatusOk;
+
+  LastError = LastError.empty() ? "cannot write " + Path(kDataFileName) : LastError;
+  const std::string why = LastError;
+  // A failed write may still have put the whole record there (torn after its last byte):
+  // then the move is done; a partial copy that reads live is flagged again if possible.
+  if (movingTo >= 0) {
+    DataRecord back;
+    if (ReadRecord(movingTo, back, copy) == kStatusOk && back.DeletedFlag() == 0) {
+      if (back == moved) {
+        filled.push_back(movingTo);
+        --last;
+      } else {
+        back.SetDeletedFlag(1);
+        WriteRecord(back, movingTo);
+      }
     }
   }
-
-  // Flag the filled places deleted again, so that the file holds each record once, as
-  // its indexes and counts say.
-  std::string why = LastError.empty() ? "cannot write " + Path(kDataFileName) : LastError;
+  if (filled.empty()) {
+    // No live record has moved, so the indexes still hold; at most deleted records at the
+    // end of the file were cut off.
+    if (TotalCount < totalBefore) DeletedCount = std::max(0, DeletedCount - (totalBefore - TotalCount));
+    LastError = why;
+    IndexesValid = validBefore;
+    return kStatusIoError;
+  }
+  // Every place after last now holds a deleted record or the old copy of a moved one.
+  // Cutting there needs no disk space and leaves each record once, under numbers the
+  // indexes do not know yet: nothing is current until a reindex, as after an abnormal end.
+  if (TotalCount != last + 1) SyncData();  // best effort: the moved copies before the cut
+  if (TotalCount == last + 1 || TruncateDataFile(last + 1) == kStatusOk || TotalCount == last + 1) {
+    DeletedCount = std::max(0, DeletedCount - (totalBefore - TotalCount));
+    ActiveCount = 0;
+    LastError = why;
+    IndexesValid = 0;
+    return kStatusIoError;
+  }
+  // The file cannot be cut: flag the filled places deleted again instead, so that the
+  // moved records stay at their old places, where the indexes have them.
   bool undone = true;
   for (RecNo n : filled) {
     undone = ReadRecord(n, WorkRecord, copy) == kStatusOk && undone;
@@ -139,6 +175,7 @@ StoreStatus Store::CompactDataFile() {
   undone = SyncData() == kStatusOk && undone;
   LastError = why;
   IndexesValid = undone ? validBefore : 0;
+  if (!undone) ActiveCount = 0;
   return kStatusIoError;
 }
 

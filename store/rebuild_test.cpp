@@ -155,38 +155,42 @@ TEST_F(Pack, OfAnEmptyFileDoesNothing) {
   EXPECT_EQ(Start(), kStatusEmpty);
 }
 
-TEST_F(Pack, ThatFailsLosesNoRecord) {
-  for (long n = 1; n <= 60; ++n) {
-    mem.Remove(PathOf(kDataFileName));
-    ASSERT_EQ(Start(), kStatusEmpty);
-    for (int i = 0; i < 40; ++i) Add({"F" + std::to_string(i), "L" + std::to_string(100 + i)});
-    for (RecNo d : {3, 10, 20, 39}) {
-      MakeCurrent(d);
-      store->DeleteRecord();
+// Fails the n-th write of a pack, whole, torn before the deleted flag or torn after it (a
+// moved record that is complete but reported failed), for every n that the pack reaches.
+TEST_F(Pack, ThatFailsKeepsEachRecordOnce) {
+  for (size_t torn : {size_t{0}, size_t{100}, size_t{271}}) {
+    for (long n = 1;; ++n) {
+      mem.Remove(PathOf(kDataFileName));
+      ASSERT_EQ(Start(), kStatusEmpty);
+      for (int i = 0; i < 40; ++i) Add({"F" + std::to_string(i), "L" + std::to_string(100 + i)});
+      for (RecNo d : {3, 10, 20, 39}) {
+        MakeCurrent(d);
+        store->DeleteRecord();
+      }
+      const long writesBefore = faults.writes();
+      faults.FailWriteAt(n, torn);
+      StoreStatus r = store->PackStore();
+      const bool reached = faults.writes() - writesBefore >= n;
+      faults.FailWriteAt(0);
+      SCOPED_TRACE("write " + std::to_string(n) + " torn " + std::to_string(torn));
+      if (reached) {
+        EXPECT_EQ(r, kStatusIoError);
+      }
+      Kill();
+      // A current index cut short by the failure is rebuilt at the start (100 + n).
+      StoreStatus opened = Start();
+      EXPECT_TRUE(opened == kStatusAbnormalExit || opened >= kStatusRebuilt) << opened;
+      ASSERT_EQ(store->RebuildAllIndexes(), kStatusOk);
+      ExpectFilesSound();
+      std::vector<std::string> names = Browse();
+      EXPECT_EQ(names.size(), 36u);
+      std::sort(names.begin(), names.end());
+      EXPECT_EQ(std::unique(names.begin(), names.end()), names.end()) << "a record appears twice";
+      Stop();
+      if (!reached) break;
+      ASSERT_LT(n, 500) << "the pack never ran out of writes to fail";
     }
-    const long writesBefore = faults.writes();
-    faults.FailWriteAt(n, 100);
-    StoreStatus r = store->PackStore();
-    const bool reached = faults.writes() - writesBefore >= n;
-    faults.FailWriteAt(0);
-    SCOPED_TRACE("write " + std::to_string(n));
-    if (reached) {
-      EXPECT_EQ(r, kStatusIoError);
-    }
-    Kill();
-    // A current index cut short by the failure is rebuilt at the start (100 + n).
-    StoreStatus opened = Start();
-    EXPECT_TRUE(opened == kStatusAbnormalExit || opened >= kStatusRebuilt) << opened;
-    ASSERT_EQ(store->RebuildAllIndexes(), kStatusOk);
-    ExpectFilesSound();
-    std::vector<std::string> names = Browse();
-    EXPECT_EQ(names.size(), 36u);
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(std::unique(names.begin(), names.end()), names.end()) << "a record appears twice";
-    Stop();
-    if (!reached) return;
   }
-  FAIL() << "the pack never ran out of writes to fail";
 }
 
 }  // namespace

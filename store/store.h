@@ -234,6 +234,8 @@ class Store {
   // Places position on the live entry of CurrentRecNo in index; *found is false (and the
   // position unchanged) when the index has no such entry.
   StoreStatus LocateCurrentEntry(int index, IndexPosition& position, bool* found);
+  // -1 (damaged index) when CurrentRecNo names no record of the data file.
+  StoreStatus CheckCurrentRecNo();
   // True when the index file cannot be opened, is shorter than two pages, is not a whole
   // number of pages, or its page 0 names a root outside the file.
   bool IndexFileBad(int index);

@@ -4,6 +4,7 @@
 // the data file as it was before the call; when an index may be incomplete IndexesValid
 // is cleared, so the next start asks for a reindex.
 #include <cstring>
+#include <string>
 
 #include "store/store.h"
 
@@ -68,6 +69,14 @@ StoreStatus Store::TruncateDataFile(RecNo records) {
     return kStatusIoError;
   }
   return kStatusOk;
+}
+
+StoreStatus Store::CheckCurrentRecNo() {
+  // A damaged index can name a record beyond the end; writing there would grow the file
+  // by records of zeros.
+  if (CurrentRecNo >= 0 && CurrentRecNo < TotalCount) return kStatusOk;
+  return Fail("record " + std::to_string(CurrentRecNo) + ", named by an index, lies outside " + Path(kDataFileName) +
+              " of " + std::to_string(TotalCount) + " records");
 }
 
 StoreStatus Store::LocateCurrentEntry(int index, IndexPosition& position, bool* found) {
@@ -139,6 +148,7 @@ StoreStatus Store::UpdateRecord() {
   // Without a current record CurrentRecNo names no record of the form: writing there
   // would overwrite whatever record has that number.
   if (ActiveCount <= 0) return kStatusEmpty;
+  if (StoreStatus st = CheckCurrentRecNo(); st != kStatusOk) return st;
   const int16_t validBefore = IndexesValid;
   const DataRecord old = CurrentRecord;
   const auto positionsBefore = SavedPositions();
@@ -188,6 +198,7 @@ StoreStatus Store::UpdateRecord() {
 StoreStatus Store::DeleteRecord() {
   LastError.clear();
   if (ActiveCount <= 0) return kStatusEmpty;
+  if (StoreStatus st = CheckCurrentRecNo(); st != kStatusOk) return st;
   const int16_t validBefore = IndexesValid;
   const DataRecord old = CurrentRecord;
   const auto positionsBefore = SavedPositions();
