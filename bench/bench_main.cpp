@@ -9,6 +9,7 @@
 #include "bench/book_data.h"
 #include "bench/measure.h"
 #include "bench/runs.h"
+#include "bench/store_ops.h"
 
 namespace {
 
@@ -66,6 +67,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "a run failed for %ld records\n", n);
       return 1;
     }
+    if (only.empty()) zantp::bench::AddStoreOpsRows(book, z, q);
     PrintTable(n, z, q);
   }
   return 0;

@@ -1,0 +1,54 @@
+// The whole-store rows of the benchmark: rebuilding both indexes, packing a file with a
+// tenth of its records deleted, a criteria search that matches nothing, a durable single
+// append, and importing a CSV file; each run by the store and by SQLite on the same book.
+#pragma once
+
+#include <string>
+
+#include "bench/book_data.h"
+#include "bench/measure.h"
+
+namespace zantp::bench {
+
+inline constexpr const char* kRowRebuild = "rebuild both indexes";
+inline constexpr const char* kRowPack = "pack 10% deleted";
+inline constexpr const char* kRowSearch = "criteria search, none";
+inline constexpr const char* kRowAppend = "durable append";
+inline constexpr const char* kRowImport = "import CSV";
+
+// Every tenth record (RecNo 0, 10, 20, ...) is the one that the pack rows delete.
+inline bool DeletedByPack(size_t recNo) { return recNo % 10 == 0; }
+
+// The criteria of the search rows: field 4 holds "Springfield" in every generated record,
+// so each record costs two field tests, and no telephone number (field 7) begins "556".
+inline constexpr const char* kSearchCity = "Springfield";
+inline constexpr const char* kSearchPhone = "556";
+
+// Appends measured one by one, in turns, for the durable append rows.
+inline constexpr int kDurableAppends = 200;
+
+// Runs every whole-store row on both engines, each engine's work in its own child process
+// and folder, and adds the figures to the two columns (before their peak memory rows).
+void AddStoreOpsRows(const Book& book, Figures& zantp, Figures& sqlite);
+
+// Writes the book as ZANTP.DTA in folder, flagging deleted every record for which deleted
+// (when given) holds; false when the file cannot be written.
+bool WriteBookDataFile(const std::string& folder, const Book& book, bool (*deleted)(size_t));
+
+// Rebuild, search and pack rows (the durable appends run in DurableAppendRows).
+Figures RunZantpStoreOps(const Book& book, const std::string& folder);
+Figures RunSqliteStoreOps(const Book& book, const std::string& folder);
+
+// Appends to a store of the whole book and autocommit INSERTs into SQLite's table of it,
+// taken in turns so that both meet the disk in the same state; each figure is the median
+// time of one. Adds the zantp figure to zantp and SQLite's to sqlite.
+void DurableAppendRows(const Book& book, Figures& zantp, Figures& sqlite);
+
+// The book as RFC 4180 CSV, eight columns in form order, no header row.
+std::string BookCsv(const Book& book);
+// zantp-tool import and the sqlite3 shell's .import (into a table with its two indexes),
+// each of the CSV file into an empty folder; each figure is the command's whole run.
+Figures RunZantpImport(const std::string& csvPath, const std::string& folder);
+Figures RunSqliteImport(const std::string& csvPath, const std::string& folder);
+
+}  // namespace zantp::bench
