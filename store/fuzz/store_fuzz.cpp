@@ -87,10 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     s.WorkRecord.SetField(2, (first + "dams").c_str());
     s.WorkRecord.SetField(3, "appended by the fuzz target");
     s.AppendRecord();
-    // Known fault, left out until it is mended: a delete through an entry that names a
-    // record beyond the data file writes there and fills the gap with records of zeros
-    // (DamagedIndex.DISABLED_AChangeThroughAnEntryBeyondTheDataFileWritesNothingThere).
-    if (s.FirstEntry(index, s.CurrentRecNo, pos) >= 0 && s.CurrentRecNo < s.TotalCount &&
+    if (s.FirstEntry(index, s.CurrentRecNo, pos) >= 0 &&
         s.ReadRecord(s.CurrentRecNo, s.WorkRecord, s.CurrentRecord) == kStatusOk)
       s.DeleteRecord();
 

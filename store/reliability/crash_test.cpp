@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -120,6 +121,10 @@ bool PickRecord(Store& s, RecordMaker& maker) {
 // The parent's picture of the book: the content of every record by RecNo.
 struct Model {
   std::vector<DataRecord> records;
+  std::vector<uint8_t> tail;  // bytes after the last whole record at the last check,
+  size_t tailAt = 0;          // when the file held this many whole records
+  int tornRecords = 0;        // records found torn by a kill, and partial tails
+  int partialTails = 0;
   std::optional<Message> pending;  // the operation that began and did not return
   int live() const {
     int n = 0;
@@ -157,25 +162,56 @@ std::string Apply(Model& model, const Message& m) {
   return "";
 }
 
+// A record write cut short by the kill: the kernel stops a write between memory pages when
+// the process is killed, so the record may hold its new bytes up to a page boundary of the
+// file and its old bytes after it.
+bool TornAtPageBoundary(const DataRecord& actual, const DataRecord& before, const DataRecord& after, RecNo recNo) {
+  const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+  const uint64_t start = static_cast<uint64_t>(recNo) * kRecordSize;
+  const uint64_t cut = (start / page + 1) * page - start;
+  if (cut >= kRecordSize) return false;
+  DataRecord torn = before;
+  std::copy_n(after.bytes.begin(), cut, torn.bytes.begin());
+  return actual == torn;
+}
+
 // Compares the data file with the model; the record of an operation cut short may be in
-// its old or its new state. Afterwards the model is the file's state.
-std::string CompareData(Model& model, const std::vector<DataRecord>& actual, size_t fileBytes) {
-  if (fileBytes % kRecordSize != 0) return "the data file has a partial record: " + std::to_string(fileBytes) + " bytes";
+// its old or its new state (or torn between them at a page boundary), and an append cut
+// short may have left a part of its record at the end, which the store does not count.
+// Afterwards the model is the file's state.
+std::string CompareData(Model& model, const std::vector<uint8_t>& data) {
+  const std::vector<DataRecord> actual = DataRecords(data);
+  const std::vector<uint8_t> tail(data.begin() + static_cast<std::ptrdiff_t>(actual.size() * kRecordSize), data.end());
   const Message* p = model.pending ? &*model.pending : nullptr;
-  size_t expected = model.records.size();
-  bool appendCut = p && p->op == kAppend;
+  const size_t expected = model.records.size();
+  const bool appendCut = p && p->op == kAppend;
   if (actual.size() != expected && !(appendCut && actual.size() == expected + 1))
     return "the data file holds " + std::to_string(actual.size()) + " records, expected " + std::to_string(expected);
   for (size_t i = 0; i < expected; ++i) {
     if (actual[i] == model.records[i]) continue;
-    if (p && p->op != kAppend && static_cast<size_t>(p->recNo) == i && actual[i] == p->content) continue;
+    if (p && p->op != kAppend && static_cast<size_t>(p->recNo) == i &&
+        (actual[i] == p->content || TornAtPageBoundary(actual[i], model.records[i], p->content, p->recNo))) {
+      model.tornRecords += !(actual[i] == p->content);
+      continue;
+    }
     return "record " + std::to_string(i) + " is '" + actual[i].Field(2) + "' '" + actual[i].Field(3) +
            "' deleted " + std::to_string(actual[i].DeletedFlag()) + ", expected '" + model.records[i].Field(2) + "' '" +
            model.records[i].Field(3) + "' deleted " + std::to_string(model.records[i].DeletedFlag());
   }
   if (actual.size() == expected + 1 && !(actual.back() == p->content))
     return "the record of the interrupted append has other content: '" + std::string(actual.back().Field(3)) + "'";
+  // A tail left by an earlier cut-short append stays until the next append covers it.
+  const bool oldTail = !model.tail.empty() && expected == model.tailAt;
+  if (!tail.empty() && !(oldTail && tail == model.tail)) {
+    bool fromAppend = appendCut && actual.size() == expected;
+    for (size_t j = 0; fromAppend && j < tail.size(); ++j)
+      fromAppend = tail[j] == p->content.bytes[j] || (oldTail && j < model.tail.size() && tail[j] == model.tail[j]);
+    if (!fromAppend) return "the data file ends in " + std::to_string(tail.size()) + " bytes that no cut-short append wrote";
+    ++model.partialTails;
+  }
   model.records = actual;
+  model.tail = tail;
+  model.tailAt = actual.size();
   model.pending.reset();
   return "";
 }
@@ -201,7 +237,7 @@ std::string RecoverAndVerify(const std::string& folder, Expect expect, Model& mo
     if (st < 0) return "OpenStore after the kill gave " + std::to_string(st) + ": " + s.LastError;
     if (StoreStatus r = s.RebuildAllIndexes(); r != kStatusOk) return "RebuildAllIndexes gave " + std::to_string(r);
     auto data = FileBytes(platform::PosixFileSystem(), BookPath(folder, kDataFileName));
-    if (std::string e = CompareData(model, DataRecords(data), data.size()); !e.empty()) return e;
+    if (std::string e = CompareData(model, data); !e.empty()) return e;
     if (s.ActiveCount != model.live()) return "ActiveCount after the reindex is " + std::to_string(s.ActiveCount) + ", expected " + std::to_string(model.live());
     if (StoreStatus c = s.CloseStore(); c != kStatusOk) return "CloseStore gave " + std::to_string(c);
   }
@@ -210,10 +246,11 @@ std::string RecoverAndVerify(const std::string& folder, Expect expect, Model& mo
   return "";
 }
 
-// A second child that starts a reindex after the kill and is killed in turn; the running
-// mean of the reindex time spreads these kills over it.
 // How far the reindexing child got before it was killed.
 enum class ReindexKill { kBeforeStart, kDuringReindex, kAfterReindex };
+
+// A second child that starts a reindex after the kill and is killed in turn; the running
+// mean of the reindex time spreads these kills over it.
 
 ReindexKill KillDuringReindex(const std::string& folder, std::mt19937& rng, double& reindexMicros) {
   int fds[2];
@@ -344,7 +381,8 @@ TEST(CrashRecovery, EveryChangeThatReturnedSurvivesKillNine) {
     ASSERT_TRUE(e.empty()) << e;
   }
   std::printf("kills: %d during the start, %d inside an operation, %d between operations, %d more inside a reindex; "
-              "%zu records\n", killedInOpen, killedInOp, killedBetween, killedInReindex, model.records.size());
+              "%zu records; torn by a kill: %d records, %d appends\n", killedInOpen, killedInOp, killedBetween,
+              killedInReindex, model.records.size(), model.tornRecords, model.partialTails);
 }
 
 }  // namespace

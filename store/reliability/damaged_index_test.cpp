@@ -46,7 +46,7 @@ struct Change {
   std::function<StoreStatus(Store&)> run;
 };
 
-TEST_F(DamagedIndex, DISABLED_AChangeThroughAnEntryBeyondTheDataFileWritesNothingThere) {
+TEST_F(DamagedIndex, AChangeThroughAnEntryBeyondTheDataFileWritesNothingThere) {
   const Change changes[] = {
       {"delete", [](Store& s) { return s.DeleteRecord(); }},
       {"update", [](Store& s) {

@@ -226,7 +226,10 @@ std::string RunWithFault(platform::MemFileSystem& base, const CleanRun& clean, c
   const std::vector<Step>& steps = Session();
   const size_t target = FailingStep(clean, c);
   if (target >= steps.size()) return "";
-  const std::string at = std::string("step ") + std::to_string(target) + " (" + steps[target].name + "): ";
+  std::string at = std::string("step ") + std::to_string(target) + " (" + steps[target].name + ")";
+  if ((c.fault == Fault::kWrite || c.fault == Fault::kDiskFull) && c.n <= static_cast<long>(clean.writeFiles.size()))
+    at += ", a write to " + clean.writeFiles[static_cast<size_t>(c.n - 1)];
+  at += ": ";
 
   platform::MemFileSystem mem;
   CopyBook(base, mem, kFolder);
@@ -296,20 +299,6 @@ std::string RunWithFault(platform::MemFileSystem& base, const CleanRun& clean, c
   return "";
 }
 
-// Faults of the pack that leave a record twice in the data file (the DISABLED_ tests at the
-// end show them): the pack moves the last record into a deleted one's place, and when that
-// write is torn after the deleted flag, or the disk fills up after the first move, the
-// moved record stays at its old place too.
-bool KnownPackFault(const CleanRun& run, const FaultCase& c) {
-  size_t k = FailingStep(run, c);
-  if (k >= Session().size() || std::string(Session()[k].name) != "pack") return false;
-  if (c.n < 1 || c.n > static_cast<long>(run.writeFiles.size()) || run.writeFiles[static_cast<size_t>(c.n - 1)] != kDataFileName)
-    return false;
-  return c.fault == Fault::kDiskFull || (c.fault == Fault::kWrite && c.tornBytes > kDeletedFlagOffset);
-}
-
-enum class Cases { kAllButKnownFaults, kKnownFaultsOnly };
-
 // ---- The tests -------------------------------------------------------------------------
 
 class FaultInjection : public ::testing::Test {
@@ -326,13 +315,12 @@ class FaultInjection : public ::testing::Test {
   }
 
   // Runs every case that make(n) gives for n = 1.. until the fault lies beyond the session.
-  void RunAll(const std::function<FaultCase(long)>& make, Cases cases = Cases::kAllButKnownFaults) {
+  void RunAll(const std::function<FaultCase(long)>& make) {
     for (auto [base, run, name] : {std::tuple{&book_, &bookRun_, "existing book"}, std::tuple{&empty_, &emptyRun_, "empty folder"}}) {
       int failures = 0;
       for (long n = 1;; ++n) {
         FaultCase c = make(n);
         if (FailingStep(*run, c) >= Session().size()) break;
-        if (KnownPackFault(*run, c) != (cases == Cases::kKnownFaultsOnly)) continue;
         std::string e = RunWithFault(*base, *run, c);
         if (!e.empty() && ++failures <= 5) ADD_FAILURE() << name << ", " << Describe(c) << ": " << e;
       }
@@ -364,25 +352,6 @@ TEST_F(FaultInjection, ADiskThatFillsUpInAnyWriteLosesNothing) {
 
 TEST_F(FaultInjection, AFullDiskAtEachStepIsReportedAndLosesNothing) {
   RunAll([](long n) { return FaultCase{Fault::kFailAllAtStep, n - 1, 0}; });
-}
-
-// Known faults, left out of the default run until they are mended.
-
-// A torn write of a record that the pack moves into a deleted record's place: the place
-// gets the moved record with its deleted flag cleared, the pack's undo does not flag it
-// again (it undoes only the moves that succeeded) and restores IndexesValid, so the next
-// start trusts indexes that miss the second copy and a DeletedCount one too high.
-TEST_F(FaultInjection, DISABLED_ATornRecordMoveInThePackLeavesNoSecondCopy) {
-  for (size_t torn : {size_t{271}, size_t{600}})
-    RunAll([torn](long n) { return FaultCase{Fault::kWrite, n, torn}; }, Cases::kKnownFaultsOnly);
-}
-
-// A disk that fills up after the pack has moved a record: the undo cannot write, so the
-// moved record is in the file twice, and after the reindex the book shows it twice. Cutting
-// the file behind the last unmoved record would need no space and leave each record once.
-TEST_F(FaultInjection, DISABLED_ADiskFullInThePackLeavesNoSecondCopy) {
-  for (size_t partial : {size_t{0}, size_t{150}})
-    RunAll([partial](long n) { return FaultCase{Fault::kDiskFull, n, partial}; }, Cases::kKnownFaultsOnly);
 }
 
 }  // namespace
