@@ -1,6 +1,7 @@
 // zantp-bench [--only=zantp|sqlite] [records...]: runs the store and SQLite on the same
 // generated book for each size (100,000 and 1,000,000 by default) and prints their figures
-// side by side. --only runs one engine (for profiling).
+// side by side. --only runs one engine (for profiling); --index-rows leaves out the
+// whole-store rows.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -38,9 +39,11 @@ void PrintTable(long records, const Figures& zantp, const Figures& sqlite) {
 int main(int argc, char** argv) {
   std::vector<long> sizes;
   std::string only;
+  bool indexRowsOnly = false;  // --index-rows: insert, walk and lookup only
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg.rfind("--only=", 0) == 0) only = arg.substr(7);
+    else if (arg == "--index-rows") indexRowsOnly = true;
     else sizes.push_back(std::atol(argv[i]));
   }
   if (sizes.empty()) sizes = {100000, 1000000};
@@ -67,7 +70,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "a run failed for %ld records\n", n);
       return 1;
     }
-    if (only.empty()) zantp::bench::AddStoreOpsRows(book, z, q);
+    if (only.empty() && !indexRowsOnly) zantp::bench::AddStoreOpsRows(book, z, q);
     PrintTable(n, z, q);
   }
   return 0;

@@ -1,6 +1,9 @@
 // The store's side: the index work of a rebuild, an ordered walk and fast finds, on the
 // operating system's files.
 #include <cstdio>
+#include <cstdlib>
+
+#include "store/page_cache.h"
 
 #include "bench/runs.h"
 #include "platform/file.h"
@@ -26,22 +29,29 @@ Figures RunZantp(const Book& book, const std::string& folder) {
   const auto n = static_cast<store::RecNo>(book.records.size());
   Figures figures;
 
-  // Empty indexes as a rebuild starts them, then every key of the book into both.
-  for (int i = 0; i < store::kIndexCount; ++i) {
-    s.Indexes[i].root = 0;
-    s.Indexes[i].lastPage = 0;
-    if (!Ok(s.RecreateIndexFile(i), s, "RecreateIndexFile") || !Ok(s.WritePage(i, 0, store::PageImage{}), s, "WritePage"))
-      return {};
-  }
+  // As a rebuild does it: one index after the other, each started empty, then every key
+  // of the book into it and a flush.
   {
     Stopwatch watch;
+    double flushing = 0;
     store::IndexPosition pos;
-    for (store::RecNo r = 0; r < n; ++r) {
-      s.WorkRecord = book.records[static_cast<size_t>(r)];
-      if (!Ok(s.InsertKey(0, r, pos), s, "InsertKey") || !Ok(s.InsertKey(1, r, pos), s, "InsertKey")) return {};
+    for (int i = 0; i < store::kIndexCount; ++i) {
+      s.Indexes[i].root = 0;
+      s.Indexes[i].lastPage = 0;
+      if (!Ok(s.RecreateIndexFile(i), s, "RecreateIndexFile") || !Ok(s.WritePage(i, 0, store::PageImage{}), s, "WritePage"))
+        return {};
+      for (store::RecNo r = 0; r < n; ++r) {
+        s.WorkRecord = book.records[static_cast<size_t>(r)];
+        if (!Ok(s.InsertKey(i, r, pos), s, "InsertKey")) return {};
+      }
+      Stopwatch flush;
+      if (!Ok(s.FlushPages(false), s, "FlushPages")) return {};
+      flushing += flush.Seconds();
     }
-    if (!Ok(s.FlushPages(false), s, "FlushPages")) return {};
     figures.push_back({kRowInsert, "s", watch.Seconds()});
+    if (std::getenv("ZANTP_BENCH_DETAIL"))
+      std::fprintf(stderr, "zantp: inserts %.3f s, flushes %.3f s, %zu pages cached\n", watch.Seconds() - flushing,
+                   flushing, s.pageCache().size());
   }
   s.TotalCount = s.ActiveCount = n;
 

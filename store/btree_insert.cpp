@@ -13,6 +13,22 @@
 
 namespace zantp::store {
 
+namespace {
+
+// memcmp over the key bytes (at least 14), with the first eight compared as one number:
+// most comparisons on a descent are decided there without a library call.
+static_assert(kIndexShapes[0].keyBytes >= 8 && kIndexShapes[1].keyBytes >= 8);
+
+int CompareKeys(const uint8_t* a, const uint8_t* b, size_t n) {
+  uint64_t x, y;
+  std::memcpy(&x, a, 8);
+  std::memcpy(&y, b, 8);
+  if (x != y) return __builtin_bswap64(x) < __builtin_bswap64(y) ? -1 : 1;
+  return std::memcmp(a + 8, b + 8, n - 8);
+}
+
+}  // namespace
+
 StoreStatus Store::InsertKey(int index, RecNo recNo, IndexPosition& position) {
   const IndexShape& shape = kIndexShapes[index];
   IndexDef& def = Indexes[index];
@@ -65,26 +81,31 @@ StoreStatus Store::InsertInSubtree(int index, int32_t page, InsertState& st) {
     return Fail(Path(Indexes[index].fileName) + " page " + std::to_string(page) + ": the tree has a cycle");
   }
   StoreStatus status;
-  const PageImage* b = PeekPage(index, page, &status);
-  if (b == nullptr) return status;
+  CacheNode* node = CachedPage(index, page, &status);
+  if (node == nullptr) return status;
+  const PageImage* b = &node->image;
 
   // Binary search; among equal keys the new one goes before the first equal entry met.
   int low = 0, high = b->Count() - 1;
   while (low <= high) {
     int mid = (low + high) / 2;
-    int c = std::memcmp(EntryKey(x), EntryKey(b->Entry(es, mid)), static_cast<size_t>(shape.keyBytes));
+    int c = CompareKeys(EntryKey(x), EntryKey(b->Entry(es, mid)), static_cast<size_t>(shape.keyBytes));
     if (c <= 0) high = mid - 1;
     if (c >= 0) low = mid + 1;
   }
   int32_t child = high < 0 ? b->Leftmost() : EntryChild(b->Entry(es, high));
+  PageImage* w;
   if (child > 0) {
     status = InsertInSubtree(index, child, st);
     if (status != kStatusOk || !st.promote) return status;
+    // The node may have been reused while the level below worked; fetch the page again.
+    w = EditPage(index, page, &status);
+    if (w == nullptr) return status;
+  } else {
+    // Nothing ran since the look above: the node is still this page's, and the newest.
+    node->dirty = 1;
+    w = &node->image;
   }
-
-  // The image may have been reused while the level below worked; fetch it again.
-  PageImage* w = EditPage(index, page, &status);
-  if (w == nullptr) return status;
   const int n = w->Count();
   const int p = high + 1;
   if (p > n) return Fail(Path(Indexes[index].fileName) + " page " + std::to_string(page) + ": changed during insertion");

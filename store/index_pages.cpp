@@ -216,7 +216,7 @@ StoreStatus Store::WritePage(int index, int32_t page, const PageImage& image) {
     pageCache_->Touch(node);
     return kStatusOk;
   }
-  if (page < 0) return Fail(PageName(Path(Indexes[index].fileName), page) + ": no such page");
+  if (!PageCache::Cacheable(page)) return Fail(PageName(Path(Indexes[index].fileName), page) + ": no such page");
   StoreStatus st;
   CacheNode* node = ObtainNode(&st);
   if (node == nullptr) return st;

@@ -2,10 +2,11 @@
 // as links between node ids, both in dense tables apart from the page images.
 #include "store/page_cache.h"
 
-#include <algorithm>
-#include <cassert>
 #include <sys/mman.h>
 
+#include <algorithm>
+#include <cassert>
+#include <memory>
 #include <new>
 #include <set>
 #include <utility>
@@ -17,14 +18,8 @@ namespace {
 constexpr size_t kInitialSlots = 1024;
 constexpr size_t kHugePage = size_t{2} << 20;
 
-// Room for one more element, growing geometrically (reserve alone may grow by exactly one).
-template <typename T>
-void ReserveOneMore(std::vector<T>& v) {
-  if (v.capacity() <= v.size()) v.reserve(std::max<size_t>(16, 2 * v.capacity()));
-}
-
-uint64_t Key(int index, int32_t page) {
-  return (static_cast<uint64_t>(static_cast<uint16_t>(index)) << 32) | static_cast<uint32_t>(page);
+uint32_t Key(int index, int32_t page) {
+  return (static_cast<uint32_t>(index) << 31) | static_cast<uint32_t>(page);
 }
 
 }  // namespace
@@ -35,8 +30,8 @@ PageCache::PageCache(size_t bound) : bound_(bound < 1 ? 1 : bound) {
 
 PageCache::~PageCache() { Clear(); }
 
-PageCache::Block PageCache::AllocateBlock(size_t bytes) {
-  if (bytes < kHugePage) return Block(std::malloc(bytes));
+PageCache::Block PageCache::AllocateBlock(size_t bytes, bool huge) {
+  if (!huge || bytes < kHugePage) return Block(std::malloc(bytes));
   bytes = (bytes + kHugePage - 1) / kHugePage * kHugePage;
   Block block(std::aligned_alloc(kHugePage, bytes));
   if (block) madvise(block.get(), bytes, MADV_HUGEPAGE);  // a hint: fine if refused
@@ -48,12 +43,12 @@ void PageCache::SetBound(size_t bound) {
   assert(size_ <= bound_);
 }
 
-size_t PageCache::Home(uint64_t key) const {
+size_t PageCache::Home(uint32_t key) const {
   // Fibonacci hashing: consecutive pages of one file spread over the whole table.
   return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> slotShift_);
 }
 
-size_t PageCache::SlotOf(uint64_t key) const {
+size_t PageCache::SlotOf(uint32_t key) const {
   const size_t mask = slotCount_ - 1;
   size_t at = Home(key);
   while (slots_[at].key != key && slots_[at].key != kEmptyKey) at = (at + 1) & mask;
@@ -61,7 +56,7 @@ size_t PageCache::SlotOf(uint64_t key) const {
 }
 
 bool PageCache::Rehash(size_t slots) {
-  Block memory = AllocateBlock(slots * sizeof(Slot));
+  Block memory = AllocateBlock(slots * sizeof(Slot), true);
   if (!memory) return false;
   Slot* fresh = static_cast<Slot*>(memory.get());
   std::uninitialized_fill_n(fresh, slots, Slot{});
@@ -96,16 +91,21 @@ void PageCache::EraseSlot(size_t at) {
 }
 
 CacheNode* PageCache::Find(int index, int32_t page) const {
+  if (!Cacheable(page)) return nullptr;
   const Slot& s = slots_[SlotOf(Key(index, page))];
-  return s.key == kEmptyKey ? nullptr : nodes_[s.id];
+  return s.key == kEmptyKey ? nullptr : NodeAt(s.id);
 }
 
 CacheNode* PageCache::Lookup(int index, int32_t page) {
+  if (!Cacheable(page)) return nullptr;
   const Slot& s = slots_[SlotOf(Key(index, page))];
   if (s.key == kEmptyKey) return nullptr;
-  CacheNode* node = nodes_[s.id];
+  CacheNode* node = NodeAt(s.id);
+  // The head and the lines a binary search probes first; asking for every line of the
+  // page would only fill the processor's miss queue.
   const char* bytes = reinterpret_cast<const char*>(node);
-  for (size_t offset = 0; offset < sizeof(CacheNode); offset += 64) __builtin_prefetch(bytes + offset);
+  for (size_t offset : {size_t{0}, sizeof(CacheNode) / 4, sizeof(CacheNode) / 2, 3 * sizeof(CacheNode) / 4})
+    __builtin_prefetch(bytes + offset);
   if (s.id != newest_) {
     Unlink(s.id);
     PushNewest(s.id);
@@ -134,22 +134,32 @@ void PageCache::Touch(CacheNode* node) {
 }
 
 CacheNode* PageCache::NewNode() {
-  if (spareNodes_.empty()) {
-    constexpr size_t kPerChunk = 8 * kHugePage / sizeof(CacheNode);
+  if (!spareNodes_.empty()) {
+    CacheNode* node = spareNodes_.back();
+    spareNodes_.pop_back();
+    return node;
+  }
+  if (chunks_.empty() || carved_ == kChunkNodes) {
     try {
-      spareNodes_.reserve(chunks_.size() * kPerChunk + kPerChunk);
+      spareNodes_.reserve((chunks_.size() + 1) * kChunkNodes);
+      links_.reserve((chunks_.size() + 1) * kChunkNodes);
       chunks_.reserve(chunks_.size() + 1);
+      chunkBase_.reserve(chunks_.size() + 1);
     } catch (const std::bad_alloc&) {
       return nullptr;
     }
-    Block chunk = AllocateBlock(kPerChunk * sizeof(CacheNode));
+    // Huge pages only from the second chunk on: a small book should not pay for them.
+    Block chunk = AllocateBlock(kChunkNodes * sizeof(CacheNode), !chunks_.empty());
     if (!chunk) return nullptr;
-    auto* nodes = static_cast<CacheNode*>(chunk.get());
-    for (size_t i = kPerChunk; i-- > 0;) spareNodes_.push_back(new (&nodes[i]) CacheNode());
+    links_.resize(links_.size() + kChunkNodes);
+    chunkBase_.push_back(static_cast<CacheNode*>(chunk.get()));
     chunks_.push_back(std::move(chunk));
+    carved_ = 0;
   }
-  CacheNode* node = spareNodes_.back();
-  spareNodes_.pop_back();
+  // Nodes are made as needed, so memory that the cache never uses is never touched.
+  CacheNode* node = new (chunkBase_.back() + carved_) CacheNode();
+  node->id = static_cast<uint32_t>((chunks_.size() - 1) * kChunkNodes + carved_);
+  ++carved_;
   return node;
 }
 
@@ -160,30 +170,14 @@ void PageCache::Detach(CacheNode* node) {
   assert(slots_[at].id == node->id);
   EraseSlot(at);
   Unlink(node->id);
-  nodes_[node->id] = nullptr;
-  freeIds_.push_back(node->id);  // never grows: one id was taken for this node
   --size_;
 }
 
 bool PageCache::Attach(CacheNode* node) {
+  assert(Cacheable(node->page));
   assert(Find(node->index, node->page) == nullptr);
   assert(size_ < bound_);
-  try {
-    if (2 * (size_ + 1) > slotCount_ && !Rehash(slotCount_ * 2)) return false;
-    if (freeIds_.empty()) {
-      ReserveOneMore(nodes_);
-      ReserveOneMore(links_);
-      if (freeIds_.capacity() < nodes_.size() + 1) freeIds_.reserve(nodes_.capacity());
-      freeIds_.push_back(static_cast<uint32_t>(nodes_.size()));
-      nodes_.push_back(nullptr);
-      links_.push_back(Link{});
-    }
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  node->id = freeIds_.back();
-  freeIds_.pop_back();
-  nodes_[node->id] = node;
+  if (2 * (size_ + 1) > slotCount_ && !Rehash(slotCount_ * 2)) return false;
   slots_[SlotOf(Key(node->index, node->page))] = Slot{Key(node->index, node->page), node->id};
   PushNewest(node->id);
   ++size_;
@@ -198,18 +192,18 @@ void PageCache::Free(CacheNode* node) {
 void PageCache::DropIndex(int index) {
   for (uint32_t id = newest_; id != kNone;) {
     uint32_t older = links_[id].older;
-    if (nodes_[id]->index == index) Free(nodes_[id]);
+    if (NodeAt(id)->index == index) Free(NodeAt(id));
     id = older;
   }
   assert(CheckInvariants());
 }
 
 void PageCache::Clear() {
-  nodes_ = {};
   links_ = {};
-  freeIds_ = {};
   spareNodes_ = {};
+  chunkBase_ = {};
   chunks_.clear();
+  carved_ = 0;
   std::fill_n(slots_, slotCount_, Slot{});
   newest_ = oldest_ = kNone;
   size_ = 0;
@@ -219,17 +213,17 @@ std::vector<CacheNode*>& PageCache::DirtyNodesInOrder() {
   assert(CheckInvariants());
   flushTable_.clear();
   flushTable_.reserve(std::min(bound_, size_));
-  for (CacheNode* n : nodes_)
-    if (n != nullptr && n->dirty) flushTable_.push_back(n);
+  for (uint32_t id = newest_; id != kNone; id = links_[id].older)
+    if (NodeAt(id)->dirty) flushTable_.push_back(NodeAt(id));
   std::sort(flushTable_.begin(), flushTable_.end(), [](const CacheNode* a, const CacheNode* b) {
-    return Key(a->index, a->page) < Key(b->index, b->page);
+    return a->index != b->index ? a->index < b->index : a->page < b->page;
   });
   return flushTable_;
 }
 
 size_t PageCache::DirtyCount() const {
   size_t d = 0;
-  for (const CacheNode* n : nodes_) d += n != nullptr && n->dirty != 0;
+  for (uint32_t id = newest_; id != kNone; id = links_[id].older) d += NodeAt(id)->dirty != 0;
   return d;
 }
 
@@ -237,21 +231,21 @@ bool PageCache::CheckInvariants() const {
   // Walks everything: only cheap enough for the small caches of tests.
   if (size_ > 4096) return size_ <= bound_;
   size_t listed = 0;
-  std::set<uint64_t> keys;
+  std::set<uint32_t> keys;
   uint32_t newer = kNone;
   for (uint32_t id = newest_; id != kNone; id = links_[id].older) {
-    const CacheNode* n = nodes_[id];
-    if (n == nullptr || n->id != id || links_[id].newer != newer) return false;
+    const CacheNode* n = NodeAt(id);
+    if (n->id != id || links_[id].newer != newer || !Cacheable(n->page)) return false;
     if (!keys.insert(Key(n->index, n->page)).second) return false;
     if (Find(n->index, n->page) != n) return false;
     newer = id;
     if (++listed > size_) return false;
   }
   if (newer != oldest_) return false;
-  size_t hashed = 0, held = 0;
+  size_t hashed = 0;
   for (size_t i = 0; i < slotCount_; ++i) hashed += slots_[i].key != kEmptyKey;
-  for (const CacheNode* n : nodes_) held += n != nullptr;
-  return listed == size_ && hashed == size_ && held == size_ && size_ <= bound_ && 2 * size_ <= slotCount_;
+  return listed == size_ && hashed == size_ && size_ <= bound_ && 2 * size_ <= slotCount_ &&
+         size_ + spareNodes_.size() == (chunks_.empty() ? 0 : (chunks_.size() - 1) * kChunkNodes + carved_);
 }
 
 }  // namespace zantp::store

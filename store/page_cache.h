@@ -54,17 +54,19 @@ class PageCache {
   void SetBound(size_t bound);
   bool AtBound() const { return size_ >= bound_; }
   bool empty() const { return size_ == 0; }
+  // Page numbers that a node can hold: 0 .. 2^31 - 2.
+  static bool Cacheable(int32_t page) { return page >= 0 && page < INT32_MAX; }
 
   // The node of (index, page), or nullptr; does not change the order.
   CacheNode* Find(int index, int32_t page) const;
   // Find and Touch in one, for the hot path: moves the node to the most recently used end
   // through its id in the hash table, without waiting for the node's memory, and asks for
-  // the node's lines at once so that a search over its image need not fetch them one by one.
+  // the lines that a search over its image reads first, so they arrive together.
   CacheNode* Lookup(int index, int32_t page);
   // Moves a node to the most recently used end.
   void Touch(CacheNode* node);
-  CacheNode* LeastRecent() const { return oldest_ == kNone ? nullptr : nodes_[oldest_]; }
-  CacheNode* MostRecent() const { return newest_ == kNone ? nullptr : nodes_[newest_]; }
+  CacheNode* LeastRecent() const { return oldest_ == kNone ? nullptr : NodeAt(oldest_); }
+  CacheNode* MostRecent() const { return newest_ == kNone ? nullptr : NodeAt(newest_); }
 
   // A new node, not yet in the cache; nullptr when memory cannot be had.
   CacheNode* NewNode();
@@ -72,8 +74,8 @@ class PageCache {
   void ReleaseNode(CacheNode* node);
   // Takes a node out of the list and the hash table without freeing it, to be reused.
   void Detach(CacheNode* node);
-  // Puts a detached or new node, keyed by its index and page, at the most recent end.
-  // False (and nothing changed) when the tables cannot grow.
+  // Puts a detached or new node, keyed by its index and a Cacheable page, at the most
+  // recent end. False (and nothing changed) when the hash table cannot grow.
   bool Attach(CacheNode* node);
   // Detaches and frees a node.
   void Free(CacheNode* node);
@@ -90,13 +92,17 @@ class PageCache {
 
  private:
   static constexpr uint32_t kNone = UINT32_MAX;
-  static constexpr uint64_t kEmptyKey = UINT64_MAX;
+  static constexpr uint32_t kEmptyKey = UINT32_MAX;  // index 1, page 2^31 - 1: never cached
+  // Nodes live in chunks of 2^kChunkBits; a node's id is its place there, so the id in a
+  // hash slot leads straight to the node.
+  static constexpr int kChunkBits = 13;
+  static constexpr uint32_t kChunkNodes = uint32_t{1} << kChunkBits;
   struct Link {
     uint32_t newer = kNone;  // towards the most recently used end
     uint32_t older = kNone;  // towards the least recently used end
   };
   struct Slot {
-    uint64_t key = kEmptyKey;
+    uint32_t key = kEmptyKey;  // index << 31 | page
     uint32_t id = kNone;
   };
 
@@ -107,10 +113,11 @@ class PageCache {
     void operator()(void* p) const { std::free(p); }
   };
   using Block = std::unique_ptr<void, FreeBlock>;
-  static Block AllocateBlock(size_t bytes);
+  static Block AllocateBlock(size_t bytes, bool huge);
 
-  size_t Home(uint64_t key) const;
-  size_t SlotOf(uint64_t key) const;  // the slot holding key, or the empty slot that ends its run
+  CacheNode* NodeAt(uint32_t id) const { return chunkBase_[id >> kChunkBits] + (id & (kChunkNodes - 1)); }
+  size_t Home(uint32_t key) const;
+  size_t SlotOf(uint32_t key) const;  // the slot holding key, or the empty slot that ends its run
   bool Rehash(size_t slots);  // false when the memory cannot be had
   void EraseSlot(size_t at);
   void Unlink(uint32_t id);
@@ -120,14 +127,14 @@ class PageCache {
   size_t size_ = 0;
   uint32_t newest_ = kNone;
   uint32_t oldest_ = kNone;
-  std::vector<CacheNode*> nodes_;  // by id; nullptr for a free id
-  std::vector<Link> links_;        // by id
-  std::vector<uint32_t> freeIds_;
+  std::vector<Link> links_;        // by id, for every node of every chunk
   Block slotMemory_;
   Slot* slots_ = nullptr;          // open addressing, linear probing, at most half full
   size_t slotCount_ = 0;
   int slotShift_ = 0;
   std::vector<Block> chunks_;      // node memory
+  std::vector<CacheNode*> chunkBase_;
+  uint32_t carved_ = 0;            // nodes made so far in the last chunk
   std::vector<CacheNode*> spareNodes_;
   std::vector<CacheNode*> flushTable_;
 };
