@@ -6,6 +6,7 @@
 // live records are those from before or after the failed operation, nothing else.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <tuple>
 #include <string>
@@ -318,13 +319,15 @@ class FaultInjection : public ::testing::Test {
   void RunAll(const std::function<FaultCase(long)>& make) {
     for (auto [base, run, name] : {std::tuple{&book_, &bookRun_, "existing book"}, std::tuple{&empty_, &emptyRun_, "empty folder"}}) {
       int failures = 0;
-      for (long n = 1;; ++n) {
+      long n = 1;
+      for (;; ++n) {
         FaultCase c = make(n);
         if (FailingStep(*run, c) >= Session().size()) break;
         std::string e = RunWithFault(*base, *run, c);
         if (!e.empty() && ++failures <= 5) ADD_FAILURE() << name << ", " << Describe(c) << ": " << e;
       }
       if (failures > 5) ADD_FAILURE() << name << ": " << failures - 5 << " more failing cases";
+      std::printf("%s: %ld cases\n", name, n - 1);
     }
   }
 
