@@ -67,7 +67,7 @@ StoreStatus Store::CriteriaSearch(int index, char direction, RecNo& recNo, Index
 
   // The criteria do not change during a search: trim them once, not once per record.
   const TrimmedCriteria criteria = TrimAll(CriteriaRecord);
-  DataRecord record, copy;
+  DataRecord record;  // read with itself as the copy: one copy less per record
   long counter = 0;
   bool aborted = false;
   bool scanCodeNext = false;  // the previous character was the 0 of an extended key
@@ -77,7 +77,7 @@ StoreStatus Store::CriteriaSearch(int index, char direction, RecNo& recNo, Index
   for (;;) {
     step = forward ? NextEntry(index, found, pos) : PrevEntry(index, found, pos);
     // A record that cannot be read must not be tested with what the buffer held before.
-    if (step == kStatusOk && ReadRecord(found, record, copy) != kStatusOk) return kStatusIoError;
+    if (step == kStatusOk && ReadRecord(found, record, record) != kStatusOk) return kStatusIoError;
 
     auto now = std::chrono::steady_clock::now();
     if (pollNow || now - lastPoll >= kPollInterval) {
