@@ -47,12 +47,16 @@ class TextScreen {
   void SetCursorShape(uint8_t start, uint8_t end) {
     cursor_start_ = start;
     cursor_end_ = end;
+    ++generation_;
   }
   uint8_t CursorStart() const { return cursor_start_; }
   uint8_t CursorEnd() const { return cursor_end_; }
   bool CursorVisible() const { return (cursor_start_ & 0x20) == 0; }
 
-  void SetBorder(uint8_t colour) { border_ = colour; }
+  void SetBorder(uint8_t colour) {
+    border_ = colour;
+    ++generation_;
+  }
   uint8_t Border() const { return border_; }
 
   // Teletype output at the cursor in attr: CR returns to column 1, LF moves down a row,
