@@ -103,7 +103,7 @@ StoreStatus Store::InsertInSubtree(int index, int32_t page, InsertState& st) {
     if (w == nullptr) return status;
   } else {
     // Nothing ran since the look above: the node is still this page's, and the newest.
-    node->dirty = 1;
+    pageCache_->MarkDirty(node);
     w = &node->image;
   }
   const int n = w->Count();

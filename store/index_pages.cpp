@@ -141,7 +141,7 @@ StoreStatus Store::CheckPage(int index, int32_t page, const PageImage& image, in
 
 StoreStatus Store::WriteBack(CacheNode* node) {
   StoreStatus st = WritePageFile(node->index, node->page, node->image);
-  if (st == kStatusOk) node->dirty = 0;
+  if (st == kStatusOk) pageCache_->MarkClean(node);
   return st;
 }
 
@@ -180,7 +180,6 @@ CacheNode* Store::CachedPage(int index, int32_t page, StoreStatus* status) {
   ZeroTail(index, node->image);
   node->index = static_cast<int16_t>(index);
   node->page = page;
-  node->dirty = 0;
   if (!pageCache_->Attach(node)) {
     pageCache_->ReleaseNode(node);
     *status = Fail("no memory for the page cache");
@@ -192,7 +191,7 @@ CacheNode* Store::CachedPage(int index, int32_t page, StoreStatus* status) {
 PageImage* Store::EditPage(int index, int32_t page, StoreStatus* status) {
   CacheNode* node = CachedPage(index, page, status);
   if (node == nullptr) return nullptr;
-  node->dirty = 1;
+  pageCache_->MarkDirty(node);
   return &node->image;
 }
 
@@ -212,7 +211,7 @@ StoreStatus Store::ReadPage(int index, int32_t page, PageImage& image) {
 StoreStatus Store::WritePage(int index, int32_t page, const PageImage& image) {
   if (CacheNode* node = pageCache_->Find(index, page)) {
     StoreUsedBytes(index, node->image, image);
-    node->dirty = 1;
+    pageCache_->MarkDirty(node);
     pageCache_->Touch(node);
     return kStatusOk;
   }
@@ -221,24 +220,21 @@ StoreStatus Store::WritePage(int index, int32_t page, const PageImage& image) {
   CacheNode* node = ObtainNode(&st);
   if (node == nullptr) return st;
   StoreUsedBytes(index, node->image, image);
-  node->dirty = 1;
   // A page at or beyond the end goes to the file at once, so the file grows page by page
   // in order; the node then matches the file and needs no second write at the flush.
-  if (page >= filePages_[index]) {
-    if ((st = WritePageFile(index, page, image)) != kStatusOk) {
-      pageCache_->ReleaseNode(node);
-      return st;
-    }
-    node->dirty = 0;
+  const bool written = page >= filePages_[index];
+  if (written && (st = WritePageFile(index, page, image)) != kStatusOk) {
+    pageCache_->ReleaseNode(node);
+    return st;
   }
   node->index = static_cast<int16_t>(index);
   node->page = page;
   if (!pageCache_->Attach(node)) {
     // The page is in the file only when it was written through; otherwise it is lost.
-    bool written = node->dirty == 0;
     pageCache_->ReleaseNode(node);
     return written ? kStatusOk : Fail("no memory for the page cache");
   }
+  if (!written) pageCache_->MarkDirty(node);
   return kStatusOk;
 }
 
@@ -256,7 +252,7 @@ StoreStatus Store::FlushPages(bool release) {
     // Pages that cannot be written stay dirty (unless the cache is emptied) so that a
     // later flush tries again; the error is reported either way.
     if (WritePageRun(dirty[i]->index, &dirty[i], n) == kStatusOk) {
-      for (size_t k = 0; k < n; ++k) dirty[i + k]->dirty = 0;
+      for (size_t k = 0; k < n; ++k) pageCache_->MarkClean(dirty[i + k]);
     } else {
       result = kStatusIoError;
     }

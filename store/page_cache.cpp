@@ -142,6 +142,7 @@ CacheNode* PageCache::NewNode() {
   if (chunks_.empty() || carved_ == kChunkNodes) {
     try {
       spareNodes_.reserve((chunks_.size() + 1) * kChunkNodes);
+      dirtyList_.reserve((chunks_.size() + 1) * kChunkNodes);
       links_.reserve((chunks_.size() + 1) * kChunkNodes);
       chunks_.reserve(chunks_.size() + 1);
       chunkBase_.reserve(chunks_.size() + 1);
@@ -163,14 +164,39 @@ CacheNode* PageCache::NewNode() {
   return node;
 }
 
-void PageCache::ReleaseNode(CacheNode* node) { spareNodes_.push_back(node); }  // room reserved
+void PageCache::ReleaseNode(CacheNode* node) {
+  assert(node->dirtyAt == kNone && !node->dirty);
+  spareNodes_.push_back(node);  // room reserved
+}
 
 void PageCache::Detach(CacheNode* node) {
   size_t at = SlotOf(Key(node->index, node->page));
   assert(slots_[at].id == node->id);
+  // A dirty page dropped from the cache (a recreated file's) is given up with its node.
+  MarkClean(node);
   EraseSlot(at);
   Unlink(node->id);
   --size_;
+}
+
+void PageCache::MarkDirty(CacheNode* node) {
+  assert(Find(node->index, node->page) == node);
+  node->dirty = 1;
+  if (node->dirtyAt != kNone) return;
+  node->dirtyAt = static_cast<uint32_t>(dirtyList_.size());
+  dirtyList_.push_back(node);  // room reserved for every node made
+}
+
+void PageCache::MarkClean(CacheNode* node) {
+  node->dirty = 0;
+  const uint32_t at = node->dirtyAt;
+  if (at == kNone) return;
+  assert(at < dirtyList_.size() && dirtyList_[at] == node);
+  CacheNode* last = dirtyList_.back();
+  dirtyList_[at] = last;
+  last->dirtyAt = at;
+  dirtyList_.pop_back();
+  node->dirtyAt = kNone;
 }
 
 bool PageCache::Attach(CacheNode* node) {
@@ -199,6 +225,7 @@ void PageCache::DropIndex(int index) {
 }
 
 void PageCache::Clear() {
+  dirtyList_ = {};
   links_ = {};
   spareNodes_ = {};
   chunkBase_ = {};
@@ -211,25 +238,23 @@ void PageCache::Clear() {
 
 std::vector<CacheNode*>& PageCache::DirtyNodesInOrder() {
   assert(CheckInvariants());
-  flushTable_.clear();
-  flushTable_.reserve(std::min(bound_, size_));
-  for (uint32_t id = newest_; id != kNone; id = links_[id].older)
-    if (NodeAt(id)->dirty) flushTable_.push_back(NodeAt(id));
+  flushTable_.assign(dirtyList_.begin(), dirtyList_.end());
   std::sort(flushTable_.begin(), flushTable_.end(), [](const CacheNode* a, const CacheNode* b) {
     return a->index != b->index ? a->index < b->index : a->page < b->page;
   });
   return flushTable_;
 }
 
-size_t PageCache::DirtyCount() const {
-  size_t d = 0;
-  for (uint32_t id = newest_; id != kNone; id = links_[id].older) d += NodeAt(id)->dirty != 0;
-  return d;
-}
-
 bool PageCache::CheckInvariants() const {
   // Walks everything: only cheap enough for the small caches of tests.
-  if (size_ > 4096) return size_ <= bound_;
+  if (size_ > 4096) return size_ <= bound_ && dirtyList_.size() <= size_;
+  for (size_t at = 0; at < dirtyList_.size(); ++at) {
+    const CacheNode* n = dirtyList_[at];
+    if (n->dirtyAt != at || !n->dirty || Find(n->index, n->page) != n) return false;
+  }
+  size_t dirty = 0;
+  for (const CacheNode* n : spareNodes_)
+    if (n->dirty || n->dirtyAt != kNone) return false;
   size_t listed = 0;
   std::set<uint32_t> keys;
   uint32_t newer = kNone;
@@ -238,13 +263,15 @@ bool PageCache::CheckInvariants() const {
     if (n->id != id || links_[id].newer != newer || !Cacheable(n->page)) return false;
     if (!keys.insert(Key(n->index, n->page)).second) return false;
     if (Find(n->index, n->page) != n) return false;
+    if ((n->dirty != 0) != (n->dirtyAt != kNone)) return false;
+    dirty += n->dirty != 0;
     newer = id;
     if (++listed > size_) return false;
   }
   if (newer != oldest_) return false;
   size_t hashed = 0;
   for (size_t i = 0; i < slotCount_; ++i) hashed += slots_[i].key != kEmptyKey;
-  return listed == size_ && hashed == size_ && size_ <= bound_ && 2 * size_ <= slotCount_ &&
+  return listed == size_ && hashed == size_ && dirty == dirtyList_.size() && size_ <= bound_ && 2 * size_ <= slotCount_ &&
          size_ + spareNodes_.size() == (chunks_.empty() ? 0 : (chunks_.size() - 1) * kChunkNodes + carved_);
 }
 

@@ -1,6 +1,7 @@
 // The page cache shared by both index files: the pages in memory, found by (index, page)
 // through a hash table and kept in most-recently-used order by an intrusive list; the least
-// recently used node is the one reused when the cache is at its bound.
+// recently used node is the one reused when the cache is at its bound. The dirty nodes are
+// also kept in a list of their own, so that a flush costs as much as the pages it writes.
 //
 // Invariants (checked in debug builds by CheckInvariants):
 //  1. Every node is in the list and in the hash table exactly once; the list, the hash
@@ -12,6 +13,10 @@
 //     nodes may differ, and they reach the file on a flush or when their node is reused.
 //  5. The bytes of an image past its index's used bytes (9 for "last") are zero, so what
 //     the cache hands out never depends on which page a reused node held before.
+//  6. A node is in the dirty list exactly when it is in the cache and its dirty flag is
+//     set, and then once, at the place its dirtyAt names. Dirtiness changes only through
+//     MarkDirty and MarkClean; a node leaving the cache (Detach, Free, DropIndex, Clear)
+//     leaves the dirty list with it, so a reused or released node is never listed.
 #pragma once
 
 #include <cstddef>
@@ -29,9 +34,10 @@ namespace zantp::store {
 // of their own, small enough to stay in the processor's caches while images do not.
 struct CacheNode {
   int16_t index = 0;
-  int16_t dirty = 0;
+  int16_t dirty = 0;  // read freely; set and cleared only by PageCache::MarkDirty/MarkClean
   int32_t page = 0;
   uint32_t id = 0;  // slot in the cache's tables
+  uint32_t dirtyAt = UINT32_MAX;  // place in the dirty list; UINT32_MAX when not listed
   PageImage image;
 };
 
@@ -79,14 +85,18 @@ class PageCache {
   bool Attach(CacheNode* node);
   // Detaches and frees a node.
   void Free(CacheNode* node);
+  // Sets a cached node's dirty flag and lists it (once); clears the flag and unlists it.
+  void MarkDirty(CacheNode* node);
+  void MarkClean(CacheNode* node);
   // Frees every node of one index, dirty or not.
   void DropIndex(int index);
   // Frees every node and gives the memory back.
   void Clear();
 
-  // The dirty nodes, sorted by (index, page) ascending, in a table sized to the bound.
+  // The dirty nodes, sorted by (index, page) ascending, in a table sized to the bound; the
+  // table stays as it is while MarkClean takes the nodes off the dirty list.
   std::vector<CacheNode*>& DirtyNodesInOrder();
-  size_t DirtyCount() const;
+  size_t DirtyCount() const { return dirtyList_.size(); }
 
   bool CheckInvariants() const;
 
@@ -136,6 +146,7 @@ class PageCache {
   std::vector<CacheNode*> chunkBase_;
   uint32_t carved_ = 0;            // nodes made so far in the last chunk
   std::vector<CacheNode*> spareNodes_;
+  std::vector<CacheNode*> dirtyList_;  // in no particular order; see invariant 6
   std::vector<CacheNode*> flushTable_;
 };
 

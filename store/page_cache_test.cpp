@@ -111,6 +111,65 @@ std::pair<std::vector<uint8_t>, std::vector<uint8_t>> BuildBook(size_t bound, bo
   return {fs.Bytes("book/I1ZANTP.INX"), fs.Bytes("book/I2ZANTP.INX")};
 }
 
+// The dirty pages in the table a flush writes, as (index, page).
+std::vector<std::pair<int, int32_t>> DirtyPages(PageCache& cache) {
+  std::vector<std::pair<int, int32_t>> out;
+  for (const CacheNode* n : cache.DirtyNodesInOrder()) out.push_back({n->index, n->page});
+  return out;
+}
+
+CacheNode* AttachNew(PageCache& cache, int index, int32_t page, CacheNode* node = nullptr) {
+  if (node == nullptr) node = cache.NewNode();
+  node->index = static_cast<int16_t>(index);
+  node->page = page;
+  EXPECT_TRUE(cache.Attach(node));
+  return node;
+}
+
+TEST(PageCacheDirtyList, FollowsNodesThroughReuseDropAndRelease) {
+  using Pages = std::vector<std::pair<int, int32_t>>;
+  PageCache cache(6);
+  CacheNode* a = AttachNew(cache, 0, 4);
+  CacheNode* b = AttachNew(cache, 0, 2);
+  CacheNode* c = AttachNew(cache, 1, 1);
+  CacheNode* d = AttachNew(cache, 1, 3);
+  for (CacheNode* n : {a, b, c, b, a, d}) cache.MarkDirty(n);  // twice over: listed once
+  EXPECT_EQ(DirtyPages(cache), (Pages{{0, 2}, {0, 4}, {1, 1}, {1, 3}}));
+  ASSERT_TRUE(cache.CheckInvariants());
+
+  // Eviction: written back (clean), detached and reused for another page.
+  cache.MarkClean(a);
+  cache.Detach(a);
+  AttachNew(cache, 1, 7, a);
+  EXPECT_EQ(DirtyPages(cache), (Pages{{0, 2}, {1, 1}, {1, 3}}));
+  // Freed while dirty, then handed out again by NewNode for a clean page.
+  cache.Free(c);
+  CacheNode* again = AttachNew(cache, 0, 9);
+  EXPECT_EQ(again, c);
+  EXPECT_EQ(again->dirty, 0);
+  EXPECT_EQ(DirtyPages(cache), (Pages{{0, 2}, {1, 3}}));
+  ASSERT_TRUE(cache.CheckInvariants());
+
+  // Cleaning the list's last node and then one in its middle.
+  cache.MarkDirty(a);
+  cache.MarkClean(a);
+  cache.MarkDirty(again);
+  cache.MarkClean(b);
+  EXPECT_EQ(DirtyPages(cache), (Pages{{0, 9}, {1, 3}}));
+  ASSERT_TRUE(cache.CheckInvariants());
+
+  // A recreated file's pages go, dirty or not; the other file's stay listed.
+  cache.DropIndex(0);
+  EXPECT_EQ(DirtyPages(cache), (Pages{{1, 3}}));
+  ASSERT_TRUE(cache.CheckInvariants());
+  cache.Clear();
+  EXPECT_EQ(cache.DirtyCount(), 0u);
+  EXPECT_TRUE(DirtyPages(cache).empty());
+  AttachNew(cache, 0, 1);
+  EXPECT_EQ(cache.DirtyCount(), 0u);
+  ASSERT_TRUE(cache.CheckInvariants());
+}
+
 TEST(PageCacheBound, EvictionLeavesTheFilesByteForByteTheSame) {
   auto reference = BuildBook(PageCache::kDefaultBound, false);
   ASSERT_GT(reference.first.size(), 100u * 1024);
@@ -191,6 +250,7 @@ TEST_F(PageCacheTest, RecreatingAFileDropsItsCachedPages) {
   }
   ASSERT_GT(s.pageCache().DirtyCount(), 0u);
   ASSERT_EQ(s.RecreateIndexFile(0), kStatusOk);
+  AssertSound();
   ASSERT_EQ(s.FlushPages(false), kStatusOk);
   // Stale pages of the old file would have landed in the new, empty one.
   EXPECT_TRUE(fs.mem.Bytes("book/I1ZANTP.INX").empty());
