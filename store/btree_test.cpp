@@ -100,8 +100,11 @@ TEST_F(BTree, FirstKeyMakesPageOneALeafRoot) {
     EXPECT_EQ(pos, (IndexPosition{0, 1}));
     EXPECT_EQ(s.Indexes[index].root, 1);
     EXPECT_EQ(s.Indexes[index].lastPage, 1);
-    ASSERT_EQ(Bytes(index).size(), 2048u);  // the new page went to the file at once
+    // The new pages count at once and reach the file at the flush.
+    EXPECT_EQ(s.IndexPageCount(index), 2);
+    EXPECT_LE(Bytes(index).size(), 1024u);  // at most the header page, by a flush before
     ASSERT_EQ(s.FlushPages(false), kStatusOk);
+    ASSERT_EQ(Bytes(index).size(), 2048u);
 
     const std::vector<uint8_t>& file = Bytes(index);
     PageImage page1 = FilePage(file, 1);
@@ -137,11 +140,12 @@ TEST_F(BTree, FirstLeafSplitLeavesSplitPointEntriesInPageOne) {
     std::shuffle(order.begin(), order.end(), std::mt19937(5));
     for (int i = 0; i < c.keysBeforeSplit; ++i) InsertText(s, c.index, NumberedKey(order[i]), order[i]);
     EXPECT_EQ(s.Indexes[c.index].root, 1);
-    EXPECT_EQ(Bytes(c.index).size(), 2048u);
+    EXPECT_EQ(s.IndexPageCount(c.index), 2);
 
     InsertText(s, c.index, NumberedKey(order.back()), order.back());
-    EXPECT_EQ(Bytes(c.index).size(), 4096u);
+    EXPECT_EQ(s.IndexPageCount(c.index), 4);
     ASSERT_EQ(s.FlushPages(false), kStatusOk);
+    EXPECT_EQ(Bytes(c.index).size(), 4096u);
     const std::vector<uint8_t>& file = Bytes(c.index);
     EXPECT_EQ(FilePage(file, 0).Root(), 3);
     PageImage p1 = FilePage(file, 1), p2 = FilePage(file, 2), p3 = FilePage(file, 3);

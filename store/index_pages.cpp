@@ -1,6 +1,14 @@
 // Index files and their pages: straight transfers between a file and an image, and the
 // cached page operations (read, write, look, flush) over the shared page cache.
 //
+// A new page (at or beyond the end of its file) is stored in the cache as a dirty page like
+// any other: the next flush writes it together with its neighbours, in one run per stretch of
+// consecutive pages and in ascending order, so the file still grows in page order, with far
+// fewer writes than one per new page. Until then the store counts the file's pages itself
+// (filePages_), including those still waiting in the cache: every page that the count takes
+// in and the file does not hold yet is in the cache and dirty (an evicted one has been
+// written), so a flush leaves no hole.
+//
 // Pages come from files that may be damaged, so every page loaded into the cache is checked
 // before anything follows its links; a bad page gives kStatusIoError and never a read or
 // write outside a buffer.
@@ -17,6 +25,14 @@ namespace {
 
 std::string PageName(const std::string& file, int32_t page) {
   return file + " page " + std::to_string(page);
+}
+
+// The whole pages that the file itself holds now.
+platform::Status PagesInFile(platform::File& file, int32_t* pages) {
+  uint64_t length = 0;
+  platform::Status s = file.Length(&length);
+  *pages = s.ok() ? static_cast<int32_t>(std::min<uint64_t>(length / kPageSize, INT32_MAX)) : 0;
+  return s;
 }
 
 // Cached images hold a page's used bytes and zeros after them, so that what a read hands
@@ -43,8 +59,9 @@ StoreStatus Store::OpenIndexFile(int index) {
   std::unique_ptr<platform::File> file;
   platform::Status s = fs_.Open(Path(Indexes[index].fileName), &file);
   if (!s.ok()) return Fail(s.message());
+  s = PagesInFile(*file, &filePages_[index]);
   indexFiles_[index] = std::move(file);
-  filePages_[index] = IndexPageCount(index);
+  if (!s.ok()) return Fail(s.message());
   return kStatusOk;
 }
 
@@ -61,15 +78,9 @@ StoreStatus Store::RecreateIndexFile(int index) {
 }
 
 int32_t Store::IndexPageCount(int index) {
-  platform::File* file = IndexFile(index);
-  if (file == nullptr) return 0;
-  uint64_t length = 0;
-  platform::Status s = file->Length(&length);
-  if (!s.ok()) {
-    Fail(s.message());
-    return 0;
-  }
-  return static_cast<int32_t>(std::min<uint64_t>(length / kPageSize, INT32_MAX));
+  // The file's length as the store sees it: new pages count from the moment they are
+  // stored, whether the flush has written them yet or not.
+  return IndexFile(index) == nullptr ? 0 : filePages_[index];
 }
 
 StoreStatus Store::ReadPageFile(int index, int32_t page, PageImage& image) {
@@ -220,21 +231,16 @@ StoreStatus Store::WritePage(int index, int32_t page, const PageImage& image) {
   CacheNode* node = ObtainNode(&st);
   if (node == nullptr) return st;
   StoreUsedBytes(index, node->image, image);
-  // A page at or beyond the end goes to the file at once, so the file grows page by page
-  // in order; the node then matches the file and needs no second write at the flush.
-  const bool written = page >= filePages_[index];
-  if (written && (st = WritePageFile(index, page, image)) != kStatusOk) {
-    pageCache_->ReleaseNode(node);
-    return st;
-  }
   node->index = static_cast<int16_t>(index);
   node->page = page;
   if (!pageCache_->Attach(node)) {
-    // The page is in the file only when it was written through; otherwise it is lost.
     pageCache_->ReleaseNode(node);
-    return written ? kStatusOk : Fail("no memory for the page cache");
+    return Fail("no memory for the page cache");
   }
-  if (!written) pageCache_->MarkDirty(node);
+  pageCache_->MarkDirty(node);
+  // A page beyond the end waits in the cache for the flush (or its eviction) like any
+  // changed page; from now on it counts as part of the file.
+  filePages_[index] = std::max(filePages_[index], page + 1);
   return kStatusOk;
 }
 
@@ -258,7 +264,14 @@ StoreStatus Store::FlushPages(bool release) {
     }
     i += n;
   }
-  if (release) pageCache_->Clear();
+  if (release) {
+    pageCache_->Clear();
+    // Pages that could not be written are gone with the cache: count only what the files
+    // hold, so that nothing reads a new page that never reached its file.
+    if (result != kStatusOk)
+      for (int index = 0; index < kIndexCount; ++index)
+        if (platform::File* file = IndexFile(index)) PagesInFile(*file, &filePages_[index]);
+  }
   return result;
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 
 #include "store/index_test_helpers.h"
@@ -185,25 +186,61 @@ TEST(PageCacheBound, EvictionLeavesTheFilesByteForByteTheSame) {
   }
 }
 
-TEST_F(PageCacheTest, NewPagesGoToTheFileAtOnceAndNotAgainAtTheFlush) {
-  fs.writes.clear();
+// A leaf page as the tests store it: count, and the chain links.
+PageImage LeafImage(int16_t count, int32_t prev, int32_t next) {
   PageImage page;
-  page.SetCount(0);
-  page.SetNext(-1);
-  page.SetPrev(-1);
-  ASSERT_EQ(s.WritePage(1, 1, page), kStatusOk);
-  ASSERT_EQ(s.WritePage(1, 2, page), kStatusOk);
-  EXPECT_EQ(fs.mem.Bytes("book/I2ZANTP.INX").size(), 3u * 1024);
-  std::vector<WriteLog::Write> expected = {{"book/I2ZANTP.INX", 1}, {"book/I2ZANTP.INX", 2}};
+  page.SetCount(count);
+  page.SetPrev(prev);
+  page.SetNext(next);
+  return page;
+}
+
+TEST_F(PageCacheTest, NewPagesWaitForTheFlushAndThenGoOutInPageOrder) {
+  fs.writes.clear();
+  ASSERT_EQ(s.WritePage(1, 1, LeafImage(0, -1, 2)), kStatusOk);
+  ASSERT_EQ(s.WritePage(1, 2, LeafImage(0, 1, -1)), kStatusOk);
+  EXPECT_TRUE(fs.writes.empty());
+  EXPECT_EQ(s.IndexPageCount(1), 3);  // header page and both leaves, not yet in the file
+  EXPECT_TRUE(fs.mem.Bytes("book/I2ZANTP.INX").empty());
+  ASSERT_EQ(s.FlushPages(false), kStatusOk);
+  std::vector<WriteLog::Write> expected = {{"book/I1ZANTP.INX", 0}, {"book/I2ZANTP.INX", 0},
+                                           {"book/I2ZANTP.INX", 1}, {"book/I2ZANTP.INX", 2}};
   EXPECT_EQ(fs.writes, expected);
-  // The cached copies match the file, so the flush has nothing to write.
+  EXPECT_EQ(fs.mem.Bytes("book/I2ZANTP.INX").size(), 3u * 1024);
+  // The cached copies now match the file, so the next flush writes only what changes.
   fs.writes.clear();
   ASSERT_EQ(s.FlushPages(false), kStatusOk);
   EXPECT_TRUE(fs.writes.empty());
-  ASSERT_EQ(s.WritePage(1, 2, page), kStatusOk);
+  ASSERT_EQ(s.WritePage(1, 2, LeafImage(0, 1, -1)), kStatusOk);
   ASSERT_EQ(s.FlushPages(false), kStatusOk);
   expected = {{"book/I2ZANTP.INX", 2}};
   EXPECT_EQ(fs.writes, expected);
+  AssertSound();
+}
+
+TEST_F(PageCacheTest, ANewPageEvictedBeforeThoseBelowItLeavesNoHoleAfterTheFlush) {
+  ASSERT_EQ(s.FlushPages(false), kStatusOk);  // both header pages
+  ASSERT_EQ(s.SetPageCacheBound(2), kStatusOk);
+  ASSERT_EQ(s.WritePage(1, 1, LeafImage(1, -1, 2)), kStatusOk);
+  ASSERT_EQ(s.WritePage(1, 2, LeafImage(2, 1, 3)), kStatusOk);
+  PageImage img;
+  ASSERT_EQ(s.ReadPage(1, 1, img), kStatusOk);  // page 2 is now the least recently used
+  fs.writes.clear();
+  ASSERT_EQ(s.WritePage(1, 3, LeafImage(3, 2, -1)), kStatusOk);
+  std::vector<WriteLog::Write> expected = {{"book/I2ZANTP.INX", 2}};  // ahead of page 1
+  EXPECT_EQ(fs.writes, expected);
+  EXPECT_EQ(s.IndexPageCount(1), 4);
+  // Page 2 comes back from the file; its link to page 3, not yet written, is sound.
+  ASSERT_EQ(s.ReadPage(1, 2, img), kStatusOk) << s.LastError;
+  EXPECT_EQ(img.Count(), 2);
+  EXPECT_EQ(img.Next(), 3);
+  ASSERT_EQ(s.FlushPages(false), kStatusOk);
+  const std::vector<uint8_t>& file = fs.mem.Bytes("book/I2ZANTP.INX");
+  ASSERT_EQ(file.size(), 4u * 1024);
+  for (int32_t page = 1; page <= 3; ++page) {
+    PageImage expect = LeafImage(static_cast<int16_t>(page), page == 1 ? -1 : page - 1, page == 3 ? -1 : page + 1);
+    EXPECT_EQ(std::memcmp(file.data() + page * 1024, expect.bytes.data(), 1022), 0) << "page " << page;
+  }
   AssertSound();
 }
 

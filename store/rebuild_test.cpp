@@ -83,7 +83,12 @@ TEST_F(Rebuild, BringsBackEverySavedRecordAfterTheProgramWasKilled) {
 
 TEST_F(Rebuild, FailsAndStaysInvalidWhenAWriteFails) {
   for (int i = 0; i < 60; ++i) Add({"F" + std::to_string(i), "L" + std::to_string(i)});
-  for (long n : {1L, 2L, 3L, 5L}) {
+  // Each of the writes that a rebuild makes, failed in turn.
+  const long before = faults.writes();
+  ASSERT_EQ(store->RebuildAllIndexes(), kStatusOk);
+  const long writes = faults.writes() - before;
+  ASSERT_GE(writes, 2);
+  for (long n = 1; n <= writes; ++n) {
     faults.FailWriteAt(n);
     EXPECT_EQ(store->RebuildAllIndexes(), kStatusIoError) << n;
     EXPECT_EQ(store->IndexesValid, 0) << n;

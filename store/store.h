@@ -180,8 +180,9 @@ class Store {
   StoreStatus WritePageRun(int index, CacheNode* const* nodes, size_t count);
   std::array<std::array<uint8_t, kPageSize>, kIndexCount> transfer_{};  // padding stays 0
   std::vector<uint8_t> runBuffer_;
-  // Pages in each index file: its length when opened, then grown by our own writes, so
-  // that the page operations need not ask the file system for the length.
+  // Pages in each index file: its length when opened, then grown by every new page stored
+  // (which the file holds once the next flush or an eviction has written it), so that the
+  // page operations need not ask the file system for the length.
   std::array<int32_t, kIndexCount> filePages_{};
   // -- end index --
 
