@@ -71,8 +71,10 @@ class Store {
   std::array<IndexDef, kIndexCount> Indexes;
   PageImage PageBuffer;         // working image of one page
   std::string LastError;        // what the last kStatusIoError was about
-  // When set, appends, updates and deletes leave the data file's sync to SyncData (bulk
-  // import); otherwise each change is on disk before it returns.
+  // When set, appends, updates and deletes leave the data file's sync to SyncData, and
+  // appends leave their changed index pages in the cache for FlushDeferredPages (bulk
+  // import; CloseStore writes them at the latest); otherwise each change is on disk before
+  // it returns.
   bool DeferDataSync = false;
 
   // ---- Data file and record I/O --------------------------------------------------------
@@ -116,6 +118,9 @@ class Store {
 
   // ---- Record updates ------------------------------------------------------------------
   StoreStatus AppendRecord();
+  // Writes the index pages that appends under DeferDataSync left in the cache; on failure
+  // clears IndexesValid, so the next start asks for a reindex.
+  StoreStatus FlushDeferredPages();
   StoreStatus UpdateRecord();
   StoreStatus DeleteRecord();
 

@@ -96,6 +96,20 @@ ImportOutcome AppendRows(store::Store& store, const std::vector<ImportRow>& rows
     return outcome;
   }
   outcome.stored = stored;
+  // The records are durable; their index entries still wait in the page cache.
+  if (stored > 0 && store.FlushDeferredPages() != store::kStatusOk) {
+    std::string why = store.LastError.empty() ? "a write failed" : store.LastError;
+    outcome.message = "The index files could not be written (" + why + "). Stored: the " + std::to_string(stored) +
+                      (stored == 1 ? " row of " : " rows of ") + Lines(rows[0].line, rows[stored - 1].line) + ".";
+    if (!failure.empty()) {
+      size_t left = rows.size() - stored;
+      outcome.message += " The import had stopped at line " + std::to_string(rows[stored].line) + " (" + failure +
+                         "). Not stored: the " + std::to_string(left) + (left == 1 ? " row of " : " rows of ") +
+                         Lines(rows[stored].line, rows.back().line) + ".";
+    }
+    outcome.message += " The indexes may be incomplete: run \"zantp-tool reindex\".";
+    return outcome;
+  }
   if (failure.empty()) {
     outcome.ok = true;
     outcome.message = "Imported " + std::to_string(stored) + (stored == 1 ? " record." : " records.");

@@ -1,8 +1,8 @@
 // Import of CSV rows into the address book. The whole file is checked first (column count,
 // code page 437, field lengths) and refused with every bad line named before anything is
-// written; the rows are then appended one by one with the data file's sync deferred to a
-// single SyncData at the end. A failure midway stops the import and says exactly which
-// rows are stored.
+// written; the rows are then appended one by one with the data file's sync and the index
+// page writes deferred to one SyncData and one FlushDeferredPages at the end. A failure
+// midway stops the import and says exactly which rows are stored.
 #pragma once
 
 #include <string>
@@ -29,7 +29,8 @@ struct ImportOutcome {
   std::string message;  // what happened, for the user
 };
 
-// Appends the rows to an open store in order and makes them durable once at the end.
+// Appends the rows to an open store in order, then makes them durable and writes their
+// index pages once.
 ImportOutcome AppendRows(store::Store& store, const std::vector<ImportRow>& rows);
 
 }  // namespace zantp::tool

@@ -130,16 +130,30 @@ TEST(ExportBook, SkipsDeletedRecordsAndWritesCards) {
             "BEGIN:VCARD\r\nVERSION:4.0\r\nN:Young;X;;;\r\nFN:X Young\r\nEND:VCARD\r\n");
 }
 
-// A disk that fills up during the import: whatever write fails, the message names exactly
-// the rows that the data file then holds, and the files stay consistent.
+// A disk that fills up during the import: whatever write fails (a record, or an index page
+// of the one flush at the end), the message names exactly the rows that the data file then
+// holds, and the files stay consistent.
 TEST(AppendRows, AFullDiskMidwayReportsExactlyTheStoredRows) {
   std::string csv;
   for (int i = 0; i < 40; ++i) csv += "F" + std::to_string(i) + ",L" + std::to_string((i * 7) % 40) + ",,,,,,\n";
   std::vector<ImportRow> rows;
   std::vector<std::string> refusals;
   ASSERT_TRUE(PrepareImport(csv, &rows, &refusals));
-  int failures = 0;
-  for (long failAt : {1L, 2L, 3L, 10L, 37L, 38L, 60L, 91L}) {
+  // The writes of an import that nothing disturbs, from the first record to the last page.
+  long importWrites = 0;
+  {
+    platform::MemFileSystem mem;
+    platform::FaultFileSystem counted(mem);
+    store::NullStoreUi ui;
+    store::Store s(counted, kFolder, ui);
+    s.InitStore();
+    ASSERT_EQ(s.OpenStore(), store::kStatusEmpty);
+    const long before = counted.writes();
+    ASSERT_TRUE(AppendRows(s, rows).ok);
+    importWrites = counted.writes() - before;
+  }
+  ASSERT_GT(importWrites, static_cast<long>(rows.size()));  // the records, then index pages
+  for (long failAt = 1; failAt <= importWrites; ++failAt) {
     SCOPED_TRACE("write " + std::to_string(failAt) + " fails");
     platform::MemFileSystem mem;
     platform::FaultFileSystem faulty(mem);
@@ -155,23 +169,24 @@ TEST(AppendRows, AFullDiskMidwayReportsExactlyTheStoredRows) {
       s.CloseStore();
     }
     std::vector<store::DataRecord> stored = StoredRecords(mem);
-    failures += outcome.ok ? 0 : 1;
+    ASSERT_FALSE(outcome.ok) << outcome.message;
     ASSERT_EQ(stored.size(), outcome.stored) << outcome.message;
     for (size_t i = 0; i < stored.size(); ++i) EXPECT_EQ(stored[i], rows[i].record);
-    if (outcome.ok) {
-      EXPECT_EQ(outcome.stored, rows.size());
-      continue;
-    }
-    ASSERT_LT(outcome.stored, rows.size());
     std::string lines = outcome.stored == 0 ? "No row was stored."
                         : outcome.stored == 1
                             ? "Stored: the 1 row of line 1."
                             : "Stored: the " + std::to_string(outcome.stored) + " rows of lines 1 to " +
                                   std::to_string(outcome.stored) + ".";
     EXPECT_NE(outcome.message.find(lines), std::string::npos) << outcome.message;
-    EXPECT_NE(outcome.message.find("Not stored: the " + std::to_string(rows.size() - outcome.stored)),
-              std::string::npos)
-        << outcome.message;
+    if (outcome.stored < rows.size()) {
+      EXPECT_NE(outcome.message.find("Not stored: the " + std::to_string(rows.size() - outcome.stored)),
+                std::string::npos)
+          << outcome.message;
+    } else {
+      // Every record is in the data file, but their index pages did not all reach theirs.
+      EXPECT_NE(outcome.message.find("The index files could not be written"), std::string::npos) << outcome.message;
+      EXPECT_EQ(outcome.message.find("Not stored"), std::string::npos) << outcome.message;
+    }
     // Where the message asks for a reindex, the reindex must bring the files back in step.
     if (outcome.message.find("reindex") != std::string::npos) {
       std::ostringstream out, err;
@@ -181,7 +196,6 @@ TEST(AppendRows, AFullDiskMidwayReportsExactlyTheStoredRows) {
     for (const auto& f : store::CheckStoreFiles(mem, kFolder).findings)
       ADD_FAILURE() << store::CheckReport::Describe(f) << "\n" << outcome.message;
   }
-  EXPECT_EQ(failures, 8);
 }
 
 }  // namespace
