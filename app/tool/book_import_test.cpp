@@ -109,6 +109,42 @@ TEST(ImportAndExport, CsvRoundTripGivesTheSameRecords) {
   EXPECT_TRUE(store::CheckStoreFiles(again, kFolder).ok());
 }
 
+// Every byte a field can hold (0x01..0xFF, controls and line ends too) leaves in the CSV
+// and comes back as the same byte.
+TEST(ImportAndExport, EveryByteOfAFieldSurvivesTheCsv) {
+  platform::MemFileSystem fs;
+  std::vector<store::DataRecord> written;
+  {
+    store::NullStoreUi ui;
+    store::Store s(fs, kFolder, ui);
+    s.InitStore();
+    ASSERT_EQ(s.OpenStore(), store::kStatusEmpty);
+    int next = 1;
+    while (next < 256) {
+      store::DataRecord r;
+      for (int f = 1; f <= store::kFieldCount && next < 256; ++f) {
+        std::string text;
+        while (next < 256 && text.size() < static_cast<size_t>(store::kFieldSlots[f - 1].width))
+          text += static_cast<char>(next++);
+        r.SetField(f, text.c_str());
+      }
+      s.WorkRecord = r;
+      ASSERT_EQ(s.AppendRecord(), store::kStatusOk);
+      written.push_back(r);
+    }
+    ASSERT_EQ(s.CloseStore(), store::kStatusOk);
+  }
+  std::ostringstream exported, out, err;
+  ASSERT_EQ(RunExport(fs, kFolder, ExportFormat::kCsv, exported, err), 0) << err.str();
+  platform::MemFileSystem again;
+  ASSERT_EQ(RunImport(again, kFolder, exported.str(), "out.csv", out, err), 0) << err.str();
+  std::vector<store::DataRecord> back = StoredRecords(again);
+  auto byText = [](const store::DataRecord& a, const store::DataRecord& b) { return a.bytes < b.bytes; };
+  std::sort(written.begin(), written.end(), byText);
+  std::sort(back.begin(), back.end(), byText);
+  EXPECT_EQ(back, written);
+}
+
 TEST(ExportBook, SkipsDeletedRecordsAndWritesCards) {
   platform::MemFileSystem fs;
   store::NullStoreUi ui;

@@ -1,90 +1,112 @@
-// Both directions go through glibc's iconv ("IBM437"), one conversion descriptor per call:
-// the tool converts a few thousand short fields at most.
+// The mapping is the screen's own table (platform/cp437), so a field exported to a file
+// shows the characters the terminal shows for it. The control bytes 0x01..0x1F and 0x7F
+// are the exception: a text file keeps them as themselves (a tab stays a tab), not as the
+// symbols the screen draws for them. Import takes exactly the characters export writes,
+// which makes every byte round-trip and refuses everything else.
 #include "app/tool/cp437.h"
 
-#include <iconv.h>
-
-#include <algorithm>
-#include <cerrno>
+#include <cstdint>
 #include <cstdio>
+
+#include "platform/cp437.h"
 
 namespace zantp::tool {
 namespace {
 
-// Length of the UTF-8 sequence that starts with byte c (1 for a stray byte).
-size_t Utf8Length(unsigned char c) {
-  if (c >= 0xF0) return 4;
-  if (c >= 0xE0) return 3;
-  if (c >= 0xC0) return 2;
-  return 1;
-}
+bool IsControl(uint8_t byte) { return (byte >= 0x01 && byte <= 0x1F) || byte == 0x7F; }
 
-class Converter {
- public:
-  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-  ~Converter() {
-    if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
-  }
-  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-  // Converts all of in; on failure returns false with *failedAt the offset of the first
-  // byte that could not be converted.
-  bool Run(std::string_view in, std::string* out, size_t* failedAt) {
-    out->clear();
-    char* src = const_cast<char*>(in.data());
-    size_t left = in.size();
-    char buffer[1024];
-    while (left > 0) {
-      char* dst = buffer;
-      size_t room = sizeof buffer;
-      size_t r = iconv(cd_, &src, &left, &dst, &room);
-      out->append(buffer, static_cast<size_t>(dst - buffer));
-      if (r == static_cast<size_t>(-1) && errno != E2BIG) {
-        *failedAt = static_cast<size_t>(src - in.data());
-        return false;
-      }
-    }
+// The code point of one byte as it stands in a file.
+char32_t ByteToCodePoint(uint8_t byte) { return IsControl(byte) ? byte : platform::Cp437ToUnicode(byte); }
+
+// The byte whose file form is code point cp, if there is one (look-alikes that the screen
+// accepts from the keyboard are not: they would come back out as another character).
+bool CodePointToByte(char32_t cp, uint8_t* byte) {
+  if (cp < 0x80) {  // ASCII is itself, in the table as in the file
+    *byte = static_cast<uint8_t>(cp);
     return true;
   }
+  std::optional<uint8_t> b = platform::UnicodeToCp437(cp);
+  if (!b || IsControl(*b) || platform::Cp437ToUnicode(*b) != cp) return false;
+  *byte = *b;
+  return true;
+}
 
- private:
-  iconv_t cd_;
-};
+// Decodes the UTF-8 sequence at text[at]: its code point and length, or false when the
+// bytes there are not UTF-8 (stray or cut-off, overlong, a surrogate, beyond U+10FFFF).
+bool DecodeUtf8(std::string_view text, size_t at, char32_t* cp, size_t* length) {
+  const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
+  const uint8_t lead = byte(at);
+  if (lead < 0x80) {
+    *cp = lead;
+    *length = 1;
+    return true;
+  }
+  size_t n = 0;
+  char32_t value = 0, least = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    n = 2, value = lead & 0x1F, least = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    n = 3, value = lead & 0x0F, least = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    n = 4, value = lead & 0x07, least = 0x10000;
+  } else {
+    return false;
+  }
+  if (text.size() - at < n) return false;
+  for (size_t i = 1; i < n; ++i) {
+    if ((byte(at + i) & 0xC0) != 0x80) return false;
+    value = (value << 6) | (byte(at + i) & 0x3F);
+  }
+  if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
+  *cp = value;
+  *length = n;
+  return true;
+}
+
+void AppendUtf8(char32_t cp, std::string* out) {
+  if (cp < 0x80) {
+    out->push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out->push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    // The table holds no code point beyond U+FFFF.
+    out->push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
 
 }  // namespace
 
 bool Utf8ToCp437(std::string_view utf8, std::string* out, std::string* bad) {
-  Converter c("IBM437", "UTF-8");
-  size_t at = 0;
-  if (c.ok() && c.Run(utf8, out, &at)) return true;
-  if (!c.ok()) {
-    *bad = "(no UTF-8 to IBM437 conversion on this system)";
-    return false;
+  out->clear();
+  out->reserve(utf8.size());
+  for (size_t at = 0; at < utf8.size();) {
+    char32_t cp = 0;
+    size_t length = 0;
+    if (!DecodeUtf8(utf8, at, &cp, &length)) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "0x%02X", static_cast<uint8_t>(utf8[at]));
+      *bad = "byte " + std::string(hex) + " (not UTF-8)";
+      return false;
+    }
+    uint8_t byte = 0;
+    if (!CodePointToByte(cp, &byte)) {
+      *bad = "\"" + std::string(utf8.substr(at, length)) + "\"";
+      return false;
+    }
+    out->push_back(static_cast<char>(byte));
+    at += length;
   }
-  size_t n = std::min(Utf8Length(static_cast<unsigned char>(utf8[at])), utf8.size() - at);
-  std::string_view ch = utf8.substr(at, n);
-  // Show a valid character as itself; bytes that are not UTF-8 by their values.
-  Converter check("UTF-32LE", "UTF-8");
-  std::string ignored;
-  size_t ignoredAt = 0;
-  if (check.ok() && check.Run(ch, &ignored, &ignoredAt)) {
-    *bad = "\"" + std::string(ch) + "\"";
-  } else {
-    *bad = "byte";
-    char hex[8];
-    std::snprintf(hex, sizeof hex, " 0x%02X", static_cast<unsigned char>(utf8[at]));
-    *bad += hex;
-    *bad += " (not UTF-8)";
-  }
-  return false;
+  return true;
 }
 
 std::string Cp437ToUtf8(std::string_view cp437) {
-  Converter c("UTF-8", "IBM437");
   std::string out;
-  size_t at = 0;
-  if (c.ok() && c.Run(cp437, &out, &at)) return out;
-  // Not reached with glibc, whose table covers all 256 bytes; keep the bytes as they are.
-  return std::string(cp437);
+  out.reserve(cp437.size());
+  for (char c : cp437) AppendUtf8(ByteToCodePoint(static_cast<uint8_t>(c)), &out);
+  return out;
 }
 
 }  // namespace zantp::tool

@@ -20,6 +20,9 @@ TEST(Cp437, ConvertsLettersAndSignsBothWays) {
       {"\xE2\x95\x94\xE2\x95\x90", "\xC9\xCD"},   // ╔═
       {"\xC3\x9F", "\xE1"},                       // ß
       {"a\nb", "a\nb"},
+      {"\x01\t\x1F\x7F", "\x01\t\x1F\x7F"},         // control bytes as themselves
+      {"\xCE\xA9\xC2\xB5", "\xEA\xE6"},             // Ω µ
+      {"\xE2\x96\x88\xC2\xA0", "\xDB\xFF"},         // █ and the no-break space
   };
   for (const Case& c : cases) {
     std::string out, bad;
@@ -35,6 +38,15 @@ TEST(Cp437, RefusesWhatCodePage437Lacks) {
       {"\xC5\x81\xC3\xB3" "d\xC5\xBA", "\"\xC5\x81\""},  // Ł
       {"ab\xFF", "byte 0xFF (not UTF-8)"},
       {"ab\xC3", "byte 0xC3 (not UTF-8)"},     // cut-off sequence
+      {"\xC0\x80", "byte 0xC0 (not UTF-8)"},     // overlong NUL
+      {"\xED\xA0\x80", "byte 0xED (not UTF-8)"},  // a surrogate
+      // The screen's symbols for control bytes: export writes those bytes as themselves.
+      {"\xE2\x98\xBA", "\"\xE2\x98\xBA\""},        // ☺ (0x01)
+      {"\xC2\xA7", "\"\xC2\xA7\""},                // § (0x15)
+      {"\xE2\x8C\x82", "\"\xE2\x8C\x82\""},        // ⌂ (0x7F)
+      // Look-alikes that would come back out as another character.
+      {"\xCE\xB2", "\"\xCE\xB2\""},                // Greek beta, not ß
+      {"\xCE\xBC", "\"\xCE\xBC\""},                // Greek mu, not µ
   };
   for (const Case& c : cases) {
     std::string out, bad;
