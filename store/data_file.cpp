@@ -1,8 +1,11 @@
 // The data file's record transfers and its block cache, and the Store operations over them.
 #include "store/data_file.h"
 
+#include <sys/mman.h>
+
 #include <cassert>
 #include <cstring>
+#include <new>
 
 #include "store/store.h"
 
@@ -19,34 +22,47 @@ uint64_t RecordOffset(RecNo recNo) { return static_cast<uint64_t>(recNo) * kReco
 DataFile::DataFile(std::unique_ptr<platform::File> file, size_t maxBlocks)
     : file_(std::move(file)), maxBlocks_(maxBlocks < 1 ? 1 : maxBlocks) {}
 
-platform::Status DataFile::Read(RecNo recNo, uint8_t* out, bool* found) {
+platform::Status DataFile::Find(RecNo recNo, const uint8_t** record) {
   assert(recNo >= 0);
-  *found = false;
+  *record = nullptr;
   const int32_t b = recNo / kBlockRecords;
   const int32_t off = recNo % kBlockRecords;
-  int32_t slot = static_cast<size_t>(b) < slotOf_.size() ? slotOf_[static_cast<size_t>(b)] : -1;
-  if (slot < 0 || off >= blocks_[static_cast<size_t>(slot)].records) {
+  const size_t bi = static_cast<size_t>(b);
+  int32_t slot;
+  if (bi < refs_.size() && off < refs_[bi].records) {
+    slot = refs_[bi].slot;
+    TouchOnHit(slot);
+  } else {
     platform::Status s = Load(b, off, &slot);
     if (!s.ok() || slot < 0) return s;
-  } else if (slot != newest_) {
-    Unlink(slot);
-    PushNewest(slot);
   }
-  std::memcpy(out, blocks_[static_cast<size_t>(slot)].bytes.get() + static_cast<size_t>(off) * kRecordSize,
-              kRecordSize);
-  *found = true;
+  *record = refs_[bi].bytes + static_cast<size_t>(off) * kRecordSize;
   return platform::Status::Ok();
+}
+
+platform::Status DataFile::Read(RecNo recNo, uint8_t* out, bool* found) {
+  const uint8_t* record = nullptr;
+  platform::Status s = Find(recNo, &record);
+  *found = record != nullptr;
+  if (record != nullptr) std::memcpy(out, record, kRecordSize);
+  return s;
+}
+
+platform::Status DataFile::Locate(RecNo recNo, const uint8_t** record, bool* found) {
+  platform::Status s = Find(recNo, record);
+  *found = *record != nullptr;
+  return s;
 }
 
 platform::Status DataFile::Load(int32_t b, int32_t off, int32_t* slot) {
   *slot = -1;
   const size_t bi = static_cast<size_t>(b);
-  int32_t s = bi < slotOf_.size() ? slotOf_[bi] : -1;
+  int32_t s = bi < refs_.size() ? refs_[bi].slot : -1;
   const bool fresh = s < 0;
   if (fresh) s = TakeSlot();
   Block& block = blocks_[static_cast<size_t>(s)];
   size_t got = 0;
-  platform::Status st = file_->Read(RecordOffset(b * kBlockRecords), block.bytes.get(), kBlockBytes, &got);
+  platform::Status st = file_->Read(RecordOffset(b * kBlockRecords), block.bytes, kBlockBytes, &got);
   ++fileReads_;
   const int32_t records = st.ok() ? static_cast<int32_t>(got / kRecordSize) : 0;
   if (records == 0) {
@@ -59,13 +75,13 @@ platform::Status DataFile::Load(int32_t b, int32_t off, int32_t* slot) {
     }
     return st;
   }
-  block.records = records;
   if (fresh) {
     block.number = b;
-    if (slotOf_.size() <= bi) slotOf_.resize(bi + 1, -1);
-    slotOf_[bi] = s;
+    if (refs_.size() <= bi) refs_.resize(bi + 1);
+    refs_[bi] = BlockRef{block.bytes, records, s};
     ++used_;
   } else {
+    refs_[bi].records = records;
     Unlink(s);
   }
   PushNewest(s);
@@ -78,23 +94,40 @@ platform::Status DataFile::Write(RecNo recNo, const uint8_t* in) {
   platform::Status st = file_->Write(RecordOffset(recNo), in, kRecordSize);
   const size_t bi = static_cast<size_t>(recNo / kBlockRecords);
   const int32_t off = recNo % kBlockRecords;
-  if (bi >= slotOf_.size() || slotOf_[bi] < 0) return st;
-  const int32_t s = slotOf_[bi];
-  Block& block = blocks_[static_cast<size_t>(s)];
+  if (bi >= refs_.size() || refs_[bi].slot < 0) return st;
+  BlockRef& ref = refs_[bi];
   if (!st.ok()) {
     // The file may now hold part of the record: read it again from the file next time.
-    Drop(s);
+    Drop(ref.slot);
     return st;
   }
-  if (off > block.records) return st;  // beyond a gap: the block stays as it was
-  std::memcpy(block.bytes.get() + static_cast<size_t>(off) * kRecordSize, in, kRecordSize);
-  if (off == block.records) ++block.records;
+  if (off > ref.records) return st;  // beyond a gap: the block stays as it was
+  std::memcpy(ref.bytes + static_cast<size_t>(off) * kRecordSize, in, kRecordSize);
+  if (off == ref.records) ++ref.records;
   return st;
+}
+
+uint8_t* DataFile::NewBlockBytes() {
+  constexpr size_t kArenaBytes = size_t{2} << 20;
+  constexpr size_t kArenaBlocks = kArenaBytes / kBlockBytes;
+  static_assert(kArenaBlocks >= 1);
+  if (arenaBlocksLeft_ == 0) {
+    // The first arena is plain memory, backed page by page as blocks are read, so that a
+    // small book does not pay for a huge page.
+    void* memory = arenas_.empty() ? std::malloc(kArenaBytes) : std::aligned_alloc(kArenaBytes, kArenaBytes);
+    if (memory == nullptr) throw std::bad_alloc();
+    if (!arenas_.empty()) madvise(memory, kArenaBytes, MADV_HUGEPAGE);  // a hint: fine if refused
+    arenas_.emplace_back(static_cast<uint8_t*>(memory));
+    arenaBlocksLeft_ = kArenaBlocks;
+  }
+  return arenas_.back().get() + (kArenaBlocks - arenaBlocksLeft_--) * kBlockBytes;
 }
 
 void DataFile::DropCache() {
   blocks_.clear();
-  slotOf_.clear();
+  arenas_.clear();
+  arenaBlocksLeft_ = 0;
+  refs_.clear();
   used_ = 0;
   newest_ = oldest_ = free_ = -1;
 }
@@ -107,16 +140,15 @@ int32_t DataFile::TakeSlot() {
   }
   if (blocks_.size() < maxBlocks_) {
     blocks_.emplace_back();
-    blocks_.back().bytes = std::make_unique<uint8_t[]>(kBlockBytes);
+    blocks_.back().bytes = NewBlockBytes();
     return static_cast<int32_t>(blocks_.size() - 1);
   }
   // At the bound: reuse the least recently used block.
   int32_t s = oldest_;
   Block& victim = blocks_[static_cast<size_t>(s)];
   Unlink(s);
-  slotOf_[static_cast<size_t>(victim.number)] = -1;
+  refs_[static_cast<size_t>(victim.number)] = BlockRef{};
   victim.number = -1;
-  victim.records = 0;
   --used_;
   return s;
 }
@@ -124,9 +156,8 @@ int32_t DataFile::TakeSlot() {
 void DataFile::Drop(int32_t slot) {
   Block& block = blocks_[static_cast<size_t>(slot)];
   Unlink(slot);
-  slotOf_[static_cast<size_t>(block.number)] = -1;
+  refs_[static_cast<size_t>(block.number)] = BlockRef{};
   block.number = -1;
-  block.records = 0;
   block.older = free_;
   free_ = slot;
   --used_;
@@ -183,6 +214,24 @@ StoreStatus Store::ReadRecord(RecNo recNo, DataRecord& target, DataRecord& copy)
   // At or beyond TotalCount nothing is read: the copy receives the target as it is.
   if (&copy != &target) copy = target;
   return kStatusOk;
+}
+
+StoreStatus Store::LocateRecord(RecNo recNo, const uint8_t** bytes) {
+  *bytes = nullptr;
+  if (recNo < 0) return Fail("record number " + std::to_string(recNo) + " from a damaged index");
+  if (recNo >= TotalCount) return kStatusOk;
+  if (!data_) return Fail(Path(kDataFileName) + " is not open");
+  bool found = false;
+  platform::Status s = data_->Locate(recNo, bytes, &found);
+  if (!s.ok()) return Fail(s.message());
+  if (!found)
+    return Fail(Path(kDataFileName) + " ends before record " + std::to_string(recNo) + " of " +
+                std::to_string(TotalCount));
+  return kStatusOk;
+}
+
+const uint8_t* Store::CachedRecord(RecNo recNo) const {
+  return recNo >= 0 && recNo < TotalCount && data_ ? data_->CachedRecord(recNo) : nullptr;
 }
 
 StoreStatus Store::WriteRecord(const DataRecord& source, RecNo recNo) {

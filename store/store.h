@@ -151,6 +151,11 @@ class Store {
  private:
   // Records a damaged-file or I/O error, clears IndexesValid, returns kStatusIoError.
   StoreStatus Fail(std::string what);
+  // ReadRecord without copying: *bytes points at the record in the data file's cache until
+  // the next record operation. Beyond TotalCount nothing is read and *bytes is nullptr.
+  StoreStatus LocateRecord(RecNo recNo, const uint8_t** bytes);
+  // The record in memory, or nullptr; reads nothing (to ask for records ahead of use).
+  const uint8_t* CachedRecord(RecNo recNo) const;
 
   // -- index files, page cache and insertion (index_pages.cpp, btree_insert.cpp) --
  public:
