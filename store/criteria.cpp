@@ -2,10 +2,24 @@
 // begin with the texts of CriteriaRecord. A criterion is a case-sensitive prefix with its
 // trailing blanks removed; an empty one matches anything. The search polls the keyboard
 // between records (Esc aborts) and keeps its own position until it finds a record.
+//
+// Over a large book the cost is memory latency: the records come in index order, i.e. in
+// scattered places of the data file's cache. So the search steps ahead through a batch of
+// entries first (on its own position, exactly the steps it would take one by one), asks the
+// processor for the parts of their records that the criteria look at, and then examines
+// them in order, testing the fields where the records lie. Nothing of the outcome depends on
+// the batch: records are examined in index order, the first match ends the search, the
+// counter and the keyboard go record by record, and when the search ends inside a batch the
+// store is set back to the state of the step it ended on (page buffer, walk trail and, when
+// only a step further ahead failed, the error state).
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "store/page_cache.h"
 #include "store/store.h"
 
 namespace zantp::store {
@@ -15,6 +29,9 @@ constexpr int kEsc = 27;
 constexpr int kCounterColumn = 70;
 // The keyboard is asked about this often at most while nothing is typed.
 constexpr auto kPollInterval = std::chrono::milliseconds(1);
+// Entries stepped to ahead of their examination: enough loads in flight to hide most of
+// the memory latency, few enough that a search that stops early wastes little.
+constexpr int kStepsAhead = 32;
 
 // The criterion as it is compared: a copy trimmed against the field's picture.
 std::string TrimmedCriterion(const char* criterion, const char* picture) {
@@ -29,18 +46,63 @@ bool HasPrefix(const char* field, const std::string& prefix) {
   return prefix.empty() || std::strncmp(field, prefix.c_str(), prefix.size()) == 0;
 }
 
-using TrimmedCriteria = std::array<std::string, kFieldCount>;
+// A criterion that takes part in the test: where its field lies, and the text the field
+// must begin with. Empty criteria match every field and are left out.
+struct FieldTest {
+  size_t offset;
+  std::string prefix;
+};
 
-TrimmedCriteria TrimAll(const CriteriaFields& criteria) {
-  TrimmedCriteria out;
-  for (int n = 1; n <= kFieldCount; ++n) out[n - 1] = TrimmedCriterion(criteria.Field(n), FieldPicture(n));
+std::vector<FieldTest> FieldTests(const CriteriaFields& criteria) {
+  std::vector<FieldTest> out;
+  for (int n = 1; n <= kFieldCount; ++n) {
+    std::string prefix = TrimmedCriterion(criteria.Field(n), FieldPicture(n));
+    if (!prefix.empty()) out.push_back({static_cast<size_t>(kFieldSlots[n - 1].offset), std::move(prefix)});
+  }
   return out;
 }
 
-bool MatchesAll(const DataRecord& record, const TrimmedCriteria& criteria) {
-  for (int n = 1; n <= kFieldCount; ++n)
-    if (!HasPrefix(record.Field(n), criteria[n - 1])) return false;
+// The same answer as the field-by-field test: a criterion holds no NUL and is never longer
+// than its field's width, so a byte comparison over its length stays inside the field's slot
+// and fails at a NUL of the field exactly where strncmp would.
+bool MatchesAll(const uint8_t* record, const std::vector<FieldTest>& tests) {
+  for (const FieldTest& t : tests)
+    if (record[t.offset] != static_cast<uint8_t>(t.prefix[0]) ||
+        std::memcmp(record + t.offset, t.prefix.data(), t.prefix.size()) != 0)
+      return false;
   return true;
+}
+
+// The bytes of a record that the tests read: [first, last].
+struct Span {
+  size_t first = 0;
+  size_t last = 0;
+};
+
+Span TestedBytes(const std::vector<FieldTest>& tests) {
+  Span span{kRecordSize, 0};
+  for (const FieldTest& t : tests) {
+    span.first = std::min(span.first, t.offset);
+    span.last = std::max(span.last, t.offset + t.prefix.size() - 1);
+  }
+  return tests.empty() ? Span{} : span;
+}
+
+// Asks for one cache line. A loop of __builtin_prefetch alone counts as having no effect,
+// and the compiler may drop it.
+inline void PrefetchLine(const uint8_t* p) {
+#if defined(__x86_64__) || defined(__i386__)
+  asm volatile("prefetcht0 %0" : : "m"(*p));
+#else
+  __builtin_prefetch(p);
+#endif
+}
+
+// Asks for the cache lines of a record that the tests read.
+void Prefetch(const uint8_t* record, Span span) {
+  constexpr size_t kLine = 64;
+  for (size_t at = span.first; at <= span.last; at += kLine) PrefetchLine(record + at);
+  PrefetchLine(record + span.last);
 }
 
 }  // namespace
@@ -66,38 +128,152 @@ StoreStatus Store::CriteriaSearch(int index, char direction, RecNo& recNo, Index
   ui_.ShowText(60, "Counter : 0");
 
   // The criteria do not change during a search: trim them once, not once per record.
-  const TrimmedCriteria criteria = TrimAll(CriteriaRecord);
-  DataRecord record;  // read with itself as the copy: one copy less per record
+  const std::vector<FieldTest> tests = FieldTests(CriteriaRecord);
+  const Span tested = TestedBytes(tests);
+  // The record examined last. A step to an entry beyond the data file reads nothing, and
+  // the search then tests what the buffer held: the record before, or zeros at first.
+  const DataRecord none;
+  const uint8_t* record = none.bytes.data();
   long counter = 0;
   bool aborted = false;
   bool scanCodeNext = false;  // the previous character was the 0 of an extended key
   bool pollNow = true;
   auto lastPoll = std::chrono::steady_clock::now();
   StoreStatus step = kStatusOk;
-  for (;;) {
-    step = forward ? NextEntry(index, found, pos) : PrevEntry(index, found, pos);
-    // A record that cannot be read must not be tested with what the buffer held before.
-    if (step == kStatusOk && ReadRecord(found, record, record) != kStatusOk) return kStatusIoError;
 
-    auto now = std::chrono::steady_clock::now();
-    if (pollNow || now - lastPoll >= kPollInterval) {
-      lastPoll = now;
-      pollNow = false;
-      if (ui_.KeyWaiting()) {
-        int c = ui_.ReadCharNoEcho();
-        // The second half of an extended key is a scan code, not a character.
-        if (!scanCodeNext && c == kEsc) {
-          aborted = true;
-          break;
-        }
-        scanCodeNext = !scanCodeNext && c == 0;
-        pollNow = true;  // read the rest of what was typed on the next passes
-      }
+  // The steps are NextEntry's or PrevEntry's own scans, taken without their landing work
+  // (the copy of the page into PageBuffer and the walk trail): that is done once, for the
+  // step the search ends on.
+  const int trailDirection = forward ? 1 : -1;  // as NextEntry and PrevEntry record it
+  const int entrySize = Indexes[index].entrySize;
+  int32_t hops = TrailHops(index, pos, trailDirection);
+  auto stepOnce = [&](RecNo& r, IndexPosition& at) -> StoreStatus {
+    if (at.page == 0) {
+      // No entry yet: the first step is FirstEntry's or LastEntry's, landing as usual.
+      StoreStatus st = forward ? NextEntry(index, r, at) : PrevEntry(index, r, at);
+      if (st == kStatusOk) hops = trails_[index].hops;
+      return st;
+    }
+    Spot spot;
+    StoreStatus st = forward ? ScanForward(index, at.slot + 1, at.page, true, &hops, &spot)
+                             : ScanBackward(index, at.slot - 1, at.page, &hops, &spot);
+    if (st == kStatusIoError) return st;
+    if (st != kStatusOk) {
+      HoldPage(*spot.image);  // the last step of all: nothing moves PageBuffer after it
+      return st;
+    }
+    at = IndexPosition{static_cast<int16_t>(spot.slot), spot.page};
+    r = EntryRecNo(spot.image->Entry(entrySize, spot.slot));
+    return kStatusOk;
+  };
+
+  // One step taken ahead: its result, where it left the position and RecNo, and the hops
+  // of the walk so far.
+  struct Step {
+    StoreStatus status;
+    RecNo recNo;
+    IndexPosition position;
+    int32_t hops;
+  };
+  std::array<Step, kStepsAhead> ahead;
+  int taken = 0;
+  int16_t validBefore = IndexesValid;
+  std::string errorBefore;
+  // The last step examined that landed on an entry.
+  bool landed = false;
+  IndexPosition landedAt;
+  int32_t landedHops = 0;
+  auto holdLandedPage = [&] {
+    if (const CacheNode* node = pageCache_->Find(index, landedAt.page)) {
+      HoldPage(node->image);
+      return;
+    }
+    // Evicted by the steps ahead (a small cache): loaded again, without a trace of failure.
+    const int16_t valid = IndexesValid;
+    std::string error = LastError;
+    StoreStatus st;
+    if (const PageImage* image = PeekPage(index, landedAt.page, &st)) HoldPage(*image);
+    IndexesValid = valid;
+    LastError = std::move(error);
+  };
+  // Leaves the store as the steps up to ahead[i], one by one, would have left it.
+  auto finish = [&](int i) {
+    const StoreStatus st = ahead[static_cast<size_t>(i)].status;
+    if (landed) {
+      trails_[index] = StepTrail{landedAt, trailDirection, landedHops};
+      if (st == kStatusOk || st == kStatusIoError) holdLandedPage();
+    }
+    // Only a step beyond this one can have failed since the batch began.
+    if (i < taken - 1) {
+      IndexesValid = validBefore;
+      LastError = errorBefore;
+    }
+  };
+
+  for (bool done = false; !done;) {
+    validBefore = IndexesValid;
+    errorBefore = LastError;
+    taken = 0;
+    IndexPosition at = pos;
+    RecNo r = found;
+    while (taken < kStepsAhead) {
+      Step& s = ahead[static_cast<size_t>(taken++)];
+      s.status = stepOnce(r, at);
+      s.recNo = r;
+      s.position = at;
+      s.hops = hops;
+      if (s.status != kStatusOk) break;
+      if (const uint8_t* bytes = CachedRecord(r)) Prefetch(bytes, tested);
     }
 
-    ui_.ShowCounter(kCounterColumn, counter);
-    ++counter;
-    if (step != kStatusOk || MatchesAll(record, criteria)) break;
+    // One look at the clock per batch: reading it waits for every load in flight, which
+    // would undo the overlap; a batch takes microseconds against a poll interval of 1 ms.
+    const auto now = std::chrono::steady_clock::now();
+    for (int i = 0; i < taken; ++i) {
+      const Step& s = ahead[static_cast<size_t>(i)];
+      step = s.status;
+      found = s.recNo;
+      pos = s.position;
+      if (step == kStatusOk) {
+        landed = true;
+        landedAt = pos;
+        landedHops = s.hops;
+        // A record that cannot be read must not be tested with what the buffer held before.
+        const uint8_t* bytes = nullptr;
+        if (LocateRecord(found, &bytes) != kStatusOk) {
+          const std::string why = LastError;
+          finish(i);
+          Fail(why);
+          return kStatusIoError;
+        }
+        if (bytes != nullptr) record = bytes;
+      }
+
+      if (pollNow || now - lastPoll >= kPollInterval) {
+        lastPoll = now;
+        pollNow = false;
+        if (ui_.KeyWaiting()) {
+          int c = ui_.ReadCharNoEcho();
+          // The second half of an extended key is a scan code, not a character.
+          if (!scanCodeNext && c == kEsc) {
+            aborted = true;
+            finish(i);
+            done = true;
+            break;
+          }
+          scanCodeNext = !scanCodeNext && c == 0;
+          pollNow = true;  // read the rest of what was typed on the next passes
+        }
+      }
+
+      ui_.ShowCounter(kCounterColumn, counter);
+      ++counter;
+      if (step != kStatusOk || MatchesAll(record, tests)) {
+        finish(i);
+        done = true;
+        break;
+      }
+    }
   }
   if (aborted) return kStatusNotFound;
   if (step == kStatusIoError) return kStatusIoError;

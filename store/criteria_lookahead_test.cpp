@@ -1,0 +1,248 @@
+// The criteria search steps ahead through batches of entries before it examines them. These
+// tests hold it to the outcome of examining one record at a time: the same result, counter
+// texts, keys read and store state, wherever the search ends inside a batch.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "store/store_fixture_test.h"
+
+namespace zantp::store::testing {
+namespace {
+
+constexpr int kRecords = 300;
+
+// What a search leaves behind.
+struct Outcome {
+  StoreStatus status = 0;
+  RecNo recNo = 0;
+  IndexPosition position;
+  std::vector<std::string> counters;
+  size_t keysLeft = 0;
+  PageImage pageBuffer;
+  int16_t indexesValid = 0;
+  std::string lastError;
+  std::vector<std::pair<RecNo, IndexPosition>> after;  // the next steps from where it left off
+
+  bool operator==(const Outcome& o) const {
+    return status == o.status && recNo == o.recNo && position == o.position && counters == o.counters &&
+           keysLeft == o.keysLeft && pageBuffer.bytes == o.pageBuffer.bytes && indexesValid == o.indexesValid &&
+           lastError == o.lastError && after == o.after;
+  }
+};
+
+std::ostream& operator<<(std::ostream& os, const Outcome& o) {
+  return os << "status " << o.status << " recNo " << o.recNo << " at (" << o.position.slot << "," << o.position.page
+            << ") " << o.counters.size() << " counters, " << o.keysLeft << " keys left, valid " << o.indexesValid
+            << " error \"" << o.lastError << "\"";
+}
+
+class CriteriaLookahead : public StoreFixture {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(Start(), kStatusEmpty);
+    store->DeferDataSync = true;
+    for (int i = 0; i < kRecords; ++i) {
+      char last[16], street[16];
+      std::snprintf(last, sizeof last, "N%03d", (i * 37) % kRecords);  // index order differs from RecNo order
+      std::snprintf(street, sizeof street, "S%04d", i);
+      ASSERT_EQ(Add({i % 5 == 0 ? "Jo" : "Al", last, street}), kStatusOk);
+    }
+    for (RecNo r = 3; r < kRecords; r += 7) {  // deleted entries, some of them matching
+      MakeCurrent(r);
+      ASSERT_EQ(store->DeleteRecord(), kStatusOk);
+    }
+    // The live entries in index order, with their positions.
+    RecNo recNo = 0;
+    IndexPosition pos{-1, 0};
+    for (StoreStatus st = store->FirstEntry(0, recNo, pos); st == kStatusOk; st = store->NextEntry(0, recNo, pos))
+      order.push_back({recNo, pos});
+  }
+
+  // Puts the walk state that a search starts from in a known shape.
+  void Reset() {
+    RecNo r = 0;
+    IndexPosition p{-1, 0};
+    store->LastEntry(0, r, p);
+    store->FirstEntry(0, r, p);
+  }
+
+  Outcome Finish(StoreStatus status, RecNo recNo, IndexPosition pos) {
+    Outcome o;
+    o.status = status;
+    o.recNo = recNo;
+    o.position = pos;
+    o.counters = ui.At(70);
+    o.keysLeft = ui.keys.size();
+    o.pageBuffer = store->PageBuffer;
+    o.indexesValid = store->IndexesValid;
+    o.lastError = store->LastError;
+    for (int k = 0; k < 40 && store->NextEntry(0, recNo, pos) == kStatusOk; ++k) o.after.push_back({recNo, pos});
+    return o;
+  }
+
+  // The search as the batched one must behave: one step, one read, one poll, one counter.
+  Outcome OneByOne(char direction, RecNo recNo, IndexPosition pos, const std::vector<int>& keys) {
+    Reset();
+    ui.shown.clear();
+    ui.keys.assign(keys.begin(), keys.end());
+    RecNo found = recNo;
+    IndexPosition p = pos;
+    DataRecord record;
+    long counter = 0;
+    bool scanCodeNext = false;
+    StoreStatus step;
+    for (;;) {
+      step = direction == 'F' ? store->NextEntry(0, found, p) : store->PrevEntry(0, found, p);
+      if (step == kStatusOk && store->ReadRecord(found, record, record) != kStatusOk)
+        return Finish(kStatusIoError, recNo, pos);
+      if (ui.KeyWaiting()) {
+        int c = ui.ReadCharNoEcho();
+        if (!scanCodeNext && c == 27) return Finish(kStatusNotFound, recNo, pos);
+        scanCodeNext = !scanCodeNext && c == 0;
+      }
+      ui.ShowCounter(70, counter++);
+      if (step != kStatusOk || store->RecordMatchesCriteria(record)) break;
+    }
+    if (step != kStatusOk) return Finish(step == kStatusIoError ? kStatusIoError : kStatusNotFound, recNo, pos);
+    return Finish(kStatusOk, found, p);
+  }
+
+  Outcome Batched(char direction, RecNo recNo, IndexPosition pos, const std::vector<int>& keys) {
+    Reset();
+    ui.shown.clear();
+    ui.keys.assign(keys.begin(), keys.end());
+    StoreStatus st = store->CriteriaSearch(0, direction, recNo, pos);
+    return Finish(st, recNo, pos);
+  }
+
+  // Field 3 of the record of the live entry at place i of the index order.
+  std::string StreetAt(size_t i) {
+    DataRecord r, copy;
+    EXPECT_EQ(store->ReadRecord(order[i].first, r, copy), kStatusOk);
+    return r.Field(3);
+  }
+
+  std::vector<std::pair<RecNo, IndexPosition>> order;
+};
+
+// n other keys, then Esc.
+std::vector<int> EscAfter(int n) {
+  std::vector<int> keys(static_cast<size_t>(n), 'x');
+  keys.push_back(27);
+  return keys;
+}
+
+struct SearchCase {
+  const char* what;
+  char direction;
+  int start;         // place in the index order to start from; -1: before the first entry
+  int targetOffset;  // the matching record, this many live entries on; 0: a criterion nothing matches
+  std::vector<int> keys;
+};
+
+TEST_F(CriteriaLookahead, EndsWhereExaminingOneRecordAtATimeEnds) {
+  const int n = static_cast<int>(order.size());
+  const SearchCase cases[] = {
+      {"the very next record", 'F', 10, 1, {}},
+      {"in the middle of the first batch", 'F', 10, 17, {}},
+      {"the last of the first batch", 'F', 10, 32, {}},
+      {"the first of the second batch", 'F', 10, 33, {}},
+      {"deep into a later batch", 'F', 0, 150, {}},
+      {"nothing: the batches run into the end", 'F', 5, 0, {}},
+      {"nothing, from the last entry", 'F', n - 1, 0, {}},
+      {"from before the first entry", 'F', -1, 40, {}},
+      {"backward in the middle of a batch", 'B', n - 3, 20, {}},
+      {"backward into the beginning", 'B', 60, 0, {}},
+      {"Esc on the first record", 'F', 10, 0, {27}},
+      {"Esc in the middle of a batch", 'F', 10, 0, {'a', 'b', 'c', 'd', 'e', 27}},
+      {"Esc early in the second batch", 'F', 10, 0, EscAfter(34)},
+      {"an extended key, then Esc", 'F', 10, 0, {0, 72, 27}},
+      {"Esc before a match further on", 'F', 10, 20, {'q', 27}},
+      {"keys read, then a match", 'F', 10, 20, {'q', 0, 80}},
+  };
+  for (bool smallCache : {false, true}) {
+    if (smallCache) {
+      ASSERT_EQ(store->SetPageCacheBound(2), kStatusOk);
+    }
+    for (const SearchCase& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (smallCache ? ", two-page cache" : ""));
+      const std::vector<int>& keys = c.keys;
+      store->CriteriaRecord.ClearFields();
+      const int step = c.direction == 'F' ? 1 : -1;
+      const int target = c.start + step * c.targetOffset;
+      if (c.targetOffset > 0) {
+        ASSERT_TRUE(target >= 0 && target < n);
+        store->CriteriaRecord.SetField(3, StreetAt(static_cast<size_t>(target)).c_str());
+      } else {
+        store->CriteriaRecord.SetField(3, "nobody");
+      }
+      RecNo recNo = c.start >= 0 ? order[static_cast<size_t>(c.start)].first : 0;
+      IndexPosition pos = c.start >= 0 ? order[static_cast<size_t>(c.start)].second : IndexPosition{-1, 1};
+      Outcome expected = OneByOne(c.direction, recNo, pos, keys);
+      Outcome got = Batched(c.direction, recNo, pos, keys);
+      EXPECT_EQ(got, expected);
+      if (c.targetOffset > 0 && keys.empty()) {
+        EXPECT_EQ(got.status, kStatusOk);
+        EXPECT_EQ(got.recNo, order[static_cast<size_t>(target)].first);
+        EXPECT_EQ(got.counters.size(), static_cast<size_t>(c.targetOffset));
+      }
+    }
+  }
+}
+
+TEST_F(CriteriaLookahead, SeveralMatchesInOneBatchStopAtTheFirst) {
+  store->CriteriaRecord.SetField(1, "Jo");  // every fifth record
+  RecNo recNo = order[0].first;
+  IndexPosition pos = order[0].second;
+  for (int round = 0; round < 12; ++round) {
+    Outcome expected = OneByOne('F', recNo, pos, {});
+    Outcome got = Batched('F', recNo, pos, {});
+    ASSERT_EQ(got, expected) << round;
+    ASSERT_EQ(got.status, kStatusOk);
+    recNo = got.recNo;
+    pos = got.position;
+  }
+}
+
+TEST_F(CriteriaLookahead, ADamagedPageAheadOfTheMatchIsNotAnError) {
+  // The match is the last live entry of its leaf; the leaf after it is damaged.
+  size_t last = 0;
+  for (size_t i = 0; i + 1 < order.size() && last == 0; ++i)
+    if (i > 40 && order[i + 1].second.page != order[i].second.page) last = i;
+  ASSERT_GT(last, 0u);
+  const int32_t damaged = order[last + 1].second.page;
+  ASSERT_EQ(store->FlushPages(true), kStatusOk);
+  ASSERT_EQ(store->SetPageCacheBound(2), kStatusOk);
+  PutI16(&IndexBytes(0)[static_cast<size_t>(damaged) * kPageSize], 999);  // a count no page can hold
+
+  const size_t start = last - 5;
+  store->CriteriaRecord.SetField(3, StreetAt(last).c_str());
+  Outcome expected = OneByOne('F', order[start].first, order[start].second, {});
+  ASSERT_EQ(expected.status, kStatusOk);
+  store->IndexesValid = 1;  // the steps after the search went into the damage
+  store->LastError.clear();
+  Outcome got = Batched('F', order[start].first, order[start].second, {});
+  EXPECT_EQ(got.status, kStatusOk);
+  EXPECT_EQ(got.indexesValid, 1);
+  EXPECT_TRUE(got.lastError.empty()) << got.lastError;
+  EXPECT_EQ(got.recNo, order[last].first);
+  EXPECT_EQ(got.counters, expected.counters);
+  EXPECT_EQ(got.pageBuffer.bytes, expected.pageBuffer.bytes);
+
+  // With nothing to find before it, the damage ends the search as it would one by one.
+  store->IndexesValid = 1;
+  store->LastError.clear();
+  store->CriteriaRecord.SetField(3, "nobody");
+  expected = OneByOne('F', order[start].first, order[start].second, {});
+  store->IndexesValid = 1;
+  store->LastError.clear();
+  got = Batched('F', order[start].first, order[start].second, {});
+  EXPECT_EQ(got.status, kStatusIoError);
+  EXPECT_EQ(got.indexesValid, 0);
+  EXPECT_EQ(got.lastError, expected.lastError);
+  EXPECT_EQ(got.counters, expected.counters);
+}
+
+}  // namespace
+}  // namespace zantp::store::testing
