@@ -1,5 +1,6 @@
 #include "app/tool/book_import.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -27,48 +28,53 @@ std::string Lines(long first, long last) {
 bool PrepareImport(std::string_view csv, std::vector<ImportRow>* rows, std::vector<std::string>* refusals) {
   rows->clear();
   refusals->clear();
-  std::vector<CsvRow> table;
-  CsvError error;
-  if (!ParseCsv(csv, &table, &error)) {
-    refusals->push_back("line " + std::to_string(error.line) + ": not valid CSV (" + error.message + ")");
-    return false;
-  }
-  size_t first = 0;
-  if (!table.empty() && table[0].fields.size() == store::kFieldCount) {
-    std::array<std::string_view, store::kFieldCount> texts;
-    for (size_t i = 0; i < texts.size(); ++i) texts[i] = table[0].fields[i];
-    if (IsHeaderRow(texts)) first = 1;
-  }
-  for (size_t r = first; r < table.size(); ++r) {
-    const CsvRow& row = table[r];
+  // Each row is turned into its record as the parser hands it over, so that a large file
+  // is never held as a table of texts beside its records.
+  rows->reserve(static_cast<size_t>(std::count(csv.begin(), csv.end(), '\n')) + 1);
+  bool firstRow = true;
+  const auto takeRow = [&](const CsvRow& row) {
+    if (firstRow) {
+      firstRow = false;
+      if (row.fields.size() == store::kFieldCount) {
+        std::array<std::string_view, store::kFieldCount> texts;
+        for (size_t i = 0; i < texts.size(); ++i) texts[i] = row.fields[i];
+        if (IsHeaderRow(texts)) return;
+      }
+    }
     std::string where = "line " + std::to_string(row.line) + ": ";
     if (row.fields.size() != store::kFieldCount) {
       refusals->push_back(where + std::to_string(row.fields.size()) + " columns; every row needs 8 (first name, " +
                           "last name, address, city, state, zip code, telephone, notes)");
-      continue;
+      return;
     }
     ImportRow out;
     out.line = row.line;
     bool rowOk = true;
+    std::string text, bad;
     for (size_t i = 0; i < store::kFieldCount; ++i) {
       const store::FieldSlot& slot = store::kFieldSlots[i];
-      std::string text, bad;
-      std::string column = where + ColumnName(i) + ": ";
+      const auto refuse = [&](const std::string& why) {
+        refusals->push_back(where + ColumnName(i) + ": " + why);
+        rowOk = false;
+      };
       if (!Utf8ToCp437(row.fields[i], &text, &bad)) {
-        refusals->push_back(column + "the character " + bad + " is not in code page 437");
-        rowOk = false;
+        refuse("the character " + bad + " is not in code page 437");
       } else if (text.find('\0') != std::string::npos) {
-        refusals->push_back(column + "holds a NUL character, which would cut the text short");
-        rowOk = false;
+        refuse("holds a NUL character, which would cut the text short");
       } else if (text.size() > static_cast<size_t>(slot.width)) {
-        refusals->push_back(column + std::to_string(text.size()) + " characters; at most " +
-                            std::to_string(slot.width) + " fit");
-        rowOk = false;
+        refuse(std::to_string(text.size()) + " characters; at most " + std::to_string(slot.width) + " fit");
       } else {
         out.record.SetField(static_cast<int>(i) + 1, text.c_str());
       }
     }
     if (rowOk) rows->push_back(out);
+  };
+  CsvError error;
+  if (!ParseCsv(csv, takeRow, &error)) {
+    rows->clear();
+    refusals->clear();
+    refusals->push_back("line " + std::to_string(error.line) + ": not valid CSV (" + error.message + ")");
+    return false;
   }
   return refusals->empty();
 }

@@ -5,24 +5,29 @@
 
 #include <csv.h>
 
+#include <utility>
+
 namespace zantp::tool {
 namespace {
 
 struct ParseState {
-  std::vector<CsvRow>* rows;
+  const std::function<void(CsvRow&)>* onRow;
   CsvRow current;
+  size_t fields = 0;  // fields of current in use; the strings beyond keep their buffers
   bool inRow = false;
 };
 
 void OnField(void* s, size_t len, void* data) {
   auto* st = static_cast<ParseState*>(data);
-  st->current.fields.emplace_back(static_cast<const char*>(s), len);
+  if (st->fields == st->current.fields.size()) st->current.fields.emplace_back();
+  st->current.fields[st->fields++].assign(static_cast<const char*>(s), len);
 }
 
 void OnRowEnd(int, void* data) {
   auto* st = static_cast<ParseState*>(data);
-  st->rows->push_back(std::move(st->current));
-  st->current = CsvRow{};
+  st->current.fields.resize(st->fields);
+  (*st->onRow)(st->current);
+  st->fields = 0;
   st->inRow = false;
 }
 
@@ -34,6 +39,10 @@ bool Blank(std::string_view line) { return line.find_first_not_of("\r\n") == std
 
 bool ParseCsv(std::string_view text, std::vector<CsvRow>* rows, CsvError* error) {
   rows->clear();
+  return ParseCsv(text, [rows](CsvRow& row) { rows->push_back(std::move(row)); }, error);
+}
+
+bool ParseCsv(std::string_view text, const std::function<void(CsvRow&)>& onRow, CsvError* error) {
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   csv_parser parser;
   if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI) != 0) {
@@ -41,7 +50,7 @@ bool ParseCsv(std::string_view text, std::vector<CsvRow>* rows, CsvError* error)
     return false;
   }
   csv_set_space_func(&parser, NoSpaces);
-  ParseState st{rows, {}, false};
+  ParseState st{&onRow, {}, 0, false};
   long lineNo = 0;
   bool ok = true;
   size_t pos = 0;

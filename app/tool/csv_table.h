@@ -4,6 +4,7 @@
 // ignored; spaces belong to the fields (nothing is trimmed).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,11 @@ struct CsvError {
 
 // Parses the whole text. False on malformed quoting, with the line where it was found.
 bool ParseCsv(std::string_view text, std::vector<CsvRow>* rows, CsvError* error);
+
+// The same, handing each row to onRow as soon as it ends (onRow may move from it),
+// so that a large file need not be held as a table. Rows before a malformed one have
+// been handed over when it returns false.
+bool ParseCsv(std::string_view text, const std::function<void(CsvRow&)>& onRow, CsvError* error);
 
 // Appends one row: every field in double quotes (quotes doubled), then CRLF.
 void AppendCsvRow(const std::vector<std::string>& fields, std::string* out);
