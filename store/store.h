@@ -240,6 +240,16 @@ class Store {
   // Writes old back over recNo after a failed change (best effort) so the data file never
   // keeps a half-done record.
   void RestoreRecord(RecNo recNo, const DataRecord& old);
+  // Writes WorkRecord over CurrentRecNo and syncs it unless deferred; on failure writes old
+  // back, leaves IndexesValid as it was and returns -1.
+  StoreStatus OverwriteCurrent(const DataRecord& old);
+  // Flags the live entry of CurrentRecNo in index deleted, its position left there;
+  // *marked is false when the index has no such entry (left alone, IndexesValid cleared).
+  StoreStatus RetireCurrentEntry(int index, bool* marked);
+  // Takes back a change whose index part failed: old written back over CurrentRecNo,
+  // the positions restored, IndexesValid cleared; returns failed.
+  StoreStatus UndoChange(StoreStatus failed, const DataRecord& old,
+                         const std::array<IndexPosition, kIndexCount>& positions);
   // Cuts ZANTP.DTA to records * 272 bytes, makes that durable and reopens the data file.
   StoreStatus TruncateDataFile(RecNo records);
   // Places position on the live entry of CurrentRecNo in index; *found is false (and the

@@ -154,54 +154,64 @@ StoreStatus Store::AppendRecord() {
   return kStatusOk;
 }
 
+StoreStatus Store::OverwriteCurrent(const DataRecord& old) {
+  const int16_t validBefore = IndexesValid;
+  if (WriteRecord(WorkRecord, CurrentRecNo) == kStatusOk && SyncDataUnlessDeferred() == kStatusOk) return kStatusOk;
+  std::string why = LastError.empty() ? "cannot write " + Path(kDataFileName) : LastError;
+  RestoreRecord(CurrentRecNo, old);
+  LastError = why;
+  IndexesValid = validBefore;  // no index was touched
+  return kStatusIoError;
+}
+
+StoreStatus Store::RetireCurrentEntry(int index, bool* marked) {
+  *marked = false;
+  IndexPosition& pos = Indexes[index].position;
+  bool found = false;
+  if (StoreStatus st = LocateCurrentEntry(index, pos, &found); st != kStatusOk) return st;
+  // An entry that cannot be found means a damaged index: leave it alone rather than flag
+  // another record's entry, and let the next start ask for a reindex.
+  if (!found) {
+    IndexesValid = 0;
+    return kStatusOk;
+  }
+  if (MarkEntryDeleted(index, pos) != kStatusOk) return kStatusIoError;
+  *marked = true;
+  return kStatusOk;
+}
+
+StoreStatus Store::UndoChange(StoreStatus failed, const DataRecord& old,
+                              const std::array<IndexPosition, kIndexCount>& positions) {
+  std::string why = LastError.empty() ? "cannot write the index files" : LastError;
+  RestoreRecord(CurrentRecNo, old);
+  RestorePositions(positions);
+  LastError = why;
+  IndexesValid = 0;
+  return failed;
+}
+
 StoreStatus Store::UpdateRecord() {
   LastError.clear();
   // Without a current record CurrentRecNo names no record of the form: writing there
   // would overwrite whatever record has that number.
   if (ActiveCount <= 0) return kStatusEmpty;
   if (StoreStatus st = CheckCurrentRecNo(); st != kStatusOk) return st;
-  const int16_t validBefore = IndexesValid;
   const DataRecord old = CurrentRecord;
   const auto positionsBefore = SavedPositions();
-  if (WriteRecord(WorkRecord, CurrentRecNo) != kStatusOk || SyncDataUnlessDeferred() != kStatusOk) {
-    std::string why = LastError.empty() ? "cannot write " + Path(kDataFileName) : LastError;
-    RestoreRecord(CurrentRecNo, old);
-    LastError = why;
-    IndexesValid = validBefore;
-    return kStatusIoError;
-  }
+  if (StoreStatus st = OverwriteCurrent(old); st != kStatusOk) return st;
   WorkRecord.SetDeletedFlag(0);
 
   StoreStatus failed = kStatusOk;
   for (int i : IndexOrder()) {
     if (!KeyChanged(WorkRecord, CurrentRecord, i)) continue;
-    IndexPosition& pos = Indexes[i].position;
-    bool found = false;
-    StoreStatus st = LocateCurrentEntry(i, pos, &found);
-    if (st != kStatusOk) {
-      failed = st;
-      break;
-    }
-    // An entry that cannot be found means a damaged index: leave it alone rather than
-    // flag another record's entry, and let the next start ask for a reindex.
-    if (!found) {
-      IndexesValid = 0;
-      continue;
-    }
-    if (MarkEntryDeleted(i, pos) != kStatusOk || InsertKey(i, CurrentRecNo, pos) != kStatusOk) {
+    bool marked = false;
+    failed = RetireCurrentEntry(i, &marked);
+    if (failed == kStatusOk && marked && InsertKey(i, CurrentRecNo, Indexes[i].position) != kStatusOk)
       failed = kStatusIoError;
-      break;
-    }
+    if (failed != kStatusOk) break;
   }
   if (FlushPages(false) != kStatusOk) failed = kStatusIoError;
-  if (failed != kStatusOk) {
-    std::string why = LastError.empty() ? "cannot write the index files" : LastError;
-    RestoreRecord(CurrentRecNo, old);
-    RestorePositions(positionsBefore);
-    LastError = why;
-    IndexesValid = 0;
-    return failed;
-  }
+  if (failed != kStatusOk) return UndoChange(failed, old, positionsBefore);
   CurrentRecord = WorkRecord;
   return kStatusOk;
 }
@@ -210,35 +220,16 @@ StoreStatus Store::DeleteRecord() {
   LastError.clear();
   if (ActiveCount <= 0) return kStatusEmpty;
   if (StoreStatus st = CheckCurrentRecNo(); st != kStatusOk) return st;
-  const int16_t validBefore = IndexesValid;
   const DataRecord old = CurrentRecord;
   const auto positionsBefore = SavedPositions();
   WorkRecord.SetDeletedFlag(1);
-  if (WriteRecord(WorkRecord, CurrentRecNo) != kStatusOk || SyncDataUnlessDeferred() != kStatusOk) {
-    std::string why = LastError.empty() ? "cannot write " + Path(kDataFileName) : LastError;
-    RestoreRecord(CurrentRecNo, old);
-    LastError = why;
-    IndexesValid = validBefore;
-    return kStatusIoError;
-  }
+  if (StoreStatus st = OverwriteCurrent(old); st != kStatusOk) return st;
 
   StoreStatus failed = kStatusOk;
   for (int i : IndexOrder()) {
-    IndexPosition& pos = Indexes[i].position;
-    bool found = false;
-    StoreStatus st = LocateCurrentEntry(i, pos, &found);
-    if (st != kStatusOk) {
-      failed = st;
-      break;
-    }
-    if (!found) {
-      IndexesValid = 0;
-      continue;
-    }
-    if (MarkEntryDeleted(i, pos) != kStatusOk) {
-      failed = kStatusIoError;
-      break;
-    }
+    bool marked = false;
+    failed = RetireCurrentEntry(i, &marked);
+    if (failed != kStatusOk) break;
   }
   if (failed == kStatusOk) {
     // The deleted count lives in page 0 of "last"; its ValidFlag stays 0 while running.
@@ -250,14 +241,7 @@ StoreStatus Store::DeleteRecord() {
     }
   }
   if (FlushPages(false) != kStatusOk) failed = kStatusIoError;
-  if (failed != kStatusOk) {
-    std::string why = LastError.empty() ? "cannot write the index files" : LastError;
-    RestoreRecord(CurrentRecNo, old);
-    RestorePositions(positionsBefore);
-    LastError = why;
-    IndexesValid = 0;
-    return failed;
-  }
+  if (failed != kStatusOk) return UndoChange(failed, old, positionsBefore);
   DeletedCount += 1;
   ActiveCount -= 1;
   if (ActiveCount <= 0) return kStatusEmpty;
