@@ -6,34 +6,11 @@
 #include <cstdio>
 
 #include "bench/runs.h"
+#include "bench/sqlite_database.h"
 
 namespace zantp::bench {
 
 namespace {
-
-class Db {
- public:
-  explicit Db(const std::string& path) {
-    if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) Report("open");
-  }
-  ~Db() { sqlite3_close(db_); }
-  bool Exec(const char* sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) == SQLITE_OK) return true;
-    std::fprintf(stderr, "sqlite: %s: %s\n", sql, error ? error : "?");
-    sqlite3_free(error);
-    return false;
-  }
-  sqlite3_stmt* Prepare(const char* sql) {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK) Report(sql);
-    return stmt;
-  }
-
- private:
-  void Report(const char* what) { std::fprintf(stderr, "sqlite: %s: %s\n", what, sqlite3_errmsg(db_)); }
-  sqlite3* db_ = nullptr;
-};
 
 // The smallest text above every text that begins with prefix.
 std::string PrefixEnd(std::string prefix) {
@@ -45,21 +22,9 @@ std::string PrefixEnd(std::string prefix) {
 }  // namespace
 
 Figures RunSqlite(const Book& book, const std::string& folder) {
-  Db db(folder + "/book.db");
+  SqliteDatabase db(folder + "/book.db");
   Figures figures;
-  if (!db.Exec("CREATE TABLE book(f1 TEXT, f2 TEXT, f3 TEXT, f4 TEXT, f5 TEXT, f6 TEXT, f7 TEXT, f8 TEXT)") ||
-      !db.Exec("BEGIN"))
-    return {};
-  sqlite3_stmt* insert = db.Prepare("INSERT INTO book(rowid, f1, f2, f3, f4, f5, f6, f7, f8) VALUES (?,?,?,?,?,?,?,?,?)");
-  for (size_t r = 0; r < book.records.size(); ++r) {
-    sqlite3_bind_int64(insert, 1, static_cast<sqlite3_int64>(r));
-    for (int f = 1; f <= store::kFieldCount; ++f)
-      sqlite3_bind_text(insert, f + 1, book.records[r].Field(f), -1, SQLITE_STATIC);
-    if (sqlite3_step(insert) != SQLITE_DONE) return {};
-    sqlite3_reset(insert);
-  }
-  sqlite3_finalize(insert);
-  if (!db.Exec("COMMIT")) return {};
+  if (!LoadBook(db, book.records)) return {};
 
   {
     Stopwatch watch;
