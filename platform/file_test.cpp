@@ -2,26 +2,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 
 #include "platform/file.h"
+#include "platform/temp_dir.h"
 #include "platform/test_file_systems.h"
 
 namespace zantp::platform {
 namespace {
-
-class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/zantp-file-XXXXXX";
-    path_ = ::mkdtemp(tmpl);
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 void ExerciseFile(FileSystem& fs, const std::string& path) {
   std::unique_ptr<File> f;

@@ -2,33 +2,19 @@
 // StoreUi that records what was shown and plays scripted keys.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <deque>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "platform/temp_dir.h"
 #include "store/store.h"
 
 namespace zantp::store::testing {
 
-class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/zantp-store-XXXXXX";
-    path_ = ::mkdtemp(tmpl);
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
+using platform::TempDir;
 
 inline std::vector<uint8_t> ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
