@@ -7,10 +7,7 @@
 namespace zantp::store::testing {
 namespace {
 
-class Rebuild : public StoreFixture {
- protected:
-  void SetUp() override { ASSERT_EQ(Start(), kStatusEmpty); }
-};
+class Rebuild : public EmptyStoreFixture {};
 
 TEST_F(Rebuild, FromAnEmptyDataFileLeavesOnlyTheHeaderPage) {
   store->CurrentRecNo = 9;

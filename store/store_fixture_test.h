@@ -129,4 +129,10 @@ class StoreFixture : public ::testing::Test {
   int32_t StoredDeletedCount() { return GetI32(&IndexBytes(0)[kHeaderDeletedOffset]); }
 };
 
+// The fixture of tests that start from a store opened over an empty folder.
+class EmptyStoreFixture : public StoreFixture {
+ protected:
+  void SetUp() override { ASSERT_EQ(Start(), kStatusEmpty); }
+};
+
 }  // namespace zantp::store::testing

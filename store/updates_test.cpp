@@ -5,10 +5,7 @@
 namespace zantp::store::testing {
 namespace {
 
-class Updates : public StoreFixture {
- protected:
-  void SetUp() override { ASSERT_EQ(Start(), kStatusEmpty); }
-};
+class Updates : public EmptyStoreFixture {};
 
 TEST_F(Updates, AppendToAnEmptyFileCreatesTheFirstLeafOfBothIndexes) {
   ASSERT_EQ(Add({"Ann", "Miller"}), kStatusOk);
