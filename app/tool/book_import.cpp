@@ -23,6 +23,12 @@ std::string Lines(long first, long last) {
                        : "lines " + std::to_string(first) + " to " + std::to_string(last);
 }
 
+// "the 1 row of line 5" or "the 3 rows of lines 5 to 9": rows[begin] to rows[end - 1].
+std::string TheRows(const std::vector<ImportRow>& rows, size_t begin, size_t end) {
+  const size_t n = end - begin;
+  return "the " + std::to_string(n) + (n == 1 ? " row of " : " rows of ") + Lines(rows[begin].line, rows[end - 1].line);
+}
+
 }  // namespace
 
 bool PrepareImport(std::string_view csv, std::vector<ImportRow>* rows, std::vector<std::string>* refusals) {
@@ -105,14 +111,10 @@ ImportOutcome AppendRows(store::Store& store, const std::vector<ImportRow>& rows
   // The records are durable; their index entries still wait in the page cache.
   if (stored > 0 && store.FlushDeferredPages() != store::kStatusOk) {
     std::string why = store.LastError.empty() ? "a write failed" : store.LastError;
-    outcome.message = "The index files could not be written (" + why + "). Stored: the " + std::to_string(stored) +
-                      (stored == 1 ? " row of " : " rows of ") + Lines(rows[0].line, rows[stored - 1].line) + ".";
-    if (!failure.empty()) {
-      size_t left = rows.size() - stored;
+    outcome.message = "The index files could not be written (" + why + "). Stored: " + TheRows(rows, 0, stored) + ".";
+    if (!failure.empty())
       outcome.message += " The import had stopped at line " + std::to_string(rows[stored].line) + " (" + failure +
-                         "). Not stored: the " + std::to_string(left) + (left == 1 ? " row of " : " rows of ") +
-                         Lines(rows[stored].line, rows.back().line) + ".";
-    }
+                         "). Not stored: " + TheRows(rows, stored, rows.size()) + ".";
     outcome.message += " The indexes may be incomplete: run \"zantp-tool reindex\".";
     return outcome;
   }
@@ -125,12 +127,9 @@ ImportOutcome AppendRows(store::Store& store, const std::vector<ImportRow>& rows
   if (stored == 0) {
     outcome.message += "No row was stored.";
   } else {
-    outcome.message += "Stored: the " + std::to_string(stored) + (stored == 1 ? " row of " : " rows of ") +
-                       Lines(rows[0].line, rows[stored - 1].line) + ".";
+    outcome.message += "Stored: " + TheRows(rows, 0, stored) + ".";
   }
-  size_t left = rows.size() - stored;
-  outcome.message += " Not stored: the " + std::to_string(left) + (left == 1 ? " row of " : " rows of ") +
-                     Lines(rows[stored].line, rows.back().line) + ".";
+  outcome.message += " Not stored: " + TheRows(rows, stored, rows.size()) + ".";
   if (store.IndexesValid == 0)
     outcome.message += " The indexes may be incomplete: run \"zantp-tool reindex\".";
   return outcome;
