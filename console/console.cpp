@@ -3,6 +3,8 @@
 
 #include <cstdarg>
 
+#include "platform/key_codes.h"
+
 namespace zantp::console {
 
 namespace {
@@ -26,15 +28,20 @@ Console::Console(platform::ConsoleDevice& device, std::FILE* real_stdout)
 
 KeyCode Console::readkey() {
   pending_scan_ = -1;
-  return device_.ReadKey(screen_);
+  if (quit_pending_) return platform::key::kQuit;
+  KeyCode key = device_.ReadKey(screen_);
+  if (key == platform::key::kQuit) quit_pending_ = true;
+  return key;
 }
 
 void Console::flushkeys() {
   pending_scan_ = -1;
-  while (device_.KeyWaiting()) device_.ReadKey(screen_);
+  while (!quit_pending_ && device_.KeyWaiting()) {
+    if (device_.ReadKey(screen_) == platform::key::kQuit) quit_pending_ = true;
+  }
 }
 
-bool Console::keywaiting() { return pending_scan_ >= 0 || device_.KeyWaiting(); }
+bool Console::keywaiting() { return quit_pending_ || pending_scan_ >= 0 || device_.KeyWaiting(); }
 
 int Console::readcharnoecho() {
   if (pending_scan_ >= 0) {
@@ -42,7 +49,8 @@ int Console::readcharnoecho() {
     pending_scan_ = -1;
     return scan;
   }
-  KeyCode key = device_.ReadKey(screen_);
+  KeyCode key = readkey();
+  if (key == platform::key::kQuit) return 0x1B;
   int ch = key & 0xFF;
   if (ch == 0) pending_scan_ = key >> 8;
   return ch;

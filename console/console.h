@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <string>
 
 #include "platform/console_device.h"
 #include "platform/text_screen.h"
@@ -61,12 +62,19 @@ class Console {
   uint16_t QuietInput = 0;
 
   // ---- Keyboard --------------------------------------------------------------------------
+  // Waits for a key. Once the device has delivered the quit event (key::kQuit) it stays
+  // pending: readkey returns it at once from then on, keywaiting is true and
+  // readcharnoecho gives Esc, so that every wait and every poll for Esc ends quickly.
   KeyCode readkey();
+  // Drops the keys typed ahead; never drops a quit event.
   void flushkeys();
   // The keyboard as a stream of characters without echo: an extended key (character 0)
   // gives 0 on one call and its scan code on the next. keywaiting counts that scan code.
   bool keywaiting();
   int readcharnoecho();
+  bool QuitPending() const { return quit_pending_; }
+  // The text of the paste whose key::kPaste was just read (see ConsoleDevice::TakePaste).
+  std::string TakePaste() { return device_.TakePaste(); }
 
   // ---- Colours and cursor ----------------------------------------------------------------
   void setcolors(int foreground, int background);
@@ -139,6 +147,7 @@ class Console {
   platform::TextScreen screen_;
   int video_mode_ = 0;      // the mode initvideo found; 0 before it ran
   int pending_scan_ = -1;   // scan code still to come from readcharnoecho, or -1
+  bool quit_pending_ = false;
 };
 
 }  // namespace zantp::console

@@ -7,6 +7,7 @@
 
 #include "console/console_store_ui.h"
 #include "console/test_console_device.h"
+#include "platform/key_codes.h"
 
 namespace zantp::console {
 namespace {
@@ -221,6 +222,25 @@ TEST_F(ConsoleKeyboard, FlushDropsTheSecondHalfOfAnExtendedKey) {
   EXPECT_EQ(console.readcharnoecho(), 0);
   console.flushkeys();
   EXPECT_FALSE(console.keywaiting());
+}
+
+TEST_F(ConsoleKeyboard, QuitEventStaysPendingThroughReadsFlushesAndPolls) {
+  device.ahead = {0x1E61, platform::key::kQuit, 0x3062};
+  console.flushkeys();  // drops 'a', keeps the quit event and reads nothing past it
+  EXPECT_TRUE(console.QuitPending());
+  EXPECT_EQ(device.ahead.size(), 1u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(console.readkey(), platform::key::kQuit);
+  EXPECT_TRUE(console.keywaiting());
+  EXPECT_EQ(console.readcharnoecho(), 27);  // a poll for Esc ends on it
+  EXPECT_EQ(device.ahead.size(), 1u);
+}
+
+TEST_F(ConsoleKeyboard, PasteTextComesWithItsKey) {
+  device.later = {platform::key::kPaste};
+  device.pastes = {"Smith"};
+  EXPECT_EQ(console.readkey(), platform::key::kPaste);
+  EXPECT_EQ(console.TakePaste(), "Smith");
+  EXPECT_EQ(console.TakePaste(), "");
 }
 
 TEST_F(ConsoleFixture, StoreProgressGoesToRowTwentyFiveAndTicksTheDevice) {

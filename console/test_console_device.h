@@ -29,7 +29,15 @@ class TestConsoleDevice final : public platform::ConsoleDevice {
     return key;
   }
   bool KeyWaiting() override { return !ahead.empty(); }
+  std::string TakePaste() override {
+    if (pastes.empty()) return {};
+    std::string text = std::move(pastes.front());
+    pastes.pop_front();
+    return text;
+  }
   void Beep() override { ++beeps; }
+
+  std::deque<std::string> pastes;  // one text for each kPaste in the keys
 
   std::deque<platform::KeyCode> ahead;  // already in the keyboard buffer
   std::deque<platform::KeyCode> later;  // typed while a read waits

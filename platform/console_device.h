@@ -30,6 +30,10 @@ class ConsoleDevice {
   virtual KeyCode ReadKey(const TextScreen& screen) = 0;
   // True when a key is waiting; never waits.
   virtual bool KeyWaiting() = 0;
+  // The text of the paste whose kPaste key was just read, in code page 437 bytes: a
+  // character that the code page cannot store comes as 0x00, line ends and tabs as their
+  // control bytes. Empty when no paste is waiting.
+  virtual std::string TakePaste() { return {}; }
   // The 900 Hz, 100 ms tone.
   virtual void Beep() = 0;
   // Hands the terminal back as the program found it (before a shell or a command runs)
@@ -57,9 +61,16 @@ class HeadlessDevice final : public ConsoleDevice {
     return k;
   }
   bool KeyWaiting() override { return !keys.empty(); }
+  std::string TakePaste() override {
+    if (pastes.empty()) return {};
+    std::string text = std::move(pastes.front());
+    pastes.pop_front();
+    return text;
+  }
   void Beep() override { ++beeps; }
 
   std::deque<KeyCode> keys;
+  std::deque<std::string> pastes;  // one text for each kPaste in keys
   long presents = 0;
   long beeps = 0;
 
