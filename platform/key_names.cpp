@@ -27,18 +27,9 @@ char LetterOfScan(uint8_t scan) {
   return 0;
 }
 
-std::string Utf8(char32_t cp) {
+std::string Utf8Of(char32_t cp) {
   std::string s;
-  if (cp < 0x80) {
-    s += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    s += static_cast<char>(0xC0 | (cp >> 6));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    s += static_cast<char>(0xE0 | (cp >> 12));
-    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  }
+  AppendUtf8(cp, &s);
   return s;
 }
 
@@ -78,7 +69,7 @@ std::string KeyName(KeyCode k) {
     if (scan == 0x83) return "Alt-=";
     return "unnamed key";
   }
-  if (scan == 0) return "character '" + Utf8(Cp437ToUnicode(ch)) + "'";
+  if (scan == 0) return "character '" + Utf8Of(Cp437ToUnicode(ch)) + "'";
   if (ch < 0x20) {
     if (char c = LetterOfScan(scan)) return std::string("Ctrl-") + c;
     return "Ctrl-" + std::string(1, static_cast<char>(ch + 0x40));

@@ -63,20 +63,6 @@ bool DecodeUtf8(std::string_view text, size_t at, char32_t* cp, size_t* length) 
   return true;
 }
 
-void AppendUtf8(char32_t cp, std::string* out) {
-  if (cp < 0x80) {
-    out->push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out->push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    // The table holds no code point beyond U+FFFF.
-    out->push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
 }  // namespace
 
 bool Utf8ToCp437(std::string_view utf8, std::string* out, std::string* bad) {
@@ -105,7 +91,7 @@ bool Utf8ToCp437(std::string_view utf8, std::string* out, std::string* bad) {
 std::string Cp437ToUtf8(std::string_view cp437) {
   std::string out;
   out.reserve(cp437.size());
-  for (char c : cp437) AppendUtf8(ByteToCodePoint(static_cast<uint8_t>(c)), &out);
+  for (char c : cp437) platform::AppendUtf8(ByteToCodePoint(static_cast<uint8_t>(c)), &out);
   return out;
 }
 
