@@ -4,6 +4,7 @@
 
 #include "platform/cp437.h"
 #include "platform/key_codes.h"
+#include "platform/utf8.h"
 
 namespace zantp::platform {
 namespace {
@@ -25,21 +26,6 @@ char LetterOfScan(uint8_t scan) {
   for (char c = 'A'; c <= 'Z'; ++c)
     if (key::ScanCodeOf(c) == scan) return c;
   return 0;
-}
-
-std::string Utf8(char32_t cp) {
-  std::string s;
-  if (cp < 0x80) {
-    s += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    s += static_cast<char>(0xC0 | (cp >> 6));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    s += static_cast<char>(0xE0 | (cp >> 12));
-    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return s;
 }
 
 }  // namespace
@@ -78,7 +64,11 @@ std::string KeyName(KeyCode k) {
     if (scan == 0x83) return "Alt-=";
     return "unnamed key";
   }
-  if (scan == 0) return "character '" + Utf8(Cp437ToUnicode(ch)) + "'";
+  if (scan == 0) {
+    std::string name = "character '";
+    AppendUtf8(Cp437ToUnicode(ch), name);
+    return name + "'";
+  }
   if (ch < 0x20) {
     if (char c = LetterOfScan(scan)) return std::string("Ctrl-") + c;
     return "Ctrl-" + std::string(1, static_cast<char>(ch + 0x40));
