@@ -47,6 +47,9 @@ std::string KeyName(KeyCode k) {
     case 0x342E: return "'.' (decimal point)";
     case 0x532E: return "keypad '.'";
     case 0xE00D: return "keypad Enter";
+    case key::kQuit: return "quit event";
+    case key::kPaste: return "paste";
+    case key::kUnstorable: return "unstorable character";
     default: break;
   }
   for (const key::ModifiedKey& m : key::kModifiedKeys) {

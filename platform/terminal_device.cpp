@@ -195,7 +195,6 @@ void TerminalDevice::Impl::Take() {
   utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   KeyDecoderOptions options;
   options.terminal_keys = info.keys;
-  options.utf8 = utf8;
   decoder = KeyDecoder(std::move(options));
   for (int b = 0; b < 256; ++b) {
     wchar_t wc = static_cast<wchar_t>(Cp437ToUnicode(static_cast<uint8_t>(b)));
