@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "commands/program_keys.h"
 #include "platform/key_codes.h"
 #include "platform/key_names.h"
 #include "platform/terminal_device.h"
@@ -48,7 +49,7 @@ void Draw(TextScreen& s, const std::deque<std::string>& log, const std::set<KeyC
   Write(s, kListLeft, 3, "Keys of the program not seen yet:", kHeading);
   int column = kListLeft, list_row = 4;
   size_t missing = 0;
-  for (KeyCode k : zantp::platform::ProgramKeys()) {
+  for (KeyCode k : zantp::commands::ProgramKeys()) {
     if (seen.count(k)) continue;
     ++missing;
     std::string name = zantp::platform::KeyName(k);
@@ -62,7 +63,7 @@ void Draw(TextScreen& s, const std::deque<std::string>& log, const std::set<KeyC
   }
   std::string status = missing == 0 ? "Every key of the program has arrived."
                                     : std::to_string(missing) + " of " +
-                                          std::to_string(zantp::platform::ProgramKeys().size()) + " not seen yet.";
+                                          std::to_string(zantp::commands::ProgramKeys().size()) + " not seen yet.";
   Write(s, 1, 25, status, kHeading);
   s.SetCursor(1, 25);
 }

@@ -5,12 +5,13 @@
 #include <cstdio>
 #include <string>
 
-#include "console/console_store_ui.h"
-#include "console/test_console_device.h"
+#include "platform/test_console_device.h"
 #include "platform/key_codes.h"
 
 namespace zantp::console {
 namespace {
+
+using platform::TestConsoleDevice;
 
 // The characters of a row from column `from` for `count` cells.
 std::string RowText(const Console& console, int row, int from = 1, int count = 80) {
@@ -241,34 +242,6 @@ TEST_F(ConsoleKeyboard, PasteTextComesWithItsKey) {
   EXPECT_EQ(console.readkey(), platform::key::kPaste);
   EXPECT_EQ(console.TakePaste(), "Smith");
   EXPECT_EQ(console.TakePaste(), "");
-}
-
-TEST_F(ConsoleFixture, StoreProgressGoesToRowTwentyFiveAndTicksTheDevice) {
-  ConsoleStoreUi ui(console);
-  console.gotoxy(1, 25);
-  console.writetext("old text on the line");
-  ui.ClearMessageLine();
-  EXPECT_EQ(RowText(console, 25), std::string(80, ' '));
-  ui.ShowText(1, "Reindexing 120 keys for index file 0 ...");
-  ui.ShowText(60, "Counter : 0");
-  ui.ShowCounter(70, 50);
-  ui.ShowCounter(70, 100);
-  EXPECT_EQ(RowText(console, 25, 1, 40), "Reindexing 120 keys for index file 0 ...");
-  EXPECT_EQ(RowText(console, 25, 60, 13), "Counter : 100");
-  EXPECT_EQ(console.screen().At(70, 25).attr, 0x07);
-  EXPECT_EQ(device.ticks, 5);
-  EXPECT_EQ(device.presents, 0);
-}
-
-TEST_F(ConsoleFixture, StoreKeyPollSeesBothHalvesOfAnExtendedKey) {
-  ConsoleStoreUi ui(console);
-  EXPECT_FALSE(ui.KeyWaiting());
-  device.ahead = {0x5000};
-  ASSERT_TRUE(ui.KeyWaiting());
-  EXPECT_EQ(ui.ReadCharNoEcho(), 0);
-  ASSERT_TRUE(ui.KeyWaiting());
-  EXPECT_EQ(ui.ReadCharNoEcho(), 0x50);
-  EXPECT_FALSE(ui.KeyWaiting());
 }
 
 }  // namespace

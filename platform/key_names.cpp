@@ -9,18 +9,6 @@
 namespace zantp::platform {
 namespace {
 
-constexpr KeyCode kProgramKeys[] = {
-    key::kEsc,       key::kEnter,     key::kTab,       key::kShiftTab,  key::kBackspace,
-    key::kUp,        key::kDown,      key::kLeft,      key::kRight,     key::kHome,
-    key::kEnd,       key::kPgUp,      key::kPgDn,      key::kIns,       key::kDel,
-    key::kCtrlLeft,  key::kCtrlRight, key::kCtrlHome,  key::kCtrlEnd,   key::kCtrlPgUp,
-    key::kCtrlPgDn,  key::Fn(1),      key::Fn(2),      key::Fn(8),      key::Fn(9),
-    key::Fn(10),     0x2E00,          0x1E00,          0x3000,          0x2000,
-    0x1200,          0x2100,          0x1700,          0x2500,          0x3100,
-    0x1800,          0x1900,          0x1400,          0x1500,          0x310E,
-    0x1910,          0x1F13,          0x1414,          0x342E,          key::kAltX,
-};
-
 // The letter whose key has this scan code, or 0.
 char LetterOfScan(uint8_t scan) {
   for (char c = 'A'; c <= 'Z'; ++c)
@@ -29,8 +17,6 @@ char LetterOfScan(uint8_t scan) {
 }
 
 }  // namespace
-
-std::span<const KeyCode> ProgramKeys() { return kProgramKeys; }
 
 std::string KeyName(KeyCode k) {
   uint8_t scan = k >> 8, ch = k & 0xFF;

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 
 namespace zantp::platform {
 namespace {
@@ -18,16 +17,6 @@ TEST(KeyNames, NameKeysAsTheUserKnowsThem) {
       {0xFF00, "quit event"},   {0xFE00, "paste"},       {0xFD00, "unstorable character"},
   };
   for (auto [k, name] : cases) EXPECT_EQ(KeyName(k), name) << std::hex << k;
-}
-
-TEST(KeyNames, GiveEveryKeyOfTheProgramADistinctName) {
-  std::set<std::string> names;
-  for (KeyCode k : ProgramKeys()) {
-    std::string name = KeyName(k);
-    EXPECT_NE(name, "unnamed key") << std::hex << k;
-    EXPECT_TRUE(names.insert(name).second) << name;
-  }
-  EXPECT_EQ(names.size(), 45u);
 }
 
 }  // namespace
