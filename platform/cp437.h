@@ -16,7 +16,4 @@ char32_t Cp437ToUnicode(uint8_t byte);
 // Greek beta for the sharp s at 0xE1, micro sign and Greek mu at 0xE6, the ohm sign at 0xEA).
 std::optional<uint8_t> UnicodeToCp437(char32_t code_point);
 
-// Appends the UTF-8 form of a code point of the table (U+0000..U+FFFF) to *out.
-void AppendUtf8(char32_t code_point, std::string* out);
-
 }  // namespace zantp::platform

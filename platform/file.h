@@ -42,6 +42,9 @@ class FileSystem {
   virtual ~FileSystem() = default;
   // Opens an existing file for reading and writing.
   virtual Status Open(const std::string& path, std::unique_ptr<File>* file) = 0;
+  // Opens an existing file that the program only reads (the screen file, which may lie in
+  // a folder the user cannot write to); its File refuses writes. By default, Open.
+  virtual Status OpenForReading(const std::string& path, std::unique_ptr<File>* file) { return Open(path, file); }
   // Creates the file, or truncates it when it exists, and opens it for reading and writing.
   virtual Status Create(const std::string& path, std::unique_ptr<File>* file) = 0;
   virtual bool Exists(const std::string& path) = 0;

@@ -15,6 +15,7 @@
 #include "platform/child_process.h"
 #include "platform/cp437.h"
 #include "platform/print_spooler.h"
+#include "platform/utf8.h"
 
 namespace zantp::platform {
 namespace {
@@ -93,7 +94,7 @@ class SpoolerStream final : public PrinterStream {
       if (byte == '\n' || byte == '\f')
         pending_.push_back(c);  // a printer's own control bytes, not the screen's symbols
       else if (byte >= 0x20)
-        AppendUtf8(Cp437ToUnicode(byte), &pending_);
+        AppendUtf8(Cp437ToUnicode(byte), pending_);
     }
     if (pending_.size() >= kFlushAt) Flush();
     return finished_ ? result_ : Status::Ok();
