@@ -128,6 +128,13 @@ keys)
   done
   [ "$(tmx display -p '#{pane_dead}')" = 1 ] || fail "zantp-keys did not end on SIGTERM"
   [ "$(sed -n 4p "$log")" = "FF00 quit event" ] || fail "SIGTERM arrived as $(sed -n 4p "$log")"
+  # tmux marks the pane dead when its terminal closes, which can come before it has reaped
+  # the process and learnt its exit status: wait for the status (or the signal) too.
+  for _ in $(seq 250); do
+    status=$(tmx display -p '#{pane_dead_status}#{pane_dead_signal}')
+    [ -n "$status" ] && break
+    sleep 0.02
+  done
   status=$(tmx display -p '#{pane_dead_status}')
   [ "$status" = 0 ] || fail "zantp-keys ended on SIGTERM with status $status"
   echo "text, paste and the quit event arrived as expected (TERM=$term)"
