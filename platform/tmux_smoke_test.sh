@@ -102,13 +102,13 @@ keys)
 
   # Beyond the PC keyboard: text typed in UTF-8, a paste (tmux brackets it only for a
   # program that asked for bracketed paste), and SIGTERM, which ends zantp-keys cleanly.
-  # (zantp-keys is the pane's own process here, so that it can be signalled; the pane stays
-  # once it has ended, to tell its exit status.)
+  # (The pane's shell writes the exit status to a file: tmux itself does not always reap a
+  # pane's process in time to tell it.)
   rm -f "$log"
   stop_server
   socket="zantp-test-$$-events"
-  start "exec $keys $log" "$term"
-  tmx set-option -g remain-on-exit on
+  rm -f "$work/status"
+  start "$keys $log; echo \$? >$work/status; sleep 60" "$term"
   wait_text "Alt-X ends" || fail "zantp-keys did not start again"
   tmx send-keys -l "é"
   wait_lines "$log" 1 || fail "é: no key arrived"
@@ -121,21 +121,10 @@ keys)
   tmx paste-buffer -p
   wait_lines "$log" 3 || fail "the paste did not arrive"
   [ "$(sed -n 3p "$log")" = "FE00 paste, 11 characters" ] || fail "the paste arrived as $(sed -n 3p "$log")"
-  kill -TERM "$(tmx display -p '#{pane_pid}')"
-  for _ in $(seq 250); do
-    [ "$(tmx display -p '#{pane_dead}')" = 1 ] && break
-    sleep 0.02
-  done
-  [ "$(tmx display -p '#{pane_dead}')" = 1 ] || fail "zantp-keys did not end on SIGTERM"
+  kill -TERM "$(ps -o pid= --ppid "$(tmx display -p '#{pane_pid}')" | tr -d ' ')"
+  wait_lines "$work/status" 1 || fail "zantp-keys did not end on SIGTERM"
   [ "$(sed -n 4p "$log")" = "FF00 quit event" ] || fail "SIGTERM arrived as $(sed -n 4p "$log")"
-  # tmux marks the pane dead when its terminal closes, which can come before it has reaped
-  # the process and learnt its exit status: wait for the status (or the signal) too.
-  for _ in $(seq 250); do
-    status=$(tmx display -p '#{pane_dead_status}#{pane_dead_signal}')
-    [ -n "$status" ] && break
-    sleep 0.02
-  done
-  status=$(tmx display -p '#{pane_dead_status}')
+  status=$(cat "$work/status")
   [ "$status" = 0 ] || fail "zantp-keys ended on SIGTERM with status $status"
   echo "text, paste and the quit event arrived as expected (TERM=$term)"
   ;;
