@@ -180,7 +180,7 @@ void FieldEditor::HandleControl(KeyCode key) {
     case key::kIns:
       InsertMode = !InsertMode;
       InsertMode ? console_.insertcursor() : console_.normalcursor();
-      break;
+      return;  // the cursor stays where it was, past the end of a full field too
     case key::kPaste:
       Paste();
       return;

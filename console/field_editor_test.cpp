@@ -159,7 +159,7 @@ const std::vector<EditCase>& EditCases() {
        "ab", key::kQuit, 3, nullptr, "A pasted character cannot be stored: 3 characters left out", false,
        {std::string("ab\0cd", 5)}},
       {"a paste that fills a number field keeps its last digit", 'I', "", 4, "#",
-       Keys({key::kPaste, key::kEnter}), "1234", key::kEnter, 4, nullptr, "", false, {"1234"}},
+       Keys({key::kPaste, key::kIns, key::kEnter}), "1234", key::kEnter, 4, nullptr, "", false, {"1234"}},
       {"a paste aligns on its point", 'R', "", 9, "######.##", Keys({key::kPaste, key::kEnter}), "     3.75",
        key::kEnter, 9, nullptr, "", false, {"3.75"}},
       {"a paste into a question's field answers nothing", 'Y', "N", 1, "Y", Keys({key::kPaste, key::kEsc}), "Y",
@@ -295,6 +295,15 @@ TEST_F(FieldEditorFixture, APasteIntoTheLastFieldOfTheFormNeverEndsIt) {
   EXPECT_EQ(std::string(value), std::string(56, 'n'));
   EXPECT_EQ(device.reads, 3) << "both pastes and Enter were read by this one field";
   EXPECT_EQ(device.beeps, 2) << "each paste said what it left out";
+}
+
+TEST_F(FieldEditorFixture, APasteTypedAheadOfAMessageGoesWithItsText) {
+  value[0] = '\0';
+  device.ahead = {Typed('a'), key::kPaste};  // the refusal's message drops the paste
+  device.pastes = {"99999", "12"};
+  Script({key::kPaste, key::kEnter});
+  fields.editfield('I', value, kRow, kColumn, 5, "#", 1, 0, 7, ending);
+  EXPECT_STREQ(value, "12");
 }
 
 TEST(RefusePaste, SaysThatAllOfItWasLeftOut) {
