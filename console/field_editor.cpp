@@ -78,7 +78,7 @@ bool FieldEditor::FindInputPositions() {
   const int decimals = w_.pointField ? w_.decimals : 0;
   w_.rules.signs = (w_.effectiveLength - decimals >= 3) || (decimals == 0 && w_.effectiveLength >= 2) || text;
   w_.rules.pointAtHash = w_.pointField || text;
-  w_.rules.pointAtNine = w_.pointField || (numeric && !w_.pointField);
+  w_.rules.pointAtNine = numeric;  // a point field is numeric too
   return true;
 }
 
