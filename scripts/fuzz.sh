@@ -31,7 +31,7 @@ for target in $targets; do
   findings=build-fuzz/findings/$target
   mkdir -p "$work" "$findings"
   seeds=()
-  for dir in store/fuzz/corpus/$target console/fuzz/corpus/$target; do
+  for dir in */fuzz/corpus/"$target"; do
     [ -d "$dir" ] && seeds+=("$dir")
   done
   echo "== $target: $seconds s"
