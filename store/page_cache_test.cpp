@@ -26,47 +26,36 @@ using testing::StartEmptyIndex;
 using testing::WalkLeaves;
 
 // Forwards to a MemFileSystem and notes every page write as (file, page).
-class WriteLog final : public FileSystem {
+class WriteLog final : public platform::FileSystemWrapper {
  public:
   struct Write {
     std::string path;
     uint64_t page;
     bool operator==(const Write&) const = default;
   };
-  std::vector<Write> writes;
+  WriteLog() : FileSystemWrapper(mem) {}
   MemFileSystem mem;
+  std::vector<Write> writes;
 
-  Status Open(const std::string& path, std::unique_ptr<File>* file) override { return Wrap(path, mem.Open(path, file), file); }
-  Status Create(const std::string& path, std::unique_ptr<File>* file) override {
-    return Wrap(path, mem.Create(path, file), file);
+ protected:
+  std::unique_ptr<File> WrapFile(const std::string& path, std::unique_ptr<File> file) override {
+    return std::make_unique<LoggedFile>(*this, path, std::move(file));
   }
-  bool Exists(const std::string& path) override { return mem.Exists(path); }
-  Status FreeBytes(const std::string& folder, double* bytes) override { return mem.FreeBytes(folder, bytes); }
-  Status Lock(const std::string& path, std::unique_ptr<FileLock>* lock) override { return mem.Lock(path, lock); }
 
  private:
-  class LoggedFile final : public File {
+  class LoggedFile final : public platform::FileWrapper {
    public:
     LoggedFile(WriteLog& log, std::string path, std::unique_ptr<File> base)
-        : log_(log), path_(std::move(path)), base_(std::move(base)) {}
-    Status Read(uint64_t offset, void* buf, size_t n, size_t* got) override { return base_->Read(offset, buf, n, got); }
+        : FileWrapper(std::move(base)), log_(log), path_(std::move(path)) {}
     Status Write(uint64_t offset, const void* buf, size_t n) override {
       for (uint64_t page = offset / kPageSize; page * kPageSize < offset + n; ++page) log_.writes.push_back({path_, page});
-      return base_->Write(offset, buf, n);
+      return FileWrapper::Write(offset, buf, n);
     }
-    Status Length(uint64_t* length) override { return base_->Length(length); }
-    Status Truncate(uint64_t length) override { return base_->Truncate(length); }
-    Status Sync() override { return base_->Sync(); }
 
    private:
     WriteLog& log_;
     std::string path_;
-    std::unique_ptr<File> base_;
   };
-  Status Wrap(const std::string& path, Status s, std::unique_ptr<File>* file) {
-    if (s.ok()) *file = std::make_unique<LoggedFile>(*this, path, std::move(*file));
-    return s;
-  }
 };
 
 class PageCacheTest : public ::testing::Test {
