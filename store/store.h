@@ -133,7 +133,16 @@ class Store {
   // ---- Opening and closing -------------------------------------------------------------
   void InitStore();
   // -1, 0, 3, 4, 11, 100, 104, 111; kStatusLocked when another program holds the folder.
+  // -1 (LastError names the cause) also when a file exists but cannot be opened, measured
+  // or read: then no file is created, rebuilt or changed.
   StoreStatus OpenStore();
+  // Opens the three files as they are, for reading only, under a shared lock (readers may
+  // share the book; a writer is kept out, and keeps them out): nothing is created, rebuilt
+  // or written, now or at CloseStore. 0, 4, 11 as OpenStore; 3 when the indexes are not
+  // known to be valid; -1 when an index file is missing or bad (a reindex is needed) or a
+  // file cannot be read; kStatusNoBook when the folder holds no data file; kStatusLocked.
+  // Every operation that would change a file fails with -1.
+  StoreStatus OpenStoreForReading();
   StoreStatus CloseStore();
   double FreeDiskBytes();
   StoreStatus CheckDiskSpace();
@@ -147,6 +156,8 @@ class Store {
   StoreUi& ui() { return ui_; }
   // The path of a file of this store: folder + "/" + name.
   std::string Path(const std::string& name) const;
+  // The folder, "." when it was given as "".
+  std::string FolderPath() const { return folder_.empty() ? "." : folder_; }
 
  private:
   // Records a damaged-file or I/O error, clears IndexesValid, returns kStatusIoError.
@@ -183,6 +194,9 @@ class Store {
   // back first when dirty.
   CacheNode* ObtainNode(StoreStatus* status);
   StoreStatus WriteBack(CacheNode* node);
+  // Writes a changed header page. When its root differs from the one in the file's header on
+  // disk, every other changed page of that index is written and the file synced first.
+  StoreStatus WriteHeader(CacheNode* header);
   // Checks a page just read from the file: count and every link inside the file.
   StoreStatus CheckPage(int index, int32_t page, const PageImage& image, int32_t filePages);
   platform::File* IndexFile(int index);
@@ -194,6 +208,9 @@ class Store {
   // (which the file holds once the next flush or an eviction has written it), so that the
   // page operations need not ask the file system for the length.
   std::array<int32_t, kIndexCount> filePages_{};
+  // The root named by each file's header page on disk, as last read or written there.
+  static constexpr int32_t kNoRootOnDisk = INT32_MIN;
+  std::array<int32_t, kIndexCount> diskRoot_{kNoRootOnDisk, kNoRootOnDisk};
   // -- end index --
 
   // -- navigation (navigation.cpp) --
@@ -257,10 +274,22 @@ class Store {
   StoreStatus LocateCurrentEntry(int index, IndexPosition& position, bool* found);
   // -1 (damaged index) when CurrentRecNo names no record of the data file.
   StoreStatus CheckCurrentRecNo();
-  // True when the index file cannot be opened, is shorter than two pages, is not a whole
-  // number of pages, or its page 0 names a root outside the file.
-  bool IndexFileBad(int index);
+  // Opens an index file and sets *bad when it is missing, is shorter than two pages, is not
+  // a whole number of pages, or its page 0 names a root outside the file; -1 when it exists
+  // but cannot be opened or read.
+  StoreStatus ExamineIndexFile(int index, bool* bad);
   StoreStatus SyncIndexFile(int index);
+  // The lock of the folder's book: exclusive for OpenStore, shared for OpenStoreForReading.
+  StoreStatus TakeLock(bool shared);
+  // Reads page 0 of both indexes: roots, page counts, DeletedCount and (when trustFlag is
+  // set, else 1) IndexesValid from ValidFlag.
+  StoreStatus LoadIndexHeaders(bool trustFlag);
+  // Measures an opened data file and makes it the store's (TotalCount from its length).
+  StoreStatus AdoptDataFile(std::unique_ptr<platform::File> file);
+  // Lets go of every file, the cache and the lock.
+  void CloseFiles();
+  // CloseFiles, then status: an open that cannot go on leaves nothing held.
+  StoreStatus Refuse(StoreStatus status);
   // The indexes in processing order: every index but the current one, then the current.
   std::array<int, kIndexCount> IndexOrder() const;
   std::array<IndexPosition, kIndexCount> SavedPositions() const;
@@ -270,6 +299,7 @@ class Store {
   platform::FileSystem& fs_;
   std::string folder_;
   StoreUi& ui_;
+  bool readOnly_ = false;  // opened by OpenStoreForReading
   std::unique_ptr<platform::FileLock> lock_;
   std::unique_ptr<DataFile> data_;
   std::array<std::unique_ptr<platform::File>, kIndexCount> indexFiles_;
