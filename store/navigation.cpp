@@ -8,9 +8,9 @@
 // would stop.
 //
 // Index bytes are outside input: a walk checks every page it reaches (a leaf where a leaf
-// must be, a count inside the page) and counts the pages it visits against the file's
-// page count, so bad counts, links outside the file and loops give -1, never a read
-// outside a page or a walk without end.
+// must be, a count inside the page), bounds every descent from the root by kMaxTreeDepth
+// and counts the leaves it visits against the file's page count, so bad counts, links
+// outside the file and loops give -1, never a read outside a page or a walk without end.
 //
 // A position on page 0 (as SetCurrentIndex leaves it) names no entry. From there the next
 // move starts afresh: NextEntry and a forward skip as if the position lay before the first
@@ -190,8 +190,8 @@ StoreStatus Store::LastEntry(int index, RecNo& recNo, IndexPosition& position) {
   int32_t page = def.root;
   if (page <= 0) return Fail(def.fileName + " holds no tree, yet live records are counted");
   StoreStatus st;
-  for (int32_t visits = 1;; ++visits) {
-    if (visits > def.lastPage) return Fail("the inner pages of " + def.fileName + " loop");
+  for (int depth = 1;; ++depth) {
+    if (depth > kMaxTreeDepth) return Fail("the inner pages of " + def.fileName + " loop");
     const PageImage* p = NavPage(index, page, &st);
     if (p == nullptr) return st == kStatusOk ? Fail("page " + std::to_string(page) + " of " + def.fileName + " cannot be read") : st;
     if (p->IsLeaf()) break;
@@ -266,8 +266,8 @@ StoreStatus Store::Locate(int index, const DataRecord& guide, bool byRecNo, RecN
   int32_t visits = 0;
   // Down to the leftmost leaf that can hold a key beginning with the text: at each inner
   // page, to the left of the first separator that the text does not exceed.
-  for (;;) {
-    if (++visits > def.lastPage) return Fail("the inner pages of " + def.fileName + " loop");
+  for (int depth = 1;; ++depth) {
+    if (depth > kMaxTreeDepth) return Fail("the inner pages of " + def.fileName + " loop");
     p = NavPage(index, page, &st);
     if (p == nullptr) return st == kStatusOk ? Fail("page " + std::to_string(page) + " of " + def.fileName + " cannot be read") : st;
     const int count = p->Count();

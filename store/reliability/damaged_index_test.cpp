@@ -74,5 +74,43 @@ TEST_F(DamagedIndex, AChangeThroughAnEntryBeyondTheDataFileWritesNothingThere) {
   }
 }
 
+// A root that is its own leftmost child, in a file of as many pages as the index of a book
+// of 100,000 records has: every descent from the root ends with an error at a depth that no
+// sound tree reaches, instead of going down as many levels as the file has pages.
+TEST(DeepIndex, ARootThatIsItsOwnChildEndsEveryDescent) {
+  platform::MemFileSystem mem;
+  NullStoreUi ui;
+  {
+    Store s(mem, kFolder, ui);
+    RecordMaker maker(4);
+    s.InitStore();
+    ASSERT_EQ(s.OpenStore(), kStatusEmpty);
+    for (int i = 0; i < 30; ++i) {
+      s.WorkRecord = maker.Make("r" + std::to_string(i));
+      ASSERT_EQ(s.AppendRecord(), kStatusOk);
+    }
+    ASSERT_EQ(s.CloseStore(), kStatusOk);
+  }
+  std::vector<uint8_t>& inx = mem.Bytes(BookPath(kFolder, "I1ZANTP.INX"));
+  const int32_t root = GetI32(&inx[kHeaderRootOffset]);
+  ASSERT_GT(root, 1);
+  uint8_t* page = &inx[static_cast<size_t>(root) * kPageSize];
+  PutI16(page, 0);         // no entries: every key goes to the leftmost child,
+  PutI32(page + 2, root);  // which is the page itself
+  inx.resize(size_t{8000} * kPageSize);
+
+  Store s(mem, kFolder, ui);
+  s.InitStore();
+  ASSERT_EQ(s.OpenStore(), kStatusOk) << s.LastError;  // FirstEntry starts at page 1, not at the root
+  s.WorkRecord = RecordMaker(5).Make("new");
+  EXPECT_EQ(s.AppendRecord(), kStatusIoError);
+  EXPECT_NE(s.LastError.find("I1ZANTP.INX"), std::string::npos) << s.LastError;
+  RecNo recNo = 0;
+  IndexPosition position;
+  EXPECT_EQ(s.LastEntry(0, recNo, position), kStatusIoError);
+  s.WorkRecord.SetField(2, "Smith");
+  EXPECT_EQ(s.FindByKey(0, recNo, position), kStatusIoError);
+}
+
 }  // namespace
 }  // namespace zantp::store::reliability
