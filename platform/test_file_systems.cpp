@@ -139,6 +139,19 @@ std::vector<uint8_t>& MemFileSystem::Bytes(const std::string& path) {
   return slot->bytes;
 }
 
+namespace {
+
+Status Stopped() { return Status::Error(EIO, "injected stop: the program is gone"); }
+
+}  // namespace
+
+bool FaultFileSystem::Change() {
+  ++changes_;
+  if (stop_at_ == 0 || changes_ < stop_at_) return true;
+  if (changes_ == stop_at_ && at_stop_) at_stop_();
+  return false;
+}
+
 class FaultFile final : public FileWrapper {
  public:
   FaultFile(FaultFileSystem& fs, std::unique_ptr<File> base) : FileWrapper(std::move(base)), fs_(fs) {}
@@ -148,6 +161,7 @@ class FaultFile final : public FileWrapper {
     return FileWrapper::Read(offset, buf, n, got);
   }
   Status Write(uint64_t offset, const void* buf, size_t n) override {
+    if (!fs_.Change()) return Stopped();
     ++fs_.writes_;
     if (fs_.fail_all_ || fs_.writes_ == fs_.fail_write_at_) {
       size_t torn = fs_.torn_bytes_ < n ? fs_.torn_bytes_ : n;
@@ -157,10 +171,12 @@ class FaultFile final : public FileWrapper {
     return FileWrapper::Write(offset, buf, n);
   }
   Status Truncate(uint64_t length) override {
+    if (!fs_.Change()) return Stopped();
     if (fs_.fail_all_) return Status::Error(ENOSPC, "injected truncate failure");
     return FileWrapper::Truncate(length);
   }
   Status Sync() override {
+    if (!fs_.Change()) return Stopped();
     ++fs_.syncs_;
     if (fs_.fail_all_ || fs_.syncs_ == fs_.fail_sync_at_) return Status::Error(EIO, "injected sync failure");
     return FileWrapper::Sync();
@@ -175,16 +191,24 @@ std::unique_ptr<File> FaultFileSystem::WrapFile(const std::string&, std::unique_
 }
 
 Status FaultFileSystem::Create(const std::string& path, std::unique_ptr<File>* file) {
+  if (!Change()) return Stopped();
   if (fail_all_) return Status::Error(ENOSPC, "injected create failure");
   return FileSystemWrapper::Create(path, file);
 }
 
+Status FaultFileSystem::Remove(const std::string& path) {
+  if (!Change()) return Stopped();
+  return FileSystemWrapper::Remove(path);
+}
+
 Status FaultFileSystem::Rename(const std::string& from, const std::string& to) {
+  if (!Change()) return Stopped();
   if (fail_all_) return Status::Error(ENOSPC, "injected rename failure");
   return FileSystemWrapper::Rename(from, to);
 }
 
 Status FaultFileSystem::SyncFolder(const std::string& folder) {
+  if (!Change()) return Stopped();
   if (fail_all_) return Status::Error(EIO, "injected folder sync failure");
   return FileSystemWrapper::SyncFolder(folder);
 }

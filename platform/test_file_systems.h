@@ -2,10 +2,13 @@
 //  - MemFileSystem keeps every file in memory (fast, no disk), with locks of its own that
 //    belong to the file (as flock's do), so that a renamed file keeps its lock;
 //  - FaultFileSystem forwards to another file system and can fail the n-th write or the
-//    n-th sync (counted across all files it opened), and counts the calls it forwards.
+//    n-th sync (counted across all files it opened), or stop every change from the n-th on
+//    (the files then stay as a kill at that moment leaves them), and counts the calls it
+//    forwards.
 // Neither is used by the program itself.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -51,6 +54,7 @@ class FaultFileSystem final : public FileSystemWrapper {
   explicit FaultFileSystem(FileSystem& base) : FileSystemWrapper(base) {}
 
   Status Create(const std::string& path, std::unique_ptr<File>* file) override;
+  Status Remove(const std::string& path) override;
   Status Rename(const std::string& from, const std::string& to) override;
   Status SyncFolder(const std::string& folder) override;
 
@@ -66,6 +70,16 @@ class FaultFileSystem final : public FileSystemWrapper {
   // Fail every write, sync, create and rename from now on (a full disk that stays full);
   // false ends it.
   void FailAll(bool on) { fail_all_ = on; }
+  // From the n-th change on (a write, truncate, sync, create, remove, rename or folder sync;
+  // 1-based, counted from now) nothing changes any more: every change fails and does
+  // nothing, as if the program had been killed just before it. atStop, when given, runs
+  // once at that change first (a crash test kills its process there). 0 disables.
+  void StopAt(long n, std::function<void()> atStop = {}) {
+    stop_at_ = n == 0 ? 0 : changes_ + n;
+    at_stop_ = std::move(atStop);
+  }
+  bool stopped() const { return stop_at_ != 0 && changes_ >= stop_at_; }
+  long changes() const { return changes_; }
 
   long writes() const { return writes_; }
   long syncs() const { return syncs_; }
@@ -76,7 +90,10 @@ class FaultFileSystem final : public FileSystemWrapper {
 
  private:
   friend class FaultFile;
-  long writes_ = 0, syncs_ = 0, reads_ = 0;
+  // Counts a change; false when it must not happen (StopAt).
+  bool Change();
+  long writes_ = 0, syncs_ = 0, reads_ = 0, changes_ = 0, stop_at_ = 0;
+  std::function<void()> at_stop_;
   long fail_write_at_ = 0, fail_sync_at_ = 0;
   size_t torn_bytes_ = 0;
   bool fail_all_ = false;

@@ -99,6 +99,7 @@ StoreStatus Store::OpenStore() {
 
   // One program per address book: the lock is taken before any file is touched.
   if (StoreStatus st = TakeLock(false); st != kStatusOk) return st;
+  RemoveStalePackFile();
 
   // Only a missing data file or one shorter than one record is new; it is created empty
   // and both indexes follow.

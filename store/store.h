@@ -49,6 +49,8 @@ struct IndexDef {
 };
 
 inline constexpr const char* kDataFileName = "ZANTP.DTA";
+// A pack writes the packed data file under this name and renames it over ZANTP.DTA.
+inline constexpr const char* kPackFileName = "ZANTP.DTA.new";
 
 class Store {
  public:
@@ -269,6 +271,12 @@ class Store {
                          const std::array<IndexPosition, kIndexCount>& positions);
   // Cuts ZANTP.DTA to records * 272 bytes, makes that durable and reopens the data file.
   StoreStatus TruncateDataFile(RecNo records);
+  // Where each record of the packed data file comes from: (*source)[n] is the RecNo that
+  // goes to place n when every deleted record's place, from the end, takes the last live one.
+  StoreStatus PackedOrder(std::vector<RecNo>* source);
+  StoreStatus CountDeletedRecords(int32_t* deleted);
+  // Removes what a pack cut short before its rename left beside the data file.
+  void RemoveStalePackFile();
   // Places position on the live entry of CurrentRecNo in index; *found is false (and the
   // position unchanged) when the index has no such entry.
   StoreStatus LocateCurrentEntry(int index, IndexPosition& position, bool* found);
