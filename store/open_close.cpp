@@ -53,21 +53,7 @@ StoreStatus Store::Refuse(StoreStatus status) {
 
 StoreStatus Store::TakeLock(bool shared) {
   if (lock_) return kStatusOk;
-  const std::string path = Path(kDataFileName);
-  platform::Status s = shared ? fs_.LockShared(path, &lock_) : fs_.Lock(path, &lock_);
-  if (s.ok()) return kStatusOk;
-  lock_.reset();
-  if (s.code() == platform::FileSystem::kLockedCode) {
-    LastError = "The address book in this folder is already open.";
-    return kStatusLocked;
-  }
-  if (shared && s.code() == platform::FileSystem::kNotFoundCode) {
-    LastError = "There is no address book in " + (folder_.empty() ? std::string("this folder") : folder_) + " (no " +
-                kDataFileName + ").";
-    return kStatusNoBook;
-  }
-  LastError = s.message();
-  return kStatusIoError;
+  return LockBook(fs_, folder_, shared, &lock_, &LastError);
 }
 
 StoreStatus Store::LoadIndexHeaders(bool trustFlag) {
@@ -143,8 +129,17 @@ StoreStatus Store::OpenStore() {
   }
   ActiveCount = TotalCount - DeletedCount;
   StoreStatus r = FirstEntry(CurrentIndex, CurrentRecNo, Indexes[CurrentIndex].position);
+  if (r == kStatusIoError) return DistrustIndexes();
   if (!dataNew && anyBad) r = static_cast<StoreStatus>(r + kStatusRebuilt);
   return r;
+}
+
+StoreStatus Store::DistrustIndexes() {
+  // The first record cannot be reached (LastError says why): the book is open, as after an
+  // abnormal end, so that a reindex can put it right.
+  IndexesValid = 0;
+  ActiveCount = 0;
+  return kStatusAbnormalExit;
 }
 
 StoreStatus Store::OpenStoreForReading() {
@@ -155,21 +150,33 @@ StoreStatus Store::OpenStoreForReading() {
   readOnly_ = true;
   if (StoreStatus st = TakeLock(true); st != kStatusOk) return st;
   if (OpenDataFile(false) != kStatusOk) return Refuse(kStatusIoError);
-  // A data file without a whole record is an empty book, whatever the index files hold.
-  if (TotalCount <= 0) {
-    IndexesValid = 1;
-    return kStatusEmpty;
-  }
+  // Nothing can be rebuilt here: an index file that OpenStore would rebuild leaves the book
+  // open as after an abnormal end (3), LastError saying which file.
+  bool anyBad = false;
   for (int index = 0; index < kIndexCount; ++index) {
     bool bad = false;
     if (ExamineIndexFile(index, &bad) != kStatusOk) return Refuse(kStatusIoError);
-    if (bad)
-      return Refuse(Fail(Path(Indexes[index].fileName) + " is missing or damaged: the indexes must be rebuilt"));
+    if (bad && !anyBad) LastError = Path(Indexes[index].fileName) + " is missing or damaged";
+    anyBad = anyBad || bad;
   }
+  if (TotalCount <= 0) {
+    // A data file without a whole record is an empty book, unless its indexes hold entries.
+    if (!anyBad && LoadIndexHeaders(false) != kStatusOk) return Refuse(kStatusIoError);
+    for (int index = 0; index < kIndexCount && !anyBad; ++index) {
+      if (Indexes[index].root > 0) {
+        LastError = Path(Indexes[index].fileName) + " holds entries, but " + Path(kDataFileName) + " no record";
+        return DistrustIndexes();
+      }
+    }
+    IndexesValid = 1;
+    return kStatusEmpty;
+  }
+  if (anyBad) return DistrustIndexes();
   if (LoadIndexHeaders(true) != kStatusOk) return Refuse(kStatusIoError);
   if (IndexesValid == 0) return kStatusAbnormalExit;
   ActiveCount = TotalCount - DeletedCount;
-  return FirstEntry(CurrentIndex, CurrentRecNo, Indexes[CurrentIndex].position);
+  StoreStatus r = FirstEntry(CurrentIndex, CurrentRecNo, Indexes[CurrentIndex].position);
+  return r == kStatusIoError ? DistrustIndexes() : r;
 }
 
 StoreStatus Store::CloseStore() {

@@ -52,6 +52,16 @@ inline constexpr const char* kDataFileName = "ZANTP.DTA";
 // A pack writes the packed data file under this name and renames it over ZANTP.DTA.
 inline constexpr const char* kPackFileName = "ZANTP.DTA.new";
 
+// The path of a file of the book in folder: folder + "/" + name, or name alone for "".
+std::string BookFilePath(const std::string& folder, const std::string& name);
+
+// Takes the lock of the book in folder, on its data file: exclusive (creating ZANTP.DTA when
+// missing) for a writer, shared (never creating anything) for a reader. kStatusLocked when
+// another program holds it, kStatusNoBook when a reader finds no data file, -1 otherwise on
+// failure; *why then says so in words.
+StoreStatus LockBook(platform::FileSystem& fs, const std::string& folder, bool shared,
+                     std::unique_ptr<platform::FileLock>* lock, std::string* why);
+
 class Store {
  public:
   // The store works on the three files in folder, through fs; progress goes to ui.
@@ -115,6 +125,9 @@ class Store {
   StoreStatus ReportFirst(int index, RecNo& recNo, IndexPosition& position);
   StoreStatus ReportNext(int index, RecNo& recNo, IndexPosition& position);
   void SetCurrentIndex(int index);
+  // -1 (LastError says where) when an entry of either index, live or deleted, names a
+  // record that the data file does not hold, as a data file older than its indexes gives.
+  StoreStatus CheckEntriesInDataFile();
   int KeyPrefixCompare(int slot, int index, const DataRecord& record);
   static std::string& TrimToPicture(std::string& text, const char* picture);
 
@@ -131,18 +144,22 @@ class Store {
   StoreStatus RebuildAllIndexes();
   StoreStatus CompactDataFile();
   StoreStatus PackStore();
+  // The records of the data file whose deleted flag is set, counted from the records.
+  StoreStatus CountDeletedRecords(int32_t* deleted);
 
   // ---- Opening and closing -------------------------------------------------------------
   void InitStore();
   // -1, 0, 3, 4, 11, 100, 104, 111; kStatusLocked when another program holds the folder.
   // -1 (LastError names the cause) also when a file exists but cannot be opened, measured
-  // or read: then no file is created, rebuilt or changed.
+  // or read: then no file is created, rebuilt or changed. A damaged index met on the way to
+  // the first record gives 3 (LastError says what), so that a reindex can repair the book.
   StoreStatus OpenStore();
   // Opens the three files as they are, for reading only, under a shared lock (readers may
   // share the book; a writer is kept out, and keeps them out): nothing is created, rebuilt
   // or written, now or at CloseStore. 0, 4, 11 as OpenStore; 3 when the indexes are not
-  // known to be valid; -1 when an index file is missing or bad (a reindex is needed) or a
-  // file cannot be read; kStatusNoBook when the folder holds no data file; kStatusLocked.
+  // known to be valid, among them when an index file is missing or bad or names records
+  // that the data file does not hold (LastError then says which); -1 when a file cannot be
+  // opened or read; kStatusNoBook when the folder holds no data file; kStatusLocked.
   // Every operation that would change a file fails with -1.
   StoreStatus OpenStoreForReading();
   StoreStatus CloseStore();
@@ -244,8 +261,11 @@ class Store {
   StoreStatus ScanBackward(int index, int slot, int32_t page, int32_t* hops, Spot* at);
   // The hops already made by a walk that goes on from position in direction, else 0.
   int32_t TrailHops(int index, const IndexPosition& position, int direction) const;
-  // Records a landing on *at: PageBuffer takes its page, position and recNo name it.
-  void Land(int index, const Spot& at, int direction, int32_t hops, RecNo* recNo, IndexPosition& position);
+  // Records a landing on *at: PageBuffer takes its page, position and recNo name it. An
+  // entry whose RecNo names no record of the data file gives -1 and changes nothing.
+  StoreStatus Land(int index, const Spot& at, int direction, int32_t hops, RecNo* recNo, IndexPosition& position);
+  // -1 (damage, with its place) unless recNo names a record of the data file.
+  StoreStatus CheckEntryRecNo(int index, int32_t page, int slot, RecNo recNo);
   // Copies the cached image of a page into PageBuffer, the page the call read last.
   void HoldPage(const PageImage& image);
   // FindByKey and FindByRecNo: descend by the key text of guide, then scan the leaves.
@@ -274,7 +294,6 @@ class Store {
   // Where each record of the packed data file comes from: (*source)[n] is the RecNo that
   // goes to place n when every deleted record's place, from the end, takes the last live one.
   StoreStatus PackedOrder(std::vector<RecNo>* source);
-  StoreStatus CountDeletedRecords(int32_t* deleted);
   // Removes what a pack cut short before its rename left beside the data file.
   void RemoveStalePackFile();
   // Places position on the live entry of CurrentRecNo in index; *found is false (and the
@@ -294,6 +313,8 @@ class Store {
   StoreStatus LoadIndexHeaders(bool trustFlag);
   // Measures an opened data file and makes it the store's (TotalCount from its length).
   StoreStatus AdoptDataFile(std::unique_ptr<platform::File> file);
+  // Answers an open whose first record cannot be reached: 3, nothing current.
+  StoreStatus DistrustIndexes();
   // Lets go of every file, the cache and the lock.
   void CloseFiles();
   // CloseFiles, then status: an open that cannot go on leaves nothing held.

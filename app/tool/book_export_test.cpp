@@ -1,0 +1,122 @@
+#include "app/tool/book_export.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <sstream>
+
+#include "platform/test_file_systems.h"
+#include "store/index_format.h"
+#include "store/test_support.h"
+
+namespace zantp::tool {
+namespace {
+
+using store::testing::MakeRecord;
+
+constexpr const char* kFolder = "/book";
+
+// Index files that do not match the data file, each a way that an export could hand out a
+// record twice, a deleted one, or leave a live one out.
+struct Mismatch {
+  const char* what;
+  std::function<void(platform::MemFileSystem&)> damage;
+  const char* says;
+};
+
+// A book of 40 records ("L00".."L39"), record 7 deleted, closed properly.
+void MakeBook(platform::MemFileSystem& fs) {
+  store::NullStoreUi ui;
+  store::Store s(fs, kFolder, ui);
+  s.InitStore();
+  ASSERT_EQ(s.OpenStore(), store::kStatusEmpty);
+  for (int i = 0; i < 40; ++i) {
+    s.WorkRecord = MakeRecord({"F", (i < 10 ? "L0" : "L") + std::to_string(i)});
+    ASSERT_EQ(s.AppendRecord(), store::kStatusOk);
+  }
+  s.CurrentRecNo = 7;
+  ASSERT_EQ(s.ReadRecord(7, s.WorkRecord, s.CurrentRecord), store::kStatusOk);
+  ASSERT_EQ(s.FindByRecNo(0, 7, s.Indexes[0].position), store::kStatusOk);
+  ASSERT_EQ(s.DeleteRecord(), store::kStatusOk);
+  ASSERT_EQ(s.CloseStore(), store::kStatusOk);
+}
+
+// Entry s of leaf page p of "last", in the file's bytes.
+uint8_t* Entry(platform::MemFileSystem& fs, int32_t page, int slot) {
+  return &fs.Bytes("/book/I1ZANTP.INX")[static_cast<size_t>(page) * store::kPageSize + store::kPageHeadSize +
+                                        static_cast<size_t>(slot) * store::kIndexShapes[0].entrySize];
+}
+
+TEST(ForEachLiveRecord, GivesEveryLiveRecordOnceOrFails) {
+  const Mismatch cases[] = {
+      {"an older data file, shorter than the indexes say",
+       [](platform::MemFileSystem& fs) { fs.Bytes("/book/ZANTP.DTA").resize(30 * store::kRecordSize); }, "record 30"},
+      {"a live entry for a deleted record",
+       [](platform::MemFileSystem& fs) { store::SetEntryDeleted(Entry(fs, 1, 7), 0); }, "deleted record 7"},
+      {"two entries for one record",
+       [](platform::MemFileSystem& fs) { store::SetEntryRecNo(Entry(fs, 1, 3), 2); }, "record 2 twice"},
+      {"a live record's entry flagged deleted",
+       [](platform::MemFileSystem& fs) { store::SetEntryDeleted(Entry(fs, 1, 4), 1); }, "38 of the 39 live records"},
+      {"a DeletedCount that leaves nothing live",
+       [](platform::MemFileSystem& fs) { store::PutI32(&fs.Bytes("/book/I1ZANTP.INX")[store::kHeaderDeletedOffset], 40); },
+       "no live record"},
+  };
+  {
+    platform::MemFileSystem fs;
+    MakeBook(fs);
+    store::NullStoreUi ui;
+    store::Store s(fs, kFolder, ui);
+    s.InitStore();
+    ASSERT_EQ(s.OpenStoreForReading(), store::kStatusOk);
+    long n = 0;
+    EXPECT_EQ(ForEachLiveRecord(s, [&](const store::DataRecord&) { return ++n > 0; }), store::kStatusOk);
+    EXPECT_EQ(n, 39);
+  }
+  for (const Mismatch& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::MemFileSystem fs;
+    MakeBook(fs);
+    c.damage(fs);
+    store::NullStoreUi ui;
+    store::Store s(fs, kFolder, ui);
+    s.InitStore();
+    const store::StoreStatus opened = s.OpenStoreForReading();
+    ASSERT_TRUE(opened == store::kStatusOk || opened == store::kStatusEmpty || opened == store::kStatusAbnormalExit)
+        << opened;
+    if (opened == store::kStatusAbnormalExit) continue;  // refused before any row: as good
+    std::multiset<std::string> given;
+    store::StoreStatus st = ForEachLiveRecord(s, [&](const store::DataRecord& r) {
+      EXPECT_EQ(given.count(r.Field(2)), 0u) << r.Field(2) << " handed out twice";
+      EXPECT_EQ(r.DeletedFlag(), 0);
+      given.insert(r.Field(2));
+      return true;
+    });
+    EXPECT_EQ(st, store::kStatusIoError);
+    EXPECT_NE(s.LastError.find(c.says), std::string::npos) << s.LastError;
+  }
+}
+
+// An output that refuses every byte, as a full disk or a closed standard output does.
+class RefusingBuffer final : public std::streambuf {
+ protected:
+  int_type overflow(int_type) override { return traits_type::eof(); }
+  std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
+
+TEST(ExportBook, StopsAtTheFirstWriteThatFails) {
+  platform::MemFileSystem fs;
+  MakeBook(fs);
+  store::NullStoreUi ui;
+  store::Store s(fs, kFolder, ui);
+  s.InitStore();
+  ASSERT_EQ(s.OpenStoreForReading(), store::kStatusOk);
+  RefusingBuffer refusing;
+  std::ostream out(&refusing);
+  ExportResult result = ExportBook(s, ExportFormat::kCsv, out);
+  EXPECT_NE(result.writeError, 0);
+  EXPECT_EQ(result.count, 0);
+}
+
+}  // namespace
+}  // namespace zantp::tool
