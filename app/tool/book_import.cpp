@@ -49,8 +49,9 @@ bool PrepareImport(std::string_view csv, std::vector<ImportRow>* rows, std::vect
     }
     std::string where = "line " + std::to_string(row.line) + ": ";
     if (row.fields.size() != store::kFieldCount) {
-      refusals->push_back(where + std::to_string(row.fields.size()) + " columns; every row needs 8 (first name, " +
-                          "last name, address, city, state, zip code, telephone, notes)");
+      refusals->push_back(where + std::to_string(row.fields.size()) + (row.fields.size() == 1 ? " column" : " columns") +
+                          "; every row needs 8 (first name, last name, address, city, state, zip code, telephone, "
+                          "notes)");
       return;
     }
     ImportRow out;
@@ -79,7 +80,9 @@ bool PrepareImport(std::string_view csv, std::vector<ImportRow>* rows, std::vect
   if (!ParseCsv(csv, takeRow, &error)) {
     rows->clear();
     refusals->clear();
-    refusals->push_back("line " + std::to_string(error.line) + ": not valid CSV (" + error.message + ")");
+    refusals->push_back("line " + std::to_string(error.line) +
+                        (error.column > 0 ? ", column " + std::to_string(error.column) : std::string()) +
+                        ": not valid CSV: " + error.message);
     return false;
   }
   return refusals->empty();

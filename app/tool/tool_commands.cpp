@@ -136,9 +136,20 @@ int RunImport(platform::FileSystem& fs, const std::string& folder, std::string_v
     return 1;
   }
   ImportOutcome outcome = AppendRows(book.store(), rows, stop);
-  (outcome.ok ? out : err) << outcome.message << '\n';
-  int closed = book.Close(err);
-  return outcome.ok && closed == 0 ? 0 : 1;
+  // The import is done only once the close has put everything on disk.
+  const bool closed = book.Close(err) == 0;
+  if (outcome.ok && closed) {
+    out << outcome.message << '\n';
+    return 0;
+  }
+  if (outcome.ok) {
+    err << "The " << outcome.stored << (outcome.stored == 1 ? " row is" : " rows are")
+        << " stored, but as the close failed the book asks for a reindex at its next start: run \"zantp-tool "
+           "reindex\".\n";
+  } else {
+    err << outcome.message << '\n';
+  }
+  return 1;
 }
 
 int RunExport(platform::FileSystem& fs, const std::string& folder, ExportFormat format, std::ostream& out,

@@ -15,6 +15,7 @@
 #include "app/tool/interrupts.h"
 #include "platform/file_system_wrapper.h"
 #include "platform/test_file_systems.h"
+#include "store/reliability/full_disk_file_system.h"
 #include "store/index_format.h"
 #include "store/store.h"
 #include "store/test_support.h"
@@ -290,6 +291,46 @@ TEST_F(ToolCommands, AnInterruptStopsAtTheNextRecordAndClosesTheBook) {
   EXPECT_NE(err.str().find("The reindex was interrupted"), std::string::npos) << err.str();
   EXPECT_EQ(Check().status, 1);
   EXPECT_EQ(Reindex().status, 0);
+}
+
+// A disk that fills up at any write of an import, a reindex or a pack: the command fails,
+// and what it says names the full disk, never a consequence of it as if it were the cause.
+TEST_F(ToolCommands, OnAFullDiskTheMessageNamesTheFullDisk) {
+  struct Command {
+    const char* name;
+    bool emptyFolder;
+    std::function<int(platform::FileSystem&, std::ostream&, std::ostream&)> run;
+  };
+  const Command commands[] = {
+      {"import into a new book", true,
+       [](auto& fs, auto& out, auto& err) { return RunImport(fs, kFolder, "A,B,,,,,,\nC,D,,,,,,\n", "in.csv", out, err); }},
+      {"import", false,
+       [](auto& fs, auto& out, auto& err) { return RunImport(fs, kFolder, "A,B,,,,,,\nC,D,,,,,,\n", "in.csv", out, err); }},
+      {"reindex", false, [](auto& fs, auto& out, auto& err) { return RunReindex(fs, kFolder, out, err); }},
+      {"pack", false, [](auto& fs, auto& out, auto& err) { return RunPack(fs, kFolder, out, err); }},
+  };
+  for (const Command& c : commands) {
+    for (long n = 1;; ++n) {
+      SCOPED_TRACE(std::string(c.name) + ", full from write " + std::to_string(n));
+      platform::MemFileSystem mem;
+      if (!c.emptyFolder) MakeBook(mem, kFolder);
+      store::reliability::FullDiskFileSystem full(mem);
+      full.FullFromWrite(n);
+      std::ostringstream out, err;
+      const int status = c.run(full, out, err);
+      if (!full.full()) {
+        EXPECT_EQ(status, 0) << err.str();
+        break;
+      }
+      EXPECT_EQ(status, 1);
+      const std::string said = out.str() + err.str();
+      EXPECT_NE(said.find("No space left on device"), std::string::npos) << said;
+      EXPECT_EQ(said.find("beyond the end"), std::string::npos) << said;
+      EXPECT_EQ(out.str().find("the indexes are valid"), std::string::npos) << said;
+      EXPECT_EQ(out.str().find("Imported"), std::string::npos) << said;
+      ASSERT_LT(n, 500);
+    }
+  }
 }
 
 TEST(Interrupts, TheFirstSignalIsNotedAndTheSecondHasItsUsualEffect) {
