@@ -51,11 +51,6 @@ StoreStatus Store::Refuse(StoreStatus status) {
   return status;
 }
 
-StoreStatus Store::TakeLock(bool shared) {
-  if (lock_) return kStatusOk;
-  return LockBook(fs_, folder_, shared, &lock_, &LastError);
-}
-
 StoreStatus Store::LoadIndexHeaders(bool trustFlag) {
   for (int index : IndexOrder()) {
     IndexDef& def = Indexes[index];
@@ -76,15 +71,19 @@ StoreStatus Store::LoadIndexHeaders(bool trustFlag) {
   return kStatusOk;
 }
 
-StoreStatus Store::OpenStore() {
+StoreStatus Store::BeginOpen(bool readOnly) {
   LastError.clear();
   IndexesValid = 0;
   ActiveCount = 0;
   DeletedCount = 0;
-  readOnly_ = false;
+  readOnly_ = readOnly;
+  // The lock is taken before any file is touched: one writer, or any number of readers.
+  if (lock_) return kStatusOk;
+  return LockBook(fs_, folder_, readOnly, &lock_, &LastError);
+}
 
-  // One program per address book: the lock is taken before any file is touched.
-  if (StoreStatus st = TakeLock(false); st != kStatusOk) return st;
+StoreStatus Store::OpenStore() {
+  if (StoreStatus st = BeginOpen(false); st != kStatusOk) return st;
   RemoveStalePackFile();
 
   // Only a missing data file or one shorter than one record is new; it is created empty
@@ -143,12 +142,7 @@ StoreStatus Store::DistrustIndexes() {
 }
 
 StoreStatus Store::OpenStoreForReading() {
-  LastError.clear();
-  IndexesValid = 0;
-  ActiveCount = 0;
-  DeletedCount = 0;
-  readOnly_ = true;
-  if (StoreStatus st = TakeLock(true); st != kStatusOk) return st;
+  if (StoreStatus st = BeginOpen(true); st != kStatusOk) return st;
   if (OpenDataFile(false) != kStatusOk) return Refuse(kStatusIoError);
   // Nothing can be rebuilt here: an index file that OpenStore would rebuild leaves the book
   // open as after an abnormal end (3), LastError saying which file.

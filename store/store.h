@@ -306,8 +306,9 @@ class Store {
   // but cannot be opened or read.
   StoreStatus ExamineIndexFile(int index, bool* bad);
   StoreStatus SyncIndexFile(int index);
-  // The lock of the folder's book: exclusive for OpenStore, shared for OpenStoreForReading.
-  StoreStatus TakeLock(bool shared);
+  // The start of both opens: the counts cleared and the book's lock taken, exclusive for
+  // OpenStore, shared for OpenStoreForReading.
+  StoreStatus BeginOpen(bool readOnly);
   // Reads page 0 of both indexes: roots, page counts, DeletedCount and (when trustFlag is
   // set, else 1) IndexesValid from ValidFlag.
   StoreStatus LoadIndexHeaders(bool trustFlag);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <set>
 #include <sstream>
 
@@ -42,6 +43,15 @@ void MakeBook(platform::MemFileSystem& fs) {
   ASSERT_EQ(s.CloseStore(), store::kStatusOk);
 }
 
+// A store over the book, opened for reading.
+std::unique_ptr<store::Store> OpenForReading(platform::MemFileSystem& fs, store::StoreStatus* opened) {
+  static store::NullStoreUi ui;
+  auto s = std::make_unique<store::Store>(fs, kFolder, ui);
+  s->InitStore();
+  *opened = s->OpenStoreForReading();
+  return s;
+}
+
 // Entry s of leaf page p of "last", in the file's bytes.
 uint8_t* Entry(platform::MemFileSystem& fs, int32_t page, int slot) {
   return &fs.Bytes("/book/I1ZANTP.INX")[static_cast<size_t>(page) * store::kPageSize + store::kPageHeadSize +
@@ -65,12 +75,11 @@ TEST(ForEachLiveRecord, GivesEveryLiveRecordOnceOrFails) {
   {
     platform::MemFileSystem fs;
     MakeBook(fs);
-    store::NullStoreUi ui;
-    store::Store s(fs, kFolder, ui);
-    s.InitStore();
-    ASSERT_EQ(s.OpenStoreForReading(), store::kStatusOk);
+    store::StoreStatus opened;
+    auto s = OpenForReading(fs, &opened);
+    ASSERT_EQ(opened, store::kStatusOk);
     long n = 0;
-    EXPECT_EQ(ForEachLiveRecord(s, [&](const store::DataRecord&) { return ++n > 0; }), store::kStatusOk);
+    EXPECT_EQ(ForEachLiveRecord(*s, [&](const store::DataRecord&) { return ++n > 0; }), store::kStatusOk);
     EXPECT_EQ(n, 39);
   }
   for (const Mismatch& c : cases) {
@@ -78,22 +87,20 @@ TEST(ForEachLiveRecord, GivesEveryLiveRecordOnceOrFails) {
     platform::MemFileSystem fs;
     MakeBook(fs);
     c.damage(fs);
-    store::NullStoreUi ui;
-    store::Store s(fs, kFolder, ui);
-    s.InitStore();
-    const store::StoreStatus opened = s.OpenStoreForReading();
+    store::StoreStatus opened;
+    auto s = OpenForReading(fs, &opened);
     ASSERT_TRUE(opened == store::kStatusOk || opened == store::kStatusEmpty || opened == store::kStatusAbnormalExit)
         << opened;
     if (opened == store::kStatusAbnormalExit) continue;  // refused before any row: as good
     std::multiset<std::string> given;
-    store::StoreStatus st = ForEachLiveRecord(s, [&](const store::DataRecord& r) {
+    store::StoreStatus st = ForEachLiveRecord(*s, [&](const store::DataRecord& r) {
       EXPECT_EQ(given.count(r.Field(2)), 0u) << r.Field(2) << " handed out twice";
       EXPECT_EQ(r.DeletedFlag(), 0);
       given.insert(r.Field(2));
       return true;
     });
     EXPECT_EQ(st, store::kStatusIoError);
-    EXPECT_NE(s.LastError.find(c.says), std::string::npos) << s.LastError;
+    EXPECT_NE(s->LastError.find(c.says), std::string::npos) << s->LastError;
   }
 }
 
@@ -107,13 +114,12 @@ class RefusingBuffer final : public std::streambuf {
 TEST(ExportBook, StopsAtTheFirstWriteThatFails) {
   platform::MemFileSystem fs;
   MakeBook(fs);
-  store::NullStoreUi ui;
-  store::Store s(fs, kFolder, ui);
-  s.InitStore();
-  ASSERT_EQ(s.OpenStoreForReading(), store::kStatusOk);
+  store::StoreStatus opened;
+  auto s = OpenForReading(fs, &opened);
+  ASSERT_EQ(opened, store::kStatusOk);
   RefusingBuffer refusing;
   std::ostream out(&refusing);
-  ExportResult result = ExportBook(s, ExportFormat::kCsv, out);
+  ExportResult result = ExportBook(*s, ExportFormat::kCsv, out);
   EXPECT_NE(result.writeError, 0);
   EXPECT_EQ(result.count, 0);
 }

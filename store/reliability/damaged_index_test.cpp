@@ -16,21 +16,27 @@ namespace {
 
 const std::string kFolder = "/book";
 
+// A sound book of 30 records, closed normally.
+void MakeBook(platform::MemFileSystem& mem, uint32_t seed) {
+  NullStoreUi ui;
+  Store s(mem, kFolder, ui);
+  RecordMaker maker(seed);
+  s.InitStore();
+  ASSERT_EQ(s.OpenStore(), kStatusEmpty);
+  for (int i = 0; i < 30; ++i) {
+    s.WorkRecord = maker.Make("r" + std::to_string(i));
+    ASSERT_EQ(s.AppendRecord(), kStatusOk);
+  }
+  ASSERT_EQ(s.CloseStore(), kStatusOk);
+}
+
 class DamagedIndex : public ::testing::Test {
  protected:
-  // A sound book of 30 records, closed normally, whose sixth entry in the "last" index is
-  // then made to name a record far beyond the data file.
+  // The book, whose sixth entry in the "last" index is then made to name a record far
+  // beyond the data file.
   void SetUp() override {
-    NullStoreUi ui;
-    Store s(mem_, kFolder, ui);
-    RecordMaker maker(3);
-    s.InitStore();
-    ASSERT_EQ(s.OpenStore(), kStatusEmpty);
-    for (int i = 0; i < 30; ++i) {
-      s.WorkRecord = maker.Make("r" + std::to_string(i));
-      ASSERT_EQ(s.AppendRecord(), kStatusOk);
-    }
-    ASSERT_EQ(s.CloseStore(), kStatusOk);
+    MakeBook(mem_, 3);
+    ASSERT_FALSE(HasFatalFailure());
     std::vector<uint8_t>& inx = mem_.Bytes(BookPath(kFolder, "I1ZANTP.INX"));
     ASSERT_GE(inx.size(), 2u * kPageSize);
     // Page 1 is the leftmost leaf; its slot 5 is the sixth entry in order.
@@ -130,17 +136,8 @@ TEST_F(DamagedIndex, AChangeOfARecordBeyondTheDataFileWritesNothingThere) {
 TEST(DeepIndex, ARootThatIsItsOwnChildEndsEveryDescent) {
   platform::MemFileSystem mem;
   NullStoreUi ui;
-  {
-    Store s(mem, kFolder, ui);
-    RecordMaker maker(4);
-    s.InitStore();
-    ASSERT_EQ(s.OpenStore(), kStatusEmpty);
-    for (int i = 0; i < 30; ++i) {
-      s.WorkRecord = maker.Make("r" + std::to_string(i));
-      ASSERT_EQ(s.AppendRecord(), kStatusOk);
-    }
-    ASSERT_EQ(s.CloseStore(), kStatusOk);
-  }
+  MakeBook(mem, 4);
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
   std::vector<uint8_t>& inx = mem.Bytes(BookPath(kFolder, "I1ZANTP.INX"));
   const int32_t root = GetI32(&inx[kHeaderRootOffset]);
   ASSERT_GT(root, 1);

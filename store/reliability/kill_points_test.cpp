@@ -167,25 +167,38 @@ RecordMultiset DeletedRecords(const std::string& folder) {
 
 void Pack(Store& s) { s.PackStore(); }
 
-TEST(KillPoints, APackKilledBeforeEachOfItsChangesKeepsEveryLiveRecordOnce) {
-  testing::TempDir dir;
-  const RecordMultiset live = MakeBook(dir.path(), 60, 2);
-  const RecordMultiset deleted = DeletedRecords(dir.path());
-  ASSERT_FALSE(::testing::Test::HasFailure());
-  const Snapshot book = Snapshot::Of(dir.path());
+// Kills work before its first change, then before its second, and so on until it runs to its
+// end, each time on the same book; after each kill the recovery, and expect(live records
+// afterwards, killed) names the live records that the book must hold then.
+Tally KillBeforeEachChange(const std::string& folder, const std::function<void(Store&)>& work,
+                           const std::function<RecordMultiset(const RecordMultiset&, bool)>& expect) {
+  const RecordMultiset deleted = DeletedRecords(folder);
+  const Snapshot book = Snapshot::Of(folder);
   Tally tally;
   for (long n = 1;; ++n) {
     SCOPED_TRACE("killed before change " + std::to_string(n));
-    book.Restore(dir.path());
-    const bool killed = RunKilledAt(dir.path(), n, Pack);
+    book.Restore(folder);
+    const bool killed = RunKilledAt(folder, n, work);
     RecordMultiset after;
-    std::string e = Recover(dir.path(), &after);
-    ASSERT_TRUE(e.empty()) << e;
-    Count(live, deleted, after, tally);
+    std::string e = Recover(folder, &after);
+    EXPECT_TRUE(e.empty()) << e;
+    if (!e.empty()) break;
+    Count(expect(after, killed), deleted, after, tally);
     if (!killed) break;
     ++tally.kills;
-    ASSERT_LT(n, 2000);
+    if (n >= 2000) {
+      ADD_FAILURE() << "the work never ran out of changes";
+      break;
+    }
   }
+  return tally;
+}
+
+TEST(KillPoints, APackKilledBeforeEachOfItsChangesKeepsEveryLiveRecordOnce) {
+  testing::TempDir dir;
+  const RecordMultiset live = MakeBook(dir.path(), 60, 2);
+  ASSERT_FALSE(::testing::Test::HasFailure());
+  Tally tally = KillBeforeEachChange(dir.path(), Pack, [&](const RecordMultiset&, bool) { return live; });
   tally.Print("pack killed before each change");
   EXPECT_GT(tally.kills, 10);
   EXPECT_EQ(tally.lost + tally.duplicated + tally.resurrected, 0);
@@ -196,42 +209,33 @@ TEST(KillPoints, APackKilledBeforeEachOfItsChangesKeepsEveryLiveRecordOnce) {
 TEST(KillPoints, ABulkImportKilledBeforeEachOfItsChangesKeepsAPrefixOfItsRowsOnce) {
   testing::TempDir dir;
   const RecordMultiset before = MakeBook(dir.path(), 20, 7);
-  const RecordMultiset deleted = DeletedRecords(dir.path());
   ASSERT_FALSE(::testing::Test::HasFailure());
-  const Snapshot book = Snapshot::Of(dir.path());
-  std::vector<DataRecord> rows;
+  std::vector<std::vector<uint8_t>> rows;
   RecordMaker maker(99);
-  for (int i = 0; i < 30; ++i) rows.push_back(maker.Make("import-" + std::to_string(i)));
+  for (int i = 0; i < 30; ++i) {
+    DataRecord r = maker.Make("import-" + std::to_string(i));
+    rows.emplace_back(r.bytes.begin(), r.bytes.end());
+  }
   const auto import = [&](Store& s) {
     s.DeferDataSync = true;
-    for (const DataRecord& r : rows) {
-      s.WorkRecord = r;
+    for (const auto& row : rows) {
+      std::copy(row.begin(), row.end(), s.WorkRecord.bytes.begin());
       if (s.AppendRecord() != kStatusOk) break;
     }
     s.DeferDataSync = false;
     if (s.SyncData() == kStatusOk) s.FlushDeferredPages();
   };
-  Tally tally;
-  for (long n = 1;; ++n) {
-    SCOPED_TRACE("killed before change " + std::to_string(n));
-    book.Restore(dir.path());
-    const bool killed = RunKilledAt(dir.path(), n, import);
-    RecordMultiset after;
-    std::string e = Recover(dir.path(), &after);
-    ASSERT_TRUE(e.empty()) << e;
-    // The rows stored are the first m, each once, whatever m the kill left.
+  // The rows stored are the first m, each once, whatever m the kill left.
+  const auto expect = [&](const RecordMultiset& after, bool killed) {
     RecordMultiset expected = before;
     size_t m = 0;
-    while (m < rows.size() && after.count(std::vector<uint8_t>(rows[m].bytes.begin(), rows[m].bytes.end()))) ++m;
-    for (size_t i = 0; i < m; ++i) ++expected[std::vector<uint8_t>(rows[i].bytes.begin(), rows[i].bytes.end())];
+    while (m < rows.size() && after.count(rows[m])) ++expected[rows[m++]];
     if (!killed) {
       EXPECT_EQ(m, rows.size()) << "the import ran to its end";
     }
-    Count(expected, deleted, after, tally);
-    if (!killed) break;
-    ++tally.kills;
-    ASSERT_LT(n, 2000);
-  }
+    return expected;
+  };
+  Tally tally = KillBeforeEachChange(dir.path(), import, expect);
   tally.Print("bulk import killed before each change");
   EXPECT_GT(tally.kills, 10);
   EXPECT_EQ(tally.lost + tally.duplicated + tally.resurrected, 0);
