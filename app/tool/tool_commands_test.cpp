@@ -400,6 +400,27 @@ TEST(ZantpTool, ImportsExportsAndChecksABookInAFolder) {
   EXPECT_NE(RunTool("-C " + dir.path()).status, 0);
 }
 
+// What the user meets: a folder or a device given to import, and a symbolic link in the place
+// of an index file, are refused with a message, and nothing is written through the link.
+TEST(ZantpTool, RefusesWhatIsNotARegularFileAndFollowsNoLink) {
+  TempDir dir, other;
+  for (const std::string& input : {dir.path(), std::string("/dev/zero")}) {
+    Outcome r = RunTool("-C " + dir.path() + " import " + input);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(input + ": not a regular file"), std::string::npos) << r.err;
+  }
+  ASSERT_EQ(RunTool("-C " + dir.path() + " reindex").status, 0);
+  WriteBytes(other / "notes.txt", {'n', 'o', 't', 'e', 's'});
+  ASSERT_EQ(::unlink((dir / "I1ZANTP.INX").c_str()), 0);
+  ASSERT_EQ(::symlink((other / "notes.txt").c_str(), (dir / "I1ZANTP.INX").c_str()), 0);
+  for (const char* command : {"check", "export --csv", "reindex"}) {
+    Outcome r = RunTool("-C " + dir.path() + " " + command);
+    EXPECT_EQ(r.status, 1) << command;
+    EXPECT_NE((r.out + r.err).find("symbolic link"), std::string::npos) << command << ": " << r.out << r.err;
+  }
+  EXPECT_EQ(ReadBytes(other / "notes.txt"), (std::vector<uint8_t>{'n', 'o', 't', 'e', 's'}));
+}
+
 TEST(ZantpTool, RefusesAFolderThatAnotherProgramHasOpen) {
   TempDir dir;
   store::NullStoreUi ui;
