@@ -4,8 +4,8 @@
 // reindex, close) must give every live record exactly once: none lost, none doubled, no
 // deleted one back. A start that does not warn must find files that pass the checker.
 //
-// ZANTP_CRASH_SCALE=N (crash_scale.h) runs N times the random kills, over a book N times
-// larger.
+// ZANTP_CRASH_SCALE=N (crash_scale.h) runs all of it over books (and imports) N times as
+// large, and N times as many random kills.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -196,7 +196,7 @@ Tally KillBeforeEachChange(const std::string& folder, const std::function<void(S
 
 TEST(KillPoints, APackKilledBeforeEachOfItsChangesKeepsEveryLiveRecordOnce) {
   testing::TempDir dir;
-  const RecordMultiset live = MakeBook(dir.path(), 60, 2);
+  const RecordMultiset live = MakeBook(dir.path(), 60 * CrashScale(), 2);
   ASSERT_FALSE(::testing::Test::HasFailure());
   Tally tally = KillBeforeEachChange(dir.path(), Pack, [&](const RecordMultiset&, bool) { return live; });
   tally.Print("pack killed before each change");
@@ -212,7 +212,7 @@ TEST(KillPoints, ABulkImportKilledBeforeEachOfItsChangesKeepsAPrefixOfItsRowsOnc
   ASSERT_FALSE(::testing::Test::HasFailure());
   std::vector<std::vector<uint8_t>> rows;
   RecordMaker maker(99);
-  for (int i = 0; i < 30; ++i) {
+  for (int i = 0; i < 30 * CrashScale(); ++i) {
     DataRecord r = maker.Make("import-" + std::to_string(i));
     rows.emplace_back(r.bytes.begin(), r.bytes.end());
   }
