@@ -124,6 +124,18 @@ TEST(MemFileSystem, BehavesLikeThePosixOne) {
   ExerciseRename(fs, "", "new.bin", "book.bin");
 }
 
+TEST(MemFileSystem, ACopyHasFilesOfItsOwn) {
+  MemFileSystem a;
+  a.Bytes("f") = {1, 2, 3};
+  std::unique_ptr<FileLock> lock;
+  ASSERT_TRUE(a.Lock("f", &lock).ok());
+  MemFileSystem b = a;
+  b.Bytes("f")[0] = 9;
+  EXPECT_EQ(a.Bytes("f")[0], 1);
+  std::unique_ptr<FileLock> other;
+  EXPECT_TRUE(b.Lock("f", &other).ok()) << "the copy has no locks";
+}
+
 TEST(PosixFileSystem, RenameKeepsThePermissionsOfTheFileItReplaces) {
   TempDir dir;
   std::unique_ptr<File> f;

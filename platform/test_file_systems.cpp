@@ -73,6 +73,18 @@ Status Locked(const std::string& path) {
 
 }  // namespace
 
+MemFileSystem& MemFileSystem::operator=(const MemFileSystem& other) {
+  if (this == &other) return *this;
+  files_.clear();
+  for (const auto& [path, node] : other.files_) {
+    auto copy = std::make_shared<Node>();
+    copy->bytes = node->bytes;
+    files_[path] = std::move(copy);
+  }
+  free_bytes_ = other.free_bytes_;
+  return *this;
+}
+
 Status MemFileSystem::OpenNode(const std::string& path, bool readOnly, std::unique_ptr<File>* file) {
   auto it = files_.find(path);
   if (it == files_.end()) return NotFound(path);

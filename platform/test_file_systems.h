@@ -21,6 +21,12 @@ namespace zantp::platform {
 
 class MemFileSystem final : public FileSystem {
  public:
+  MemFileSystem() = default;
+  // A copy holds copies of the files' bytes, without the locks: changing one file system
+  // leaves the other as it was.
+  MemFileSystem(const MemFileSystem& other) { *this = other; }
+  MemFileSystem& operator=(const MemFileSystem& other);
+
   Status Open(const std::string& path, std::unique_ptr<File>* file) override;
   Status OpenReadOnly(const std::string& path, std::unique_ptr<File>* file) override;
   Status Create(const std::string& path, std::unique_ptr<File>* file) override;

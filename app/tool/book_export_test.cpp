@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <set>
 #include <sstream>
 
+#include "app/tool/tool_commands.h"
 #include "platform/test_file_systems.h"
 #include "store/index_format.h"
 #include "store/test_support.h"
@@ -102,6 +105,51 @@ TEST(ForEachLiveRecord, GivesEveryLiveRecordOnceOrFails) {
     EXPECT_EQ(st, store::kStatusIoError);
     EXPECT_NE(s->LastError.find(c.says), std::string::npos) << s->LastError;
   }
+}
+
+// Every bit of the significant bytes of both index files flipped in turn: an export that
+// succeeds gives exactly the live records, each once (in whatever order the flip leaves).
+TEST(ExportBook, NoBitFlipOfAnIndexFileGivesMissingOrDoubledRowsWithSuccess) {
+  platform::MemFileSystem book;
+  MakeBook(book);
+  const auto rowsOf = [](const std::string& csv) {
+    std::multiset<std::string> rows;
+    std::istringstream in(csv);
+    for (std::string line; std::getline(in, line);) rows.insert(line);
+    return rows;
+  };
+  std::multiset<std::string> expected;
+  {
+    std::ostringstream out, err;
+    ASSERT_EQ(RunExport(book, kFolder, ExportFormat::kCsv, out, err), 0) << err.str();
+    expected = rowsOf(out.str());
+    ASSERT_EQ(expected.size(), 40u);  // the header and 39 live records
+  }
+  long flips = 0, refused = 0, wrong = 0;
+  for (const char* file : {"/book/I1ZANTP.INX", "/book/I2ZANTP.INX"}) {
+    const std::vector<uint8_t> original = book.Bytes(file);
+    const int entrySize = std::string(file).find("I1") != std::string::npos ? 37 : 24;
+    for (size_t page = 0; page * store::kPageSize < original.size(); ++page) {
+      const uint8_t* p = &original[page * store::kPageSize];
+      // The header's fields, or a tree page's head and the entries in use.
+      const size_t used = page == 0 ? 16 : 14 + static_cast<size_t>(std::max(0, p[0] | (p[1] << 8))) * entrySize;
+      for (size_t at = page * store::kPageSize; at < page * store::kPageSize + used; ++at) {
+        for (int bit = 0; bit < 8; ++bit) {
+          platform::MemFileSystem fs = book;
+          fs.Bytes(file)[at] ^= static_cast<uint8_t>(1 << bit);
+          std::ostringstream out, err;
+          ++flips;
+          if (RunExport(fs, kFolder, ExportFormat::kCsv, out, err) != 0) {
+            ++refused;
+          } else if (rowsOf(out.str()) != expected) {
+            if (++wrong <= 3) ADD_FAILURE() << file << " byte " << at << " bit " << bit << ": exit 0 with other rows";
+          }
+        }
+      }
+    }
+  }
+  std::printf("%ld bit flips: %ld refused, %ld with other rows and exit 0\n", flips, refused, wrong);
+  EXPECT_EQ(wrong, 0);
 }
 
 // An output that refuses every byte, as a full disk or a closed standard output does.
