@@ -151,6 +151,7 @@ class IndexChecker {
           "length " + std::to_string(bytes_.size()) + " is not a whole number of 1024-byte pages");
     pageCount_ = static_cast<int32_t>(bytes_.size() / kPageSize);
     summary_.pages = pageCount_ - 1;
+    summary_.headerRead = true;
     summary_.root = GetI32(&bytes_[kHeaderRootOffset]);
     summary_.storedDeletedCount = GetI32(&bytes_[kHeaderDeletedOffset]);
     summary_.validFlag = GetI16(&bytes_[kHeaderValidOffset]);

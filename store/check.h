@@ -68,6 +68,7 @@ struct IndexSummary {
   int32_t leaves = 0;
   int64_t liveEntries = 0;
   int64_t deletedEntries = 0;
+  bool headerRead = false;         // the file holds a whole page 0
   int32_t storedDeletedCount = 0;  // page 0, offset 6
   int16_t validFlag = 0;           // page 0, offset 14
 };

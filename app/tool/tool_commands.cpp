@@ -105,7 +105,7 @@ int RunCheck(platform::FileSystem& fs, const std::string& folder, std::ostream& 
   for (const store::CheckFinding& f : report.findings) out << store::CheckReport::Describe(f) << '\n';
   out << report.Summary();
   // ValidFlag 0: the last program that had the book open did not close it.
-  const bool abnormal = report.indexes[0].pages > 0 && report.indexes[0].validFlag != 1;
+  const bool abnormal = report.indexes[0].headerRead && report.indexes[0].validFlag != 1;
   if (abnormal) out << kReindexNeeded << '\n';
   return report.ok() && !abnormal ? 0 : 1;
 }

@@ -209,6 +209,21 @@ TEST_F(ToolCommands, AnExportCutShortLeavesTheBookClosedProperly) {
   EXPECT_EQ(Import("A,B,,,,,,\n").status, 0);
 }
 
+// A book left open while it was still empty (its index files hold page 0 only) is not
+// closed properly either.
+TEST_F(ToolCommands, CheckSeesTheAbnormalEndOfAnEmptyBook) {
+  fs_ = platform::MemFileSystem();
+  {
+    store::NullStoreUi ui;
+    store::Store s(fs_, kFolder, ui);
+    s.InitStore();
+    ASSERT_EQ(s.OpenStore(), store::kStatusEmpty);
+  }  // gone without CloseStore
+  Outcome check = Check();
+  EXPECT_EQ(check.status, 1);
+  EXPECT_NE(check.out.find(kReindexNeeded), std::string::npos) << check.out;
+}
+
 TEST_F(ToolCommands, CheckAndExportSayWhenTheFolderHoldsNoBook) {
   fs_ = platform::MemFileSystem();
   for (const Outcome& r : {Check(), Export()}) {
