@@ -209,9 +209,10 @@ TEST_F(ToolCommands, AnExportCutShortLeavesTheBookClosedProperly) {
   EXPECT_EQ(Import("A,B,,,,,,\n").status, 0);
 }
 
-// A book left open while it was still empty (its index files hold page 0 only) is not
-// closed properly either.
-TEST_F(ToolCommands, CheckSeesTheAbnormalEndOfAnEmptyBook) {
+// ValidFlag matters only where the data file holds a record: a book left open while it
+// was empty is new at the next start, so check finds nothing to repair; once it holds a
+// record, the same end asks for a reindex.
+TEST_F(ToolCommands, CheckWeighsAnAbnormalEndAsTheNextStartWould) {
   fs_ = platform::MemFileSystem();
   {
     store::NullStoreUi ui;
@@ -219,6 +220,15 @@ TEST_F(ToolCommands, CheckSeesTheAbnormalEndOfAnEmptyBook) {
     s.InitStore();
     ASSERT_EQ(s.OpenStore(), store::kStatusEmpty);
   }  // gone without CloseStore
+  EXPECT_EQ(Check().status, 0);
+  {
+    store::NullStoreUi ui;
+    store::Store s(fs_, kFolder, ui);
+    s.InitStore();
+    ASSERT_EQ(s.OpenStore(), store::kStatusEmpty);
+    s.WorkRecord = MakeRecord({"A", "B"});
+    ASSERT_EQ(s.AppendRecord(), store::kStatusOk);
+  }
   Outcome check = Check();
   EXPECT_EQ(check.status, 1);
   EXPECT_NE(check.out.find(kReindexNeeded), std::string::npos) << check.out;
