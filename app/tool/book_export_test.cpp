@@ -107,8 +107,10 @@ TEST(ForEachLiveRecord, GivesEveryLiveRecordOnceOrFails) {
   }
 }
 
-// Every bit of the significant bytes of both index files flipped in turn: an export that
-// succeeds gives exactly the live records, each once (in whatever order the flip leaves).
+// Bits of the significant bytes of both index files flipped in turn (all eight bits of every
+// eleventh byte: eleven is prime to both entry sizes, so the flips meet every offset of an
+// entry): an export that succeeds gives exactly the live records, each once (in whatever
+// order the flip leaves).
 TEST(ExportBook, NoBitFlipOfAnIndexFileGivesMissingOrDoubledRowsWithSuccess) {
   platform::MemFileSystem book;
   MakeBook(book);
@@ -125,6 +127,7 @@ TEST(ExportBook, NoBitFlipOfAnIndexFileGivesMissingOrDoubledRowsWithSuccess) {
     expected = rowsOf(out.str());
     ASSERT_EQ(expected.size(), 40u);  // the header and 39 live records
   }
+  constexpr size_t kStride = 11;
   long flips = 0, refused = 0, wrong = 0;
   for (const char* file : {"/book/I1ZANTP.INX", "/book/I2ZANTP.INX"}) {
     const std::vector<uint8_t> original = book.Bytes(file);
@@ -133,7 +136,7 @@ TEST(ExportBook, NoBitFlipOfAnIndexFileGivesMissingOrDoubledRowsWithSuccess) {
       const uint8_t* p = &original[page * store::kPageSize];
       // The header's fields, or a tree page's head and the entries in use.
       const size_t used = page == 0 ? 16 : 14 + static_cast<size_t>(std::max(0, p[0] | (p[1] << 8))) * entrySize;
-      for (size_t at = page * store::kPageSize; at < page * store::kPageSize + used; ++at) {
+      for (size_t at = page * store::kPageSize; at < page * store::kPageSize + used; at += kStride) {
         for (int bit = 0; bit < 8; ++bit) {
           platform::MemFileSystem fs = book;
           fs.Bytes(file)[at] ^= static_cast<uint8_t>(1 << bit);

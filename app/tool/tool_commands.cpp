@@ -171,8 +171,8 @@ int RunExport(platform::FileSystem& fs, const std::string& folder, ExportFormat 
   }
   int status = book.Close(err);
   if (result.writeError != 0) {
-    err << "The export could not be written after " << result.count
-        << " records: " << std::strerror(result.writeError) << '\n';
+    err << "The export could not be written after " << result.count << " records: "
+        << (result.writeError == EBADF ? "standard output is not open" : std::strerror(result.writeError)) << '\n';
     return 1;
   }
   if (result.status != kStatusOk) {
