@@ -18,6 +18,9 @@ using store::StoreStatus;
 
 constexpr const char* kIndexesMismatch = "run \"zantp-tool reindex\" to rebuild them from the data file.";
 
+// "1 record", "2 records".
+std::string Records(long n) { return std::to_string(n) + (n == 1 ? " record" : " records"); }
+
 // Shows nothing; asks stop between records.
 class QuietUi final : public store::StoreUi {
  public:
@@ -171,12 +174,12 @@ int RunExport(platform::FileSystem& fs, const std::string& folder, ExportFormat 
   }
   int status = book.Close(err);
   if (result.writeError != 0) {
-    err << "The export could not be written after " << result.count << " records: "
+    err << "The export could not be written after " << Records(result.count) << ": "
         << (result.writeError == EBADF ? "standard output is not open" : std::strerror(result.writeError)) << '\n';
     return 1;
   }
   if (result.status != kStatusOk) {
-    err << "The export stopped after " << result.count << " records: " << book.store().LastError << "; "
+    err << "The export stopped after " << Records(result.count) << ": " << book.store().LastError << "; "
         << kIndexesMismatch << '\n';
     return 1;
   }
@@ -202,8 +205,8 @@ int RunReindex(platform::FileSystem& fs, const std::string& folder, std::ostream
     return 1;
   }
   store::Store& s = book.store();
-  const std::string counts = std::to_string(s.TotalCount) + " records (" + std::to_string(s.ActiveCount) + " live, " +
-                             std::to_string(s.DeletedCount) + " deleted)";
+  const std::string counts =
+      Records(s.TotalCount) + " (" + std::to_string(s.ActiveCount) + " live, " + std::to_string(s.DeletedCount) + " deleted)";
   // The indexes are valid only once the close has put them on disk and said so.
   if (book.Close(err) != 0) {
     err << "The indexes of " << counts << " were rebuilt but could not all be written; run \"zantp-tool reindex\" "
@@ -244,7 +247,7 @@ int RunPack(platform::FileSystem& fs, const std::string& folder, std::ostream& o
   }
   const int32_t kept = s.TotalCount;
   if (book.Close(err) != 0) return 1;
-  out << "Packed: " << kept << (kept == 1 ? " record" : " records") << " kept, " << (before - kept)
+  out << "Packed: " << Records(kept) << " kept, " << (before - kept)
       << (before - kept == 1 ? " deleted record" : " deleted records") << " removed.\n";
   return 0;
 }

@@ -204,7 +204,7 @@ TEST_F(ToolCommands, AnExportCutShortLeavesTheBookClosedProperly) {
   std::ostream gone(&refusing);
   std::ostringstream err;
   EXPECT_EQ(RunExport(fs_, kFolder, ExportFormat::kCsv, gone, err), 1);
-  EXPECT_NE(err.str().find("The export could not be written after 0 records"), std::string::npos) << err.str();
+  EXPECT_NE(err.str().find("The export could not be written after 0 records: "), std::string::npos) << err.str();
   EXPECT_EQ(Check().status, 0);
   EXPECT_EQ(Import("A,B,,,,,,\n").status, 0);
 }
