@@ -3,7 +3,7 @@
 # (scripts/deps.sh, the default) need, when any is missing. Run as root (or with sudo
 # available); does nothing when everything is there.
 set -euo pipefail
-build=(cmake g++ make libgtest-dev libncurses-dev ncurses-term libcli11-dev libcsv-dev)
+build=(cmake g++ make libgtest-dev libncurses-dev ncurses-term libcli11-dev libcsv-dev libicu-dev)
 test=(libsqlite3-dev sqlite3 tmux perl clang libclang-rt-14-dev)
 case "${1:-all}" in
   build) packages=("${build[@]}") ;;

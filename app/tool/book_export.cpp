@@ -19,7 +19,15 @@ store::StoreStatus Mismatch(store::Store& store, const std::string& what) {
 
 }  // namespace
 
-store::StoreStatus ForEachLiveRecord(store::Store& store, const std::function<bool(const store::DataRecord&)>& visit) {
+store::StoreStatus ForEachLiveRecord(store::Store& store, const std::function<bool(const store::DataRecord&)>& visit,
+                                     int index) {
+  return ForEachLiveEntry(store, [&](store::RecNo, const store::DataRecord& r) { return visit(r); }, index);
+}
+
+store::StoreStatus ForEachLiveEntry(store::Store& store,
+                                    const std::function<bool(store::RecNo, const store::DataRecord&)>& visit,
+                                    int index) {
+  const std::string name = "index \"" + store.Indexes[static_cast<size_t>(index)].name + "\"";
   // The records themselves say how many are live; the walk must meet each of them once.
   int32_t deleted = 0;
   if (store.CountDeletedRecords(&deleted) != kStatusOk) return store::kStatusIoError;
@@ -34,22 +42,22 @@ store::StoreStatus ForEachLiveRecord(store::Store& store, const std::function<bo
   store::IndexPosition position{-1, 0};
   store::RecNo recNo = 0;
   store::DataRecord record, copy;
-  store::StoreStatus st = store.FirstEntry(0, recNo, position);
+  store::StoreStatus st = store.FirstEntry(index, recNo, position);
   while (st == kStatusOk) {
     if (store.ReadRecord(recNo, record, copy) != kStatusOk) return store::kStatusIoError;
-    if (record.DeletedFlag() != 0) return Mismatch(store, "index \"last\" names deleted record " + std::to_string(recNo) + " as live");
-    if (seen[static_cast<size_t>(recNo)]) return Mismatch(store, "index \"last\" names record " + std::to_string(recNo) + " twice");
+    if (record.DeletedFlag() != 0) return Mismatch(store, name + " names deleted record " + std::to_string(recNo) + " as live");
+    if (seen[static_cast<size_t>(recNo)]) return Mismatch(store, name + " names record " + std::to_string(recNo) + " twice");
     seen[static_cast<size_t>(recNo)] = true;
     ++met;
-    if (!visit(record)) return kStatusOk;
-    st = store.NextEntry(0, recNo, position);
+    if (!visit(recNo, record)) return kStatusOk;
+    st = store.NextEntry(index, recNo, position);
   }
   if (st != store::kStatusBeyondBottom) {
-    if (store.LastError.empty()) store.LastError = "the walk through index \"last\" stopped with status " + std::to_string(st);
+    if (store.LastError.empty()) store.LastError = "the walk through " + name + " stopped with status " + std::to_string(st);
     return store::kStatusIoError;
   }
   if (met != live)
-    return Mismatch(store, "index \"last\" names " + std::to_string(met) + " of the " + std::to_string(live) +
+    return Mismatch(store, name + " names " + std::to_string(met) + " of the " + std::to_string(live) +
                                " live records");
   return kStatusOk;
 }

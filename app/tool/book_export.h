@@ -15,9 +15,15 @@ namespace zantp::tool {
 
 enum class ExportFormat { kCsv, kVcard };
 
-// Calls visit for each live record in "last" order until it returns false. 0, or -1 with
-// store.LastError set (a failed read, or index entries that do not match the records).
-store::StoreStatus ForEachLiveRecord(store::Store& store, const std::function<bool(const store::DataRecord&)>& visit);
+// Calls visit for each live record in the order of index (0 "last", 1 "first") until it
+// returns false. 0, or -1 with store.LastError set (a failed read, or index entries that do
+// not match the records).
+store::StoreStatus ForEachLiveRecord(store::Store& store, const std::function<bool(const store::DataRecord&)>& visit,
+                                     int index = 0);
+// The same, with each record's number.
+store::StoreStatus ForEachLiveEntry(store::Store& store,
+                                    const std::function<bool(store::RecNo, const store::DataRecord&)>& visit,
+                                    int index = 0);
 
 struct ExportResult {
   store::StoreStatus status = 0;  // as ForEachLiveRecord

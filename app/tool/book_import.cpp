@@ -6,16 +6,11 @@
 
 #include "app/tool/book_format.h"
 #include "app/tool/book_text.h"
+#include "app/tool/field_fit.h"
 #include "app/tool/csv_table.h"
 
 namespace zantp::tool {
 namespace {
-
-std::string ColumnName(size_t i) {
-  std::string name = kColumnTitles[i];
-  name[0] = static_cast<char>(name[0] - 'A' + 'a');
-  return name;
-}
 
 // "line 5" or "lines 5 to 9".
 std::string Lines(long first, long last) {
@@ -32,8 +27,17 @@ std::string TheRows(const std::vector<ImportRow>& rows, size_t begin, size_t end
 }  // namespace
 
 bool PrepareImport(std::string_view csv, std::vector<ImportRow>* rows, std::vector<std::string>* refusals) {
+  ImportReport report;
+  FieldFitter fitter(false, &report);
+  const bool ok = PrepareImport(csv, fitter, rows);
+  *refusals = std::move(report.refusals);
+  return ok;
+}
+
+bool PrepareImport(std::string_view csv, FieldFitter& fitter, std::vector<ImportRow>* rows) {
   rows->clear();
-  refusals->clear();
+  std::vector<std::string>* refusals = &fitter.report().refusals;
+  const size_t refusedBefore = refusals->size();
   // Each row is turned into its record as the parser hands it over, so that a large file
   // is never held as a table of texts beside its records.
   rows->reserve(static_cast<size_t>(std::count(csv.begin(), csv.end(), '\n')) + 1);
@@ -47,9 +51,10 @@ bool PrepareImport(std::string_view csv, std::vector<ImportRow>* rows, std::vect
         if (IsHeaderRow(texts)) return;
       }
     }
-    std::string where = "line " + std::to_string(row.line) + ": ";
+    std::string where = "line " + std::to_string(row.line);
     if (row.fields.size() != store::kFieldCount) {
-      refusals->push_back(where + std::to_string(row.fields.size()) + (row.fields.size() == 1 ? " column" : " columns") +
+      refusals->push_back(where + ": " + std::to_string(row.fields.size()) +
+                          (row.fields.size() == 1 ? " column" : " columns") +
                           "; every row needs 8 (first name, last name, address, city, state, zip code, telephone, "
                           "notes)");
       return;
@@ -57,35 +62,20 @@ bool PrepareImport(std::string_view csv, std::vector<ImportRow>* rows, std::vect
     ImportRow out;
     out.line = row.line;
     bool rowOk = true;
-    std::string text, bad;
     for (size_t i = 0; i < store::kFieldCount; ++i) {
-      const store::FieldSlot& slot = store::kFieldSlots[i];
-      const auto refuse = [&](const std::string& why) {
-        refusals->push_back(where + ColumnName(i) + ": " + why);
-        rowOk = false;
-      };
-      if (!Utf8ToCp437(row.fields[i], &text, &bad)) {
-        refuse("the character " + bad + " is not in code page 437");
-      } else if (text.find('\0') != std::string::npos) {
-        refuse("holds a NUL character, which would cut the text short");
-      } else if (text.size() > static_cast<size_t>(slot.width)) {
-        refuse(std::to_string(text.size()) + " characters; at most " + std::to_string(slot.width) + " fit");
-      } else {
-        out.record.SetField(static_cast<int>(i) + 1, text.c_str());
-      }
+      const int n = static_cast<int>(i) + 1;
+      rowOk = fitter.SetField(&out.record, n, row.fields[i], where + ": " + FieldName(n)) && rowOk;
     }
     if (rowOk) rows->push_back(out);
   };
   CsvError error;
   if (!ParseCsv(csv, takeRow, &error)) {
     rows->clear();
-    refusals->clear();
-    refusals->push_back("line " + std::to_string(error.line) +
-                        (error.column > 0 ? ", column " + std::to_string(error.column) : std::string()) +
-                        ": not valid CSV: " + error.message);
+    refusals->resize(refusedBefore);
+    refusals->push_back(DescribeCsvError(error));
     return false;
   }
-  return refusals->empty();
+  return refusals->size() == refusedBefore;
 }
 
 ImportOutcome AppendRows(store::Store& store, const std::vector<ImportRow>& rows, const std::function<bool()>& stop) {

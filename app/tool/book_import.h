@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/tool/field_fit.h"
 #include "store/store.h"
 
 namespace zantp::tool {
@@ -23,6 +24,8 @@ struct ImportRow {
 // when anything is refused; *refusals then holds one line of text per problem, each
 // naming its line.
 bool PrepareImport(std::string_view csv, std::vector<ImportRow>* rows, std::vector<std::string>* refusals);
+// The same through a fitter: refusals (and, when it fits, the changes) go to its report.
+bool PrepareImport(std::string_view csv, FieldFitter& fitter, std::vector<ImportRow>* rows);
 
 struct ImportOutcome {
   bool ok = false;

@@ -17,7 +17,7 @@ bool ReadInputFile(const std::string& path, std::string* text, std::string* why)
   if (!std::filesystem::is_regular_file(status)) {
     *why = path + ": not a regular file (" +
            (std::filesystem::is_directory(status) ? std::string("a folder") : std::string("a device, pipe or socket")) +
-           "); give the CSV file to import";
+           "); give the file to import";
     return false;
   }
   std::ifstream in(path, std::ios::binary);

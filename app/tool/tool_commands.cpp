@@ -5,8 +5,12 @@
 #include <memory>
 #include <vector>
 
+#include "app/tool/book_duplicates.h"
+#include "app/tool/book_format.h"
 #include "app/tool/book_import.h"
 #include "app/tool/line_progress_ui.h"
+#include "app/tool/record_query.h"
+#include "app/tool/record_table.h"
 #include "store/check.h"
 #include "store/store.h"
 
@@ -93,6 +97,25 @@ class OpenBook {
   bool open_ = false;
 };
 
+// The errno of a failed flush of out, 0 when it succeeded.
+int FlushError(std::ostream& out) {
+  errno = 0;
+  out.flush();
+  return out ? 0 : (errno != 0 ? errno : EIO);
+}
+
+std::string WriteFailure(int error) { return error == EBADF ? "standard output is not open" : std::strerror(error); }
+
+// Opens the book for reading, as find and duplicates need it; false (the reason written to
+// err) when it cannot be read or its indexes cannot be trusted.
+bool OpenForLookup(OpenBook& book, std::ostream& err) {
+  if (!book.Open(err, true)) return false;
+  if (!book.AbnormalEnd()) return true;
+  err << book.Distrust() << '\n';
+  book.Close(err);
+  return false;
+}
+
 }  // namespace
 
 int RunCheck(platform::FileSystem& fs, const std::string& folder, std::ostream& out, std::ostream& err) {
@@ -114,15 +137,20 @@ int RunCheck(platform::FileSystem& fs, const std::string& folder, std::ostream& 
   return report.ok() && !abnormal ? 0 : 1;
 }
 
-int RunImport(platform::FileSystem& fs, const std::string& folder, std::string_view csv, const std::string& name,
-              std::ostream& out, std::ostream& err, const StopCheck& stop) {
-  std::vector<ImportRow> rows;
-  std::vector<std::string> refusals;
-  if (!PrepareImport(csv, &rows, &refusals)) {
-    for (const std::string& r : refusals) err << name << ": " << r << '\n';
+int RunImport(platform::FileSystem& fs, const std::string& folder, std::string_view text, const std::string& name,
+              std::ostream& out, std::ostream& err, const StopCheck& stop, const ImportOptions& options) {
+  ImportPlan plan;
+  const bool planned = PlanImport(text, options, &plan);
+  if (options.dryRun) {
+    WriteDryRun(plan, name, out);
+    return planned ? 0 : 1;
+  }
+  if (!planned) {
+    for (const std::string& r : plan.report.refusals) err << name << ": " << r << '\n';
     err << "Nothing was imported.\n";
     return 1;
   }
+  const std::vector<ImportRow>& rows = plan.rows;
   QuietUi ui(stop);
   OpenBook book(fs, folder, ui);
   if (!book.Open(err)) return 1;
@@ -144,6 +172,7 @@ int RunImport(platform::FileSystem& fs, const std::string& folder, std::string_v
   const bool closed = book.Close(err) == 0;
   if (outcome.ok && closed) {
     out << outcome.message << '\n';
+    WriteImportNotes(plan, out);
     return 0;
   }
   if (outcome.ok) {
@@ -153,6 +182,7 @@ int RunImport(platform::FileSystem& fs, const std::string& folder, std::string_v
   } else {
     err << outcome.message << '\n';
   }
+  if (outcome.stored > 0) WriteImportNotes(plan, out);
   return 1;
 }
 
@@ -167,15 +197,11 @@ int RunExport(platform::FileSystem& fs, const std::string& folder, ExportFormat 
     return 1;
   }
   ExportResult result = ExportBook(book.store(), format, out);
-  if (result.writeError == 0) {
-    errno = 0;
-    out.flush();
-    if (!out) result.writeError = errno != 0 ? errno : EIO;
-  }
+  if (result.writeError == 0) result.writeError = FlushError(out);
   int status = book.Close(err);
   if (result.writeError != 0) {
-    err << "The export could not be written after " << Records(result.count) << ": "
-        << (result.writeError == EBADF ? "standard output is not open" : std::strerror(result.writeError)) << '\n';
+    err << "The export could not be written after " << Records(result.count) << ": " << WriteFailure(result.writeError)
+        << '\n';
     return 1;
   }
   if (result.status != kStatusOk) {
@@ -184,6 +210,108 @@ int RunExport(platform::FileSystem& fs, const std::string& folder, ExportFormat 
     return 1;
   }
   return status;
+}
+
+int RunFind(platform::FileSystem& fs, const std::string& folder, const std::vector<std::string>& words, int index,
+            FindFormat format, std::ostream& out, std::ostream& err) {
+  constexpr int kFailed = 2;
+  store::NullStoreUi ui;
+  OpenBook book(fs, folder, ui);
+  if (!OpenForLookup(book, err)) return kFailed;
+  RecordQuery query(words);
+  // Aligned lines need every match measured before the first is written: the walk keeps
+  // their numbers, and a second pass reads them again.
+  std::vector<store::RecNo> matches;
+  RecordTable table;
+  bool written = true;
+  const store::StoreStatus st = ForEachLiveEntry(
+      book.store(),
+      [&](store::RecNo recNo, const store::DataRecord& r) {
+        if (!query.Matches(r)) return true;
+        if (format == FindFormat::kLines) {
+          table.Measure(r);
+        } else {
+          if (matches.empty() && format == FindFormat::kCsv) out << CsvHeaderRow();
+          out << (format == FindFormat::kCsv ? RecordToCsv(r) : RecordToVcard(r));
+          written = static_cast<bool>(out);
+        }
+        matches.push_back(recNo);
+        return written;
+      },
+      index);
+  store::DataRecord record, copy;
+  for (size_t i = 0; st == kStatusOk && written && format == FindFormat::kLines && i < matches.size(); ++i) {
+    if (book.store().ReadRecord(matches[i], record, copy) != kStatusOk) {
+      err << "Reading record " << matches[i] << " failed: " << book.store().LastError << '\n';
+      book.Close(err);
+      return kFailed;
+    }
+    table.Write(record, {}, out);
+    written = static_cast<bool>(out);
+  }
+  const int writeError = FlushError(out);
+  if (book.Close(err) != 0) return kFailed;
+  if (writeError != 0) {
+    err << "The records found could not be written: " << WriteFailure(writeError) << '\n';
+    return kFailed;
+  }
+  if (st != kStatusOk) {
+    err << "The search stopped: " << book.store().LastError << "; " << kIndexesMismatch << '\n';
+    return kFailed;
+  }
+  return matches.empty() ? 1 : 0;
+}
+
+int RunDuplicates(platform::FileSystem& fs, const std::string& folder, std::ostream& out, std::ostream& err) {
+  store::NullStoreUi ui;
+  OpenBook book(fs, folder, ui);
+  if (!OpenForLookup(book, err)) return 1;
+  std::vector<RecordKey> keys;
+  keys.reserve(static_cast<size_t>(std::max(0, book.store().ActiveCount)));
+  const store::StoreStatus st = ForEachLiveEntry(book.store(), [&](store::RecNo recNo, const store::DataRecord& r) {
+    keys.push_back(KeyOf(recNo, r));
+    return true;
+  });
+  if (st != kStatusOk) {
+    err << "The search stopped: " << book.store().LastError << "; " << kIndexesMismatch << '\n';
+    book.Close(err);
+    return 1;
+  }
+  const std::vector<DuplicateGroup> groups = FindDuplicates(keys);
+  const auto Number = [](store::RecNo n) { return "  record " + std::to_string(n); };
+  size_t records = 0;
+  std::vector<store::DataRecord> members;
+  store::DataRecord copy;
+  for (size_t g = 0; g < groups.size() && out; ++g) {
+    const DuplicateGroup& group = groups[g];
+    members.resize(group.members.size());
+    RecordTable table;
+    for (size_t i = 0; i < group.members.size(); ++i) {
+      if (book.store().ReadRecord(keys[group.members[i]].recNo, members[i], copy) != kStatusOk) {
+        err << "Reading record " << keys[group.members[i]].recNo << " failed: " << book.store().LastError << '\n';
+        book.Close(err);
+        return 1;
+      }
+      table.Measure(members[i], Number(keys[group.members[i]].recNo));
+    }
+    out << (g > 0 ? "\n" : "") << "Group " << g + 1 << ": " << group.members.size() << " records with the same "
+        << (group.sameName && group.sameTelephone ? "name or telephone number"
+            : group.sameName                      ? "name"
+                                                  : "telephone number")
+        << ":\n";
+    for (size_t i = 0; i < group.members.size(); ++i)
+      table.Write(members[i], Number(keys[group.members[i]].recNo), out);
+    records += group.members.size();
+  }
+  if (groups.empty()) out << "No records look like the same person: no two share a name or a telephone number.\n";
+  else out << "\n" << groups.size() << (groups.size() == 1 ? " group, " : " groups, ") << Records(static_cast<long>(records)) << ".\n";
+  const int writeError = FlushError(out);
+  const int closed = book.Close(err);
+  if (writeError != 0) {
+    err << "The groups could not be written: " << WriteFailure(writeError) << '\n';
+    return 1;
+  }
+  return closed;
 }
 
 int RunReindex(platform::FileSystem& fs, const std::string& folder, std::ostream& out, std::ostream& err,

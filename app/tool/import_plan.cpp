@@ -1,0 +1,147 @@
+#include "app/tool/import_plan.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "app/tool/book_format.h"
+#include "app/tool/column_map.h"
+#include "app/tool/csv_contacts.h"
+#include "app/tool/csv_table.h"
+#include "app/tool/vcard_import.h"
+#include "app/tool/book_text.h"
+
+namespace zantp::tool {
+namespace {
+
+// How many of the first records a dry run shows.
+constexpr size_t kPreviewRecords = 5;
+
+std::string Count(size_t n, const std::string& one) { return std::to_string(n) + " " + one + (n == 1 ? "" : "s"); }
+
+// The titles of the first row, when it is one line of valid CSV; else none.
+std::vector<std::string> FirstRowTitles(std::string_view text) {
+  std::vector<CsvRow> rows;
+  CsvError error;
+  if (!ParseCsv(text.substr(0, text.find('\n')), &rows, &error) || rows.empty()) return {};
+  return rows[0].fields;
+}
+
+// The file is not text in UTF-8 at all: refused before any reader sees it.
+bool RefuseNonText(std::string_view text, ImportReport* report) {
+  if (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF") {
+    report->refusals.push_back("line 1: the file is UTF-16 text; save it as UTF-8 and import that");
+    return true;
+  }
+  const void* nul = std::memchr(text.data(), '\0', text.size());
+  if (nul == nullptr) return false;
+  const size_t at = static_cast<size_t>(static_cast<const char*>(nul) - text.data());
+  const long line = 1 + static_cast<long>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+  report->refusals.push_back("line " + std::to_string(line) +
+                             ": holds a NUL byte: this is not a text file in UTF-8 (a UTF-16 file must be saved as "
+                             "UTF-8 first)");
+  return true;
+}
+
+void WriteList(std::ostream& out, const std::string& title, const std::vector<std::string>& lines) {
+  if (lines.empty()) return;
+  out << title << " (" << lines.size() << "):\n";
+  for (const std::string& l : lines) out << "  " << l << '\n';
+}
+
+// A field as the form shows it: the screen's characters, padded to the field's width.
+std::string Shown(const store::DataRecord& r, int n) {
+  const size_t width = static_cast<size_t>(store::kFieldSlots[static_cast<size_t>(n - 1)].width);
+  const std::string_view text = FieldView(r, n);
+  return "[" + ScreenText(text) + std::string(width - std::min(width, text.size()), ' ') + "]";
+}
+
+std::string Label(int n) { return std::string(kColumnTitles[static_cast<size_t>(n - 1)]) + ":"; }
+
+void WriteRecordForm(const ImportRow& row, std::ostream& out) {
+  out << "  line " << row.line << ":\n";
+  const auto field = [&](int n) { return std::string(Label(n)) + std::string(12 - Label(n).size(), ' ') + Shown(row.record, n); };
+  out << "    " << field(1) << "  " << Label(2) << ' ' << Shown(row.record, 2) << '\n';
+  out << "    " << field(3) << '\n';
+  out << "    " << field(4) << '\n';
+  out << "    " << field(5) << "  " << Label(6) << ' ' << Shown(row.record, 6) << '\n';
+  out << "    " << field(7) << '\n';
+  out << "    " << field(8) << '\n';
+}
+
+}  // namespace
+
+bool PlanImport(std::string_view text, const ImportOptions& options, ImportPlan* plan) {
+  *plan = ImportPlan();
+  FieldFitter fitter(options.fit, &plan->report);
+  if (RefuseNonText(text, &plan->report)) {
+    plan->kind = "not a text file";
+    return false;
+  }
+  ImportFormat format = options.format;
+  if (format == ImportFormat::kGuess) format = LooksLikeVcard(text) ? ImportFormat::kVcard : ImportFormat::kCsv;
+  if (format == ImportFormat::kVcard) {
+    if (!options.map.empty()) {
+      plan->kind = "a vCard file";
+      plan->report.refusals.push_back("--map maps the columns of a CSV file; a vCard file has none");
+      return false;
+    }
+    return PlanVcardImport(text, fitter, plan);
+  }
+  if (!options.map.empty()) {
+    plan->kind = "a CSV file mapped by --map";
+    return PlanMappedCsvImport(text, options.map, fitter, plan);
+  }
+  std::vector<std::string> titles = FirstRowTitles(text);
+  // A terminal address book writes its header row behind a "#", as a comment.
+  if (text.substr(0, 1) == "#") {
+    std::vector<std::string> behind = FirstRowTitles(text.substr(1));
+    if (IsContactHeader(behind)) {
+      text.remove_prefix(1);
+      titles = std::move(behind);
+    }
+  }
+  bool eightColumnHeader = false;
+  if (titles.size() == store::kFieldCount) {
+    std::array<std::string_view, store::kFieldCount> t;
+    for (size_t i = 0; i < t.size(); ++i) t[i] = titles[i];
+    eightColumnHeader = IsHeaderRow(t);
+  }
+  if (!eightColumnHeader && IsContactHeader(titles)) {
+    plan->kind = "a CSV file with the columns of a contact program's export";
+    return PlanContactCsvImport(text, fitter, plan);
+  }
+  plan->kind = "a CSV file of eight columns in form order";
+  return PrepareImport(text, fitter, &plan->rows);
+}
+
+void WriteImportNotes(const ImportPlan& plan, std::ostream& out) {
+  WriteList(out, "Changed to fit their fields", plan.report.changes);
+  WriteList(out, "Left out of the notes, which had no room for them", plan.report.leftOut);
+  if (plan.notImported.empty()) return;
+  out << "Not imported, having no field:";
+  bool first = true;
+  for (const auto& [name, n] : plan.notImported) {
+    out << (first ? " " : ", ") << name << " (" << Count(static_cast<size_t>(n), plan.unit) << ")";
+    first = false;
+  }
+  out << ".\n";
+}
+
+void WriteDryRun(const ImportPlan& plan, const std::string& name, std::ostream& out) {
+  out << name << ": " << plan.kind << ". Dry run: nothing is stored.\n";
+  if (!plan.report.refusals.empty()) {
+    WriteList(out, "Refused", plan.report.refusals);
+    out << "The file would be refused: nothing would be imported.\n";
+  } else {
+    out << "Would import " << Count(plan.rows.size(), "record") << ".\n";
+  }
+  WriteImportNotes(plan, out);
+  if (plan.rows.empty()) return;
+  const size_t shown = std::min(plan.rows.size(), kPreviewRecords);
+  out << (shown == plan.rows.size() ? std::string("The records") : "The first " + Count(shown, "record"))
+      << " as the form will show them:\n";
+  for (size_t i = 0; i < shown; ++i) WriteRecordForm(plan.rows[i], out);
+}
+
+}  // namespace zantp::tool
