@@ -1,0 +1,78 @@
+#include "commands/record_commands.h"
+
+#include "commands/store_messages.h"
+#include "commands/work_record.h"
+#include "console/show_status.h"
+#include "forms/form_layout.h"
+
+namespace zantp::commands {
+
+namespace {
+
+void OpenEdit(CommandContext& c, int16_t mode) {
+  c.shell.MenuActive = 0;
+  c.shell.FormEditing = 1;
+  c.shell.EditMode = mode;
+  c.form.CurrentPage = forms::kPageList[0];
+}
+
+// Edit and Copy: an edit opens only on a record that could be read, so that a save can
+// never go over a record other than the one shown.
+void EditCurrent(CommandContext& c, int16_t mode) {
+  if (c.store.ActiveCount <= 0) {
+    console::ShowStatus(c.console, store::kStatusEmpty);
+    return;
+  }
+  if (store::StoreStatus status = ReadCurrentRecord(c.store); status == store::kStatusIoError) {
+    ShowStoreError(c.console, "Cannot read the record: ", c.store.LastError);
+    return;
+  }
+  OpenEdit(c, mode);
+}
+
+bool ConfirmDelete(CommandContext& c) {
+  uint16_t answer = 0;
+  c.console.clearmessageline();
+  c.console.askquestion(
+      kDeleteQuestion,
+      [&](int column, int row) { c.input.editlogical(answer, row, column, 1, 0, 7, c.console.LastKey); },
+      true);
+  return answer == 1;
+}
+
+}  // namespace
+
+void Add(CommandContext& c, ActionName) {
+  BlankWorkRecord(c.store, 1);
+  OpenEdit(c, kModeAdd);
+}
+
+void Edit(CommandContext& c, ActionName) { EditCurrent(c, kModeEdit); }
+
+void Copy(CommandContext& c, ActionName) { EditCurrent(c, kModeCopy); }
+
+void Delete(CommandContext& c, ActionName) {
+  if (c.store.ActiveCount <= 0 && c.shell.MenuActive) {
+    console::ShowStatus(c.console, store::kStatusEmpty);
+    return;
+  }
+  if (!c.shell.MenuActive && RecordIsBlank(c.store.WorkRecord)) {
+    c.console.showmessage(kCannotDeleteBlank);
+    c.console.readkey();
+    return;
+  }
+  if (!ConfirmDelete(c)) return;
+
+  store::StoreStatus status = c.store.DeleteRecord();
+  if (status != store::kStatusOk) ShowStoreStatus(c.console, c.store, status, "Not deleted: ");
+  if (c.store.ActiveCount > 0) {
+    if (ReadCurrentRecord(c.store) != store::kStatusIoError) return;
+    // The record deleted is gone and its neighbour could not be read: the form is emptied
+    // and what is typed next can only become a new record, never go over one not shown.
+    ShowStoreError(c.console, "Cannot read the record: ", c.store.LastError);
+  }
+  BlankWorkRecord(c.store, 2);
+  if (!c.shell.MenuActive) c.shell.EditMode = kModeAdd;
+}
+
+}  // namespace zantp::commands
