@@ -1,0 +1,190 @@
+#include "app/shell.h"
+
+#include <time.h>
+
+#include <cstdlib>
+
+#include "app/dispatch.h"
+#include "commands/store_messages.h"
+#include "commands/work_record.h"
+#include "console/show_status.h"
+#include "console/text_utils.h"
+
+namespace zantp::app {
+
+namespace {
+
+struct NoticeLine {
+  int row;
+  const char* text;
+};
+
+// Column 10 of rows 5 to 20; rows 8, 13, 14, 18 and 19 stay blank.
+constexpr NoticeLine kNotice[] = {
+    {5, "zantp: names, addresses and telephone numbers"},
+    {6, "The address book is kept in the folder zantp was started in, in"},
+    {7, "ZANTP.DTA with its two indexes, I1ZANTP.INX and I2ZANTP.INX."},
+    {9, "The menu bar on the top row holds every command. Left and Right move"},
+    {10, "along it, Enter or Down opens a menu, Enter runs the highlighted item,"},
+    {11, "its coloured letter runs it at once, and Esc goes back. F1 hides or"},
+    {12, "shows the help line at the foot of the screen."},
+    {15, "In the form Enter, Tab and the arrows move between the fields, Ctrl-End"},
+    {16, "saves the record and Esc leaves it (asking first when it has changed)."},
+    {17, "Alt-A adds, Alt-E edits, Alt-Y copies and Alt-D deletes a record."},
+    {20, "Alt-X saves the record in the form and ends the program."},
+};
+constexpr int kNoticeColumn = 10;
+constexpr size_t kMemoryNeeded = 36000;
+
+}  // namespace
+
+Shell::Shell(console::Console& console, store::Store& store, forms::FieldInput& input,
+             std::string programFolder)
+    : console_(console),
+      store_(store),
+      recordForm_(console, input, form_, commands::RecordSlotsOf(store.WorkRecord), state_.PendingAction,
+                  state_.MenuActive, std::move(programFolder)),
+      context_{console, store, state_, form_, recordForm_, input} {}
+
+bool Shell::OfferHotKey(platform::KeyCode key) {
+  if (state_.MenuActive || !bindings_.FindHotKey(key)) return false;
+  recordForm_.EndByHotKey();
+  return true;
+}
+
+void Shell::ShowNotice() {
+  console_.setcolors(7, 0);
+  console_.fullclearwindow();
+  console_.clearwindow();
+  for (const NoticeLine& line : kNotice) {
+    console_.gotoxy(kNoticeColumn, line.row);
+    console_.writetext(line.text);
+  }
+  console_.gotoxy(1, 23);
+  console_.writetext(kNoticePrompt);
+  console_.readkey();
+}
+
+bool Shell::MemoryTest() {
+  void* block = std::malloc(kMemoryNeeded);
+  if (block != nullptr) {
+    std::free(block);
+    return true;
+  }
+  console_.setcolors(7, 0);
+  console_.showcursor();
+  console_.clearwindow();
+  console_.stdprintf("%s\n", kNoMemory);
+  farewell_ = kNoMemory;
+  return false;
+}
+
+bool Shell::Initialise() {
+  const struct timespec pause = {0, 1000000};
+  nanosleep(&pause, nullptr);
+  console_.fullclearwindow();
+  if (!console_.initvideo(console_.VideoSegment)) return false;
+  console_.setcolors(7, 0);
+  console_.clearwindow();
+
+  console_.MessageShown = 0;
+  form_.CurrentPage = 1;
+  form_.FormShown = 0;
+  console_.MessageBeep = 1;
+
+  bindings_.BindKeys();
+  if (!StartStore()) return false;
+  state_.MenuActive = 1;
+  console_.SetStandingPrompt("");
+  return true;
+}
+
+bool Shell::StartStore() {
+  store_.InitStore();
+  store_.CriteriaRecord.ClearFields();
+  store::StoreStatus status = store_.OpenStore();
+  if (status == store::kStatusIoError || status == store::kStatusLocked) {
+    // Nothing was opened: no empty book stands in for one that cannot be read.
+    const char* lead = status == store::kStatusLocked ? "" : "Cannot open the address book: ";
+    commands::ShowStoreError(console_, lead, store_.LastError);
+    farewell_ = std::string(lead) + store_.LastError;
+    return false;
+  }
+  commands::BlankWorkRecord(store_, 2);
+
+  if (status > 12) {
+    char text[console::kMessageSize];
+    console::jointext(kReindexAdvice, kPressAnyKeyToContinue, text);
+    console_.clearmessageline();
+    console_.showmessage(text);
+    console_.readkey();
+    console_.setcolors(7, 0);
+    status = static_cast<store::StoreStatus>(status - store::kStatusRebuilt);
+  }
+  if (status != store::kStatusOk) console::ShowStatus(console_, status);
+  if (status == store::kStatusAbnormalExit) {
+    // Until the indexes are rebuilt the book shows no records: say what cures it.
+    char text[console::kMessageSize];
+    console::jointext(kReindexAdvice, kPressAnyKeyToContinue, text);
+    console_.clearmessageline();
+    console_.showmessage(text);
+    commands::WaitForKey(console_);
+  }
+  if (store_.ActiveCount > 0 && status != store::kStatusAbnormalExit) {
+    if (commands::ReadCurrentRecord(store_) == store::kStatusIoError)
+      commands::ShowStoreError(console_, "Cannot read the record: ", store_.LastError);
+  }
+  return true;
+}
+
+void Shell::MenuChoice() {
+  // Once the terminal has gone (or the program was told to end) the menus ask nothing:
+  // menu mode ends at once, as the exit question's yes would end it.
+  if (console_.QuitPending() && state_.MenuActive) {
+    state_.PendingAction = commands::kQuitAction;
+    return;
+  }
+  if (menus_ != nullptr) menus_->menuchoice();
+  if (console_.QuitPending() && state_.MenuActive) state_.PendingAction = commands::kQuitAction;
+}
+
+bool Shell::MainLoopPass() {
+  state_.PendingAction = {};
+  editing_.PrepareEdit();
+  editing_.RunForm();
+  editing_.FinishForm();
+  MenuChoice();
+  DispatchAction(context_);
+  return state_.PendingAction != commands::kQuitAction;
+}
+
+void Shell::ShutDown() {
+  if (store_.CloseStore() == store::kStatusIoError) {
+    commands::ShowStoreError(console_, "The address book was not closed properly: ", store_.LastError);
+    farewell_ = "The address book was not closed properly: " + store_.LastError;
+  }
+  console_.showcursor();
+  console_.setcolors(7, 0);
+  console_.clearwindow();
+  console_.setborder(0);
+  console_.flushkeys();
+}
+
+int Shell::Run() {
+  // Without a screen there is nothing to show the notice on.
+  if (!console_.initvideo(console_.VideoSegment)) return 0;
+  ShowNotice();
+  if (!MemoryTest()) return 0;
+  if (!Initialise()) {
+    console_.showcursor();
+    console_.setcolors(7, 0);
+    console_.clearwindow();
+    return 0;
+  }
+  while (MainLoopPass()) {
+  }
+  ShutDown();
+  return 0;
+}
+
+}  // namespace zantp::app
