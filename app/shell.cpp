@@ -105,9 +105,8 @@ bool Shell::StartStore() {
   store::StoreStatus status = store_.OpenStore();
   if (status == store::kStatusIoError || status == store::kStatusLocked) {
     // Nothing was opened: no empty book stands in for one that cannot be read.
-    const char* lead = status == store::kStatusLocked ? "" : "Cannot open the address book: ";
-    commands::ShowStoreError(console_, lead, store_.LastError);
-    farewell_ = std::string(lead) + store_.LastError;
+    commands::ShowStoreError(console_, status == store::kStatusLocked ? "" : "Cannot start: ", store_.LastError);
+    farewell_ = "zantp: " + store_.LastError;
     return false;
   }
   commands::BlankWorkRecord(store_, 2);
@@ -160,8 +159,8 @@ bool Shell::MainLoopPass() {
 
 void Shell::ShutDown() {
   if (store_.CloseStore() == store::kStatusIoError) {
-    commands::ShowStoreError(console_, "The address book was not closed properly: ", store_.LastError);
-    farewell_ = "The address book was not closed properly: " + store_.LastError;
+    commands::ShowStoreError(console_, "Not closed properly: ", store_.LastError);
+    farewell_ = "zantp: the address book was not closed properly: " + store_.LastError;
   }
   console_.showcursor();
   console_.setcolors(7, 0);
