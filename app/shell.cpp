@@ -44,7 +44,32 @@ Shell::Shell(console::Console& console, store::Store& store, forms::FieldInput& 
       store_(store),
       recordForm_(console, input, form_, commands::RecordSlotsOf(store.WorkRecord), state_.PendingAction,
                   state_.MenuActive, std::move(programFolder)),
-      context_{console, store, state_, form_, recordForm_, input} {}
+      context_{console, store, state_, form_, recordForm_, input},
+      menus_(console, MenusView()) {}
+
+menus::MenuShell Shell::MenusView() {
+  return menus::MenuShell{
+      state_.PendingAction,
+      state_.MenuActive,
+      state_.FormEditing,
+      state_.FormKeyUsed,
+      state_.RootMenuAction,
+      state_.RootMenuName,
+      [this](platform::KeyCode key) { return bindings_.FindFormKey(key) != 0; },
+      [this](uint16_t& value, int row, int column) {
+        context_.input.editlogical(value, row, column, 1, 0, 7, console_.LastKey);
+      },
+      [this] { RedrawScreen(); },
+  };
+}
+
+void Shell::RedrawScreen() {
+  console_.setcolors(7, 0);
+  console_.fullclearwindow();
+  console_.clearwindow();
+  form_.FormShown = 0;
+  recordForm_.Draw();
+}
 
 bool Shell::OfferHotKey(platform::KeyCode key) {
   if (state_.MenuActive || !bindings_.FindHotKey(key)) return false;
@@ -143,7 +168,10 @@ void Shell::MenuChoice() {
     state_.PendingAction = commands::kQuitAction;
     return;
   }
-  if (menus_ != nullptr) menus_->menuchoice();
+  if (menuStep_ != nullptr)
+    menuStep_->menuchoice();
+  else
+    menus_.menuchoice();
   if (console_.QuitPending() && state_.MenuActive) state_.PendingAction = commands::kQuitAction;
 }
 

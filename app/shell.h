@@ -19,6 +19,7 @@
 #include "forms/field_input.h"
 #include "forms/form_state.h"
 #include "forms/record_form.h"
+#include "menus/menus.h"
 #include "store/store.h"
 
 namespace zantp::app {
@@ -36,8 +37,8 @@ class Shell {
   Shell(const Shell&) = delete;
   Shell& operator=(const Shell&) = delete;
 
-  // The menus the main loop runs; must be set before Run.
-  void SetMenus(MenuStep& menus) { menus_ = &menus; }
+  // Puts another menu choice in place of the menus (for tests of the editing loop).
+  void SetMenus(MenuStep& menus) { menuStep_ = &menus; }
 
   // Start-up, the main loop and the shut-down; the exit status.
   int Run();
@@ -64,10 +65,14 @@ class Shell {
   forms::RecordForm& recordForm() { return recordForm_; }
   commands::CommandContext& context() { return context_; }
   RecordEditing& editing() { return editing_; }
+  menus::Menus& menus() { return menus_; }
 
  private:
   bool StartStore();
   void MenuChoice();
+  menus::MenuShell MenusView();
+  // The screen as it stands without menus: the form's background and the record.
+  void RedrawScreen();
 
   console::Console& console_;
   store::Store& store_;
@@ -77,7 +82,8 @@ class Shell {
   forms::RecordForm recordForm_;
   commands::CommandContext context_;
   RecordEditing editing_{context_};
-  MenuStep* menus_ = nullptr;
+  menus::Menus menus_;
+  MenuStep* menuStep_ = nullptr;
   std::string farewell_;
 };
 

@@ -9,13 +9,13 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
+
+#include "menus/action_name.h"
 
 namespace zantp::commands {
 
-// The name of a command ("Add", "Menu SEARCH", "Run DIR"), compared exactly; empty means
-// no action.
-using ActionName = std::string_view;
+using menus::ActionName;
+using menus::kQuitAction;
 
 inline constexpr int16_t kModeNone = 0;
 inline constexpr int16_t kModeAdd = 1;
@@ -34,8 +34,5 @@ struct ShellState {
   // too, instead of starting from a blank form.
   bool KeepTyped = false;
 };
-
-// The action that ends the main loop; also what the quit event stands for.
-inline constexpr ActionName kQuitAction = "Quit";
 
 }  // namespace zantp::commands

@@ -45,36 +45,41 @@ bool RecordForm::EditField(int k) {
   const std::string_view before = SlotText(slot);
   char text[82] = {};
   std::memcpy(text, before.data(), before.size());
-  const uint16_t editing = state_.EditPass;
-  input_.editstring(text, def.row, def.column, def.length, FieldPictureOf(k), editing, kFieldFg,
-                    kFieldBg, console_.LastKey);
-  // Showing cuts a text to its length and drops its trailing blanks; neither is a change.
-  if (editing && std::string_view(text) != WithoutTrailingBlanks(before)) StoreSlotText(slot, text);
+  input_.editstring(text, def.row, def.column, def.length, FieldPictureOf(k), 1, kFieldFg, kFieldBg,
+                    console_.LastKey);
+  // The editor gives its text back without trailing blanks; that alone is no change.
+  if (std::string_view(text) != WithoutTrailingBlanks(before)) StoreSlotText(slot, text);
   return state_.FormDone != 0 || console_.LastKey == key::kQuit;
 }
 
-void RecordForm::Run() {
+void RecordForm::Draw() {
   if (!state_.FormShown) ShowBackground();
+  for (int k = 1; k <= kRecordFieldCount; ++k) {
+    const FieldDef& def = kRecordFormLayout[k];
+    const std::string_view text = SlotText(record_[k - 1]);
+    char shown[82] = {};
+    std::memcpy(shown, text.data(), text.size());
+    KeyCode ignored = 0;
+    input_.editstring(shown, def.row, def.column, def.length, FieldPictureOf(k), 0, kFieldFg, kFieldBg, ignored);
+  }
+}
+
+void RecordForm::Run() {
   state_.CurrentField = 1;
   state_.FieldCount = kRecordFieldCount;
-  state_.EditPass = 0;
   console_.MessageShown = 0;
   state_.FormDone = 0;
   console_.LastKey = 0;
-  while (!state_.FormDone) {
-    if (EditField(state_.CurrentField)) break;
-    if (!state_.EditPass) {
-      if (++state_.CurrentField > state_.FieldCount) {
-        if (menuActive_) {
-          state_.FormDone = 1;
-        } else {
-          state_.EditPass = 1;
-          console_.LastKey = key::kEnter;
-          state_.CurrentField = 1;
-        }
-      }
-      continue;
-    }
+  // The first pass draws every field; in menu mode that is all the form does.
+  state_.EditPass = 0;
+  Draw();
+  if (menuActive_) {
+    state_.FormDone = 1;
+    return;
+  }
+  state_.EditPass = 1;
+  console_.LastKey = key::kEnter;
+  while (!EditField(state_.CurrentField)) {
     MoveByKey(state_, kRecordFormLayout, console_.LastKey, !pendingAction_.empty(), input_);
     if (state_.FormDone || console_.LastKey == key::kEsc) break;
   }

@@ -36,11 +36,14 @@ class RecordForm {
   }
   // Shows the background (the screen file) and sets FormShown.
   void ShowBackground();
+  // Draws the background (when FormShown is clear) and the eight fields without editing
+  // them and without touching LastKey or the field loop's state, whatever the mode.
+  void Draw();
 
   FormState& state() { return state_; }
 
  private:
-  // Draws or edits field k; true when a hot key or the quit event ended it.
+  // Edits field k; true when a hot key or the quit event ended it.
   bool EditField(int k);
 
   console::Console& console_;
