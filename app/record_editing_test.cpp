@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/shell_fixture_test.h"
 
 namespace zantp::app {
@@ -208,8 +210,18 @@ TEST_F(RecordEditingLoop, AFailedSaveKeepsTheTypedRecordAndTheEditOpen) {
       {"Esc and S in Edit mode", "Edit", {kEsc, 0x1F73}},
       {"Alt-N in Edit mode", "Edit", {kAltN}},
   };
+  struct Failure {
+    const char* what;
+    std::function<void(platform::FaultFileSystem&)> start;
+  };
+  const Failure failures[] = {
+      {"a full disk", [](platform::FaultFileSystem& f) { f.FailAll(true); }},
+      {"a failed sync", [](platform::FaultFileSystem& f) { f.FailSyncAt(1); }},
+      {"a failed index write", [](platform::FaultFileSystem& f) { f.FailWriteAt(2); }},
+  };
+  for (const Failure& failure : failures)
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+    SCOPED_TRACE(std::string(c.what) + ", " + failure.what);
     store.CloseStore();
     for (const char* name : {"ZANTP.DTA", "I1ZANTP.INX", "I2ZANTP.INX"}) mem.Remove(std::string("/book/") + name);
     Start({{"Ann", "Smith"}});
@@ -221,10 +233,12 @@ TEST_F(RecordEditingLoop, AFailedSaveKeepsTheTypedRecordAndTheEditOpen) {
     Type(keys, "Q");
     keys.insert(keys.end(), c.ending.begin(), c.ending.end());
     keys.push_back(kEnter);  // dismisses the message
-    faults.FailAll(true);
+    failure.start(faults);
     device.later = keys;
     EXPECT_TRUE(shell.MainLoopPass()) << "the program goes on";
     faults.FailAll(false);
+    faults.FailSyncAt(0);
+    faults.FailWriteAt(0);
     EXPECT_TRUE(device.later.empty());
     EXPECT_EQ(Message().rfind("Record not saved: injected", 0), 0u) << Message();
     EXPECT_EQ(mem.Bytes("/book/ZANTP.DTA"), before);
