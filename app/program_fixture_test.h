@@ -83,8 +83,8 @@ struct ProgramFixture : ::testing::Test {
     Shell shell;
     int status = -1;
 
-    Run(platform::FileSystem& fs, const std::string& folder)
-        : store(fs, folder, ui), shell(console, store, input, ZANTP_BUILT_APP_FOLDER) {
+    Run(platform::FileSystem& fs, const std::string& folder, menus::CellAllocator allocate)
+        : store(fs, folder, ui), shell(console, store, input, ZANTP_BUILT_APP_FOLDER, std::move(allocate)) {
       input.hotKey = [this](KeyCode k) { return shell.OfferHotKey(k); };
     }
     // The text of row r (trailing blanks cut) and of the cells from column c, n long, on
@@ -109,10 +109,12 @@ struct ProgramFixture : ::testing::Test {
   };
 
   std::unique_ptr<Run> run;
+  // The memory for the screen under each open menu.
+  menus::CellAllocator allocate = menus::HeapCellAllocator();
 
   // Runs the program over the script; the script must end it.
   Run& Play(const Script& script) {
-    run = std::make_unique<Run>(faults, dir.path());
+    run = std::make_unique<Run>(faults, dir.path(), allocate);
     run->device.keys = script.keys;
     run->status = run->shell.Run();
     EXPECT_EQ(run->device.screens.size(), script.keys.size()) << "every key of the script is read";

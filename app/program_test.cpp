@@ -168,6 +168,24 @@ TEST_F(Program, APullDownsShadowAndTheCellsUnderItAreRestoredExactly) {
       EXPECT_EQ(run->device.screens[closed].At(c, r), run->device.screens[before].At(c, r)) << c << "," << r;
 }
 
+TEST_F(Program, APullDownWhoseScreenCouldNotBeSavedComesOffByRedrawingTheForm) {
+  MakeBook({{"Ann", "Smith", "12 Long Road, Flat 3"}});
+  allocate = [](size_t) { return std::unique_ptr<platform::Cell[]>(); };
+  Script s;
+  s.Press(kEnter);
+  const size_t before = s.Mark();
+  s.Type("d");
+  const size_t open = s.Mark();
+  s.Press(kEsc);
+  const size_t closed = s.Mark();
+  s.Type("y");
+  Play(s);
+  EXPECT_NE(run->Row(open, 3), run->Row(before, 3)) << "the pull-down is shown all the same";
+  for (int r = 2; r <= 24; ++r)
+    for (int c = 1; c <= 80; ++c)
+      EXPECT_EQ(run->device.screens[closed].At(c, r), run->device.screens[before].At(c, r)) << c << "," << r;
+}
+
 TEST_F(Program, StartsAfterAKillWithTheWarningAndTheCure) {
   MakeBook({{"Ann", "Smith"}});
   std::vector<uint8_t> index = Bytes("I1ZANTP.INX");

@@ -39,13 +39,13 @@ constexpr size_t kMemoryNeeded = 36000;
 }  // namespace
 
 Shell::Shell(console::Console& console, store::Store& store, forms::FieldInput& input,
-             std::string programFolder)
+             std::string programFolder, menus::CellAllocator allocate)
     : console_(console),
       store_(store),
       recordForm_(console, input, form_, commands::RecordSlotsOf(store.WorkRecord), state_.PendingAction,
                   state_.MenuActive, std::move(programFolder)),
       context_{console, store, state_, form_, recordForm_, input},
-      menus_(console, MenusView()) {}
+      menus_(console, MenusView(), std::move(allocate)) {}
 
 menus::MenuShell Shell::MenusView() {
   return menus::MenuShell{

@@ -32,8 +32,9 @@ inline constexpr const char* kNoticePrompt = "Press any key to Continue....";
 class Shell {
  public:
   // programFolder: where the screen file is looked for when the current folder has none.
+  // allocate gives the memory that saves the screen under each open menu.
   Shell(console::Console& console, store::Store& store, forms::FieldInput& input,
-        std::string programFolder);
+        std::string programFolder, menus::CellAllocator allocate = menus::HeapCellAllocator());
   Shell(const Shell&) = delete;
   Shell& operator=(const Shell&) = delete;
 
