@@ -17,6 +17,7 @@
 #include "platform/key_codes.h"
 #include "platform/temp_dir.h"
 #include "platform/test_file_systems.h"
+#include "commands/command_fixture_test.h"
 #include "store/test_support.h"
 
 namespace zantp::app::testing {
@@ -121,17 +122,9 @@ struct ProgramFixture : ::testing::Test {
     return *run;
   }
 
-  // Writes a book of these records, closed cleanly.
+  // Writes a book of these records (first name, last name, ...), closed cleanly.
   void MakeBook(const std::vector<std::vector<std::string>>& records) {
-    store::testing::RecordingUi quiet;
-    store::Store maker(platform::PosixFileSystem(), dir.path(), quiet);
-    maker.InitStore();
-    maker.OpenStore();
-    for (const auto& fields : records) {
-      maker.WorkRecord = store::testing::MakeRecord(fields);
-      ASSERT_EQ(maker.AppendRecord(), store::kStatusOk);
-    }
-    ASSERT_EQ(maker.CloseStore(), store::kStatusOk);
+    commands::testing::WriteBook(platform::PosixFileSystem(), dir.path(), records);
   }
 
   // The live records in "last" order as "first last", read by a store of its own.

@@ -17,6 +17,7 @@
 #include "forms/test_field_input.h"
 #include "platform/key_codes.h"
 #include "platform/test_file_systems.h"
+#include "commands/command_fixture_test.h"
 #include "store/test_support.h"
 
 namespace zantp::app::testing {
@@ -66,17 +67,9 @@ struct ShellFixture : ::testing::Test {
     shell.SetMenus(menus);
   }
 
-  // Writes a book of these records (first name, last name, ...) closed cleanly.
+  // Writes a book of these records (first name, last name, ...), closed cleanly.
   void MakeBook(const std::vector<std::vector<std::string>>& records) {
-    store::testing::RecordingUi quiet;
-    store::Store maker(mem, kBook, quiet);
-    maker.InitStore();
-    maker.OpenStore();
-    for (const auto& fields : records) {
-      maker.WorkRecord = store::testing::MakeRecord(fields);
-      ASSERT_EQ(maker.AppendRecord(), store::kStatusOk);
-    }
-    ASSERT_EQ(maker.CloseStore(), store::kStatusOk);
+    commands::testing::WriteBook(mem, kBook, records);
   }
   // Start-up over that book, the keys answering its messages first.
   void Start(const std::vector<std::vector<std::string>>& records, std::deque<platform::KeyCode> answers = {}) {

@@ -99,15 +99,7 @@ TEST(StartUpMessages, ComeInTheirOrderEachWaitingForAKey) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     platform::MemFileSystem mem;
-    {
-      store::testing::RecordingUi quiet;
-      store::Store maker(mem, testing::kBook, quiet);
-      maker.InitStore();
-      maker.OpenStore();
-      maker.WorkRecord = store::testing::MakeRecord({"Ann", "Smith"});
-      ASSERT_EQ(maker.AppendRecord(), store::kStatusOk);
-      maker.CloseStore();
-    }
+    commands::testing::WriteBook(mem, testing::kBook, {{"Ann", "Smith"}});
     if (c.killed) mem.Bytes("/book/I1ZANTP.INX")[14] = 0;
     if (c.removeLastIndex) mem.Remove("/book/I1ZANTP.INX");
     MessageWatchingDevice device;

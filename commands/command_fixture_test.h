@@ -20,6 +20,21 @@ namespace zantp::commands::testing {
 
 inline constexpr const char* kBook = "/book";
 
+// Writes a book of these records (first name, last name, ... in form order) into folder
+// and closes it cleanly.
+inline void WriteBook(platform::FileSystem& fs, const std::string& folder,
+                      const std::vector<std::vector<std::string>>& records) {
+  store::testing::RecordingUi quiet;
+  store::Store maker(fs, folder, quiet);
+  maker.InitStore();
+  maker.OpenStore();
+  for (const auto& fields : records) {
+    maker.WorkRecord = store::testing::MakeRecord(fields);
+    ASSERT_EQ(maker.AppendRecord(), store::kStatusOk) << maker.LastError;
+  }
+  ASSERT_EQ(maker.CloseStore(), store::kStatusOk) << maker.LastError;
+}
+
 struct CommandFixture : ::testing::Test {
   platform::MemFileSystem mem;
   platform::FaultFileSystem faults{mem};
