@@ -61,8 +61,22 @@ void Delete(CommandContext& c, ActionName) {
     c.console.readkey();
     return;
   }
+  // The delete writes WorkRecord, flagged, over the current record: it must hold that
+  // record's bytes, and the form must show the record the question is about.
+  store::DataRecord current = c.store.WorkRecord;
+  store::DataRecord copy;
+  if (c.store.ReadRecord(c.store.CurrentRecNo, current, copy) == store::kStatusIoError) {
+    ShowStoreError(c.console, "Not deleted: ", c.store.LastError);
+    return;
+  }
+  if (RecordDiffers(current, c.store.WorkRecord)) {
+    c.store.WorkRecord = current;
+    c.recordForm.Draw();
+  }
   if (!ConfirmDelete(c)) return;
 
+  c.store.WorkRecord = current;
+  c.store.CurrentRecord = current;
   store::StoreStatus status = c.store.DeleteRecord();
   if (status != store::kStatusOk) ShowStoreStatus(c.console, c.store, status, "Not deleted: ");
   if (c.store.ActiveCount > 0) {

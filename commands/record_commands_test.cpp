@@ -131,6 +131,33 @@ TEST_F(RecordCommands, DeleteRefusesABlankFormInFormModeAndAnEmptyBookInMenuMode
   EXPECT_EQ(device.later.size(), 1u) << "one key dismisses it; no question is asked";
 }
 
+TEST_F(RecordCommands, DeleteAsksAboutTheCurrentRecordEvenWhenTheFormDidNotShowIt) {
+  OpenWith({{"Ann", "Smith"}, {"Bob", "Jones"}});
+  BlankWorkRecord(store, 2);  // as after a start whose read of the record failed
+  form.FormShown = 1;
+  device.later = {0x316E};  // n
+  Delete(context, "Delete");
+  EXPECT_EQ(Field(store.WorkRecord, 2), "Jones") << "the form shows the record asked about";
+  EXPECT_EQ(forms::testing::RowText(console, 12, 46, 5), "Jones");
+
+  BlankWorkRecord(store, 2);
+  device.later = {0x1579};  // y
+  Delete(context, "Delete");
+  // The record was flagged with its own bytes, not the blank form's.
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(DataFile().data() + 272 + 14)), "Jones");
+  EXPECT_EQ(DataFile()[272 + 270], 1);
+}
+
+TEST_F(RecordCommands, DeleteOfARecordThatCannotBeReadDeletesNothing) {
+  OpenWith({{"Ann", "Smith"}});
+  ReopenAndCutDataFile(100);
+  device.later = {0x1579, key::kEnter};
+  Delete(context, "Delete");
+  EXPECT_NE(Message().find("Not deleted: "), std::string::npos) << Message();
+  EXPECT_EQ(store.ActiveCount, 1);
+  EXPECT_EQ(device.later.size(), 1u) << "no question was asked";
+}
+
 TEST_F(RecordCommands, AFailedDeleteSaysWhyAndKeepsTheRecord) {
   OpenWith({{"Ann", "Smith"}});
   faults.FailAll(true);
