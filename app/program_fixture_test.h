@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/shell.h"
-#include "console/console_store_ui.h"
+#include "commands/console_store_ui.h"
 #include "forms/form_test_support.h"
 #include "forms/test_field_input.h"
 #include "platform/key_codes.h"
@@ -78,7 +78,7 @@ struct ProgramFixture : ::testing::Test {
   struct Run {
     ScriptDevice device;
     console::Console console{device};
-    console::ConsoleStoreUi ui{console};
+    commands::ConsoleStoreUi ui{console};
     store::Store store;
     forms::testing::ScriptedFieldInput input{console};
     Shell shell;

@@ -5,7 +5,7 @@
 #include "app/dispatch.h"
 #include "commands/store_messages.h"
 #include "commands/work_record.h"
-#include "console/show_status.h"
+#include "commands/show_status.h"
 #include "forms/form_layout.h"
 #include "platform/key_codes.h"
 
@@ -29,7 +29,7 @@ void RecordEditing::PrepareEdit() {
   con.MessageBeep = 0;
   con.showmessage(kWaitNote);
   if (store::StoreStatus status = c_.store.CheckDiskSpace(); status != store::kStatusOk)
-    console::ShowStatus(con, status);
+    commands::ShowStatus(con, status);
   con.clearmessageline();
   con.showmessage(title);
   con.MessageBeep = beep;
@@ -162,7 +162,7 @@ void RecordEditing::FinishForm() {
           break;
         }
         if (status > 0) {
-          console::ShowStatus(c_.console, status);
+          commands::ShowStatus(c_.console, status);
           c_.console.clearmessageline();
         }
       }

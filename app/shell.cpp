@@ -7,7 +7,7 @@
 #include "app/dispatch.h"
 #include "commands/store_messages.h"
 #include "commands/work_record.h"
-#include "console/show_status.h"
+#include "commands/show_status.h"
 #include "console/text_utils.h"
 
 namespace zantp::app {
@@ -42,7 +42,7 @@ Shell::Shell(console::Console& console, store::Store& store, forms::FieldInput& 
              std::string programFolder, menus::CellAllocator allocate)
     : console_(console),
       store_(store),
-      recordForm_(console, input, form_, commands::RecordSlotsOf(store.WorkRecord), state_.PendingAction,
+      recordForm_(console, store.fs(), input, form_, commands::RecordSlotsOf(store.WorkRecord), state_.PendingAction,
                   state_.MenuActive, std::move(programFolder)),
       context_{console, store, state_, form_, recordForm_, input},
       menus_(console, MenusView(), std::move(allocate)) {}
@@ -145,7 +145,7 @@ bool Shell::StartStore() {
     console_.setcolors(7, 0);
     status = static_cast<store::StoreStatus>(status - store::kStatusRebuilt);
   }
-  if (status != store::kStatusOk) console::ShowStatus(console_, status);
+  if (status != store::kStatusOk) commands::ShowStatus(console_, status);
   if (status == store::kStatusAbnormalExit) {
     // Until the indexes are rebuilt the book shows no records: say what cures it.
     char text[console::kMessageSize];

@@ -11,8 +11,8 @@
 #include "app/menu_step.h"
 #include "app/shell.h"
 #include "commands/work_record.h"
-#include "console/console_store_ui.h"
-#include "console/test_console_device.h"
+#include "commands/console_store_ui.h"
+#include "platform/test_console_device.h"
 #include "forms/form_test_support.h"
 #include "forms/test_field_input.h"
 #include "platform/key_codes.h"
@@ -53,9 +53,9 @@ class ScriptedMenus final : public MenuStep {
 struct ShellFixture : ::testing::Test {
   platform::MemFileSystem mem;
   platform::FaultFileSystem faults{mem};
-  console::TestConsoleDevice device;
+  platform::TestConsoleDevice device;
   console::Console console{device};
-  console::ConsoleStoreUi ui{console};
+  commands::ConsoleStoreUi ui{console};
   store::Store store{faults, kBook, ui};
   forms::testing::ScriptedFieldInput input{console};
   Shell shell{console, store, input, ""};

@@ -104,7 +104,7 @@ TEST(StartUpMessages, ComeInTheirOrderEachWaitingForAKey) {
     if (c.removeLastIndex) mem.Remove("/book/I1ZANTP.INX");
     MessageWatchingDevice device;
     console::Console console(device);
-    console::ConsoleStoreUi ui(console);
+    commands::ConsoleStoreUi ui(console);
     store::Store store(mem, testing::kBook, ui);
     forms::testing::ScriptedFieldInput input(console);
     Shell shell(console, store, input, "");
@@ -140,9 +140,9 @@ class ReadOnlyFolder final : public platform::FileSystem {
 TEST(StartUpRefused, AFolderThatCannotBeWrittenEndsWithTheCauseAndTouchesNothing) {
   platform::MemFileSystem mem;
   ReadOnlyFolder folder(mem);
-  console::TestConsoleDevice device;
+  platform::TestConsoleDevice device;
   console::Console console(device);
-  console::ConsoleStoreUi ui(console);
+  commands::ConsoleStoreUi ui(console);
   store::Store store(folder, testing::kBook, ui);
   forms::testing::ScriptedFieldInput input(console);
   Shell shell(console, store, input, "");

@@ -1,16 +1,24 @@
 // zantp-keys: shows the KeyCode and name of every key pressed, and the keys of the program
-// not seen yet, so a user can find out which keys the terminal delivers. Alt-X ends it.
-// With a file name as its argument it also appends each key to that file as "1E00 Alt-A".
+// not seen yet, so a user can find out which keys the terminal delivers; a paste, a
+// character that code page 437 cannot store and the quit event show by name too. Alt-X
+// ends it, and so does the quit event (the terminal closed, SIGHUP or SIGTERM). With a file
+// name as its argument it also appends each key to that file as "1E00 Alt-A".
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 
+#include "commands/program_keys.h"
 #include "platform/key_codes.h"
+#include "platform/cp437.h"
 #include "platform/key_names.h"
 #include "platform/terminal_device.h"
 #include "platform/text_screen.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -23,18 +31,33 @@ constexpr uint8_t kHeading = 0x0E;
 constexpr int kLogWidth = 34;
 constexpr int kListLeft = 37;
 
-void Write(TextScreen& s, int column, int row, const std::string& text, uint8_t attr) {
-  for (char c : text) {
-    if (column > zantp::platform::kColumns) break;
+// Writes UTF-8 text into the cells, each character as its code page 437 byte ('?' where
+// the code page has none), up to max_cells cells.
+void Write(TextScreen& s, int column, int row, std::string_view text, uint8_t attr,
+           int max_cells = zantp::platform::kColumns) {
+  int end = std::min(zantp::platform::kColumns, column + max_cells - 1);
+  for (size_t at = 0; at < text.size() && column <= end;) {
+    zantp::platform::Utf8Char c = zantp::platform::DecodeUtf8(text.substr(at));
+    at += c.length;
+    std::optional<uint8_t> byte;
+    if (c.status == zantp::platform::Utf8Status::kCharacter && c.code_point >= 0x20)
+      byte = zantp::platform::UnicodeToCp437(c.code_point);
     s.SetCursor(column++, row);
-    s.WriteCharAttr(static_cast<uint8_t>(c), attr);
+    s.WriteCharAttr(byte.value_or('?'), attr);
   }
 }
 
-std::string Line(KeyCode k) {
+// The key's name; a paste says how long its text is.
+std::string Describe(KeyCode k, const std::string& paste) {
+  std::string name = zantp::platform::KeyName(k);
+  if (k == zantp::platform::key::kPaste) name += ", " + std::to_string(paste.size()) + " characters";
+  return name;
+}
+
+std::string Line(KeyCode k, const std::string& description) {
   char hex[8];
   std::snprintf(hex, sizeof hex, "%04X", k);
-  return std::string(hex) + "  " + zantp::platform::KeyName(k);
+  return std::string(hex) + "  " + description;
 }
 
 void Draw(TextScreen& s, const std::deque<std::string>& log, const std::set<KeyCode>& seen) {
@@ -43,12 +66,12 @@ void Draw(TextScreen& s, const std::deque<std::string>& log, const std::set<KeyC
   Write(s, 2, 1, "zantp-keys: press keys to see what the program receives. Alt-X ends.", kTitle);
   Write(s, 1, 3, "Key   Name", kHeading);
   int row = 4;
-  for (const std::string& line : log) Write(s, 1, row++, line.substr(0, kLogWidth), kNormal);
+  for (const std::string& line : log) Write(s, 1, row++, line, kNormal, kLogWidth);
 
   Write(s, kListLeft, 3, "Keys of the program not seen yet:", kHeading);
   int column = kListLeft, list_row = 4;
   size_t missing = 0;
-  for (KeyCode k : zantp::platform::ProgramKeys()) {
+  for (KeyCode k : zantp::commands::ProgramKeys()) {
     if (seen.count(k)) continue;
     ++missing;
     std::string name = zantp::platform::KeyName(k);
@@ -62,7 +85,7 @@ void Draw(TextScreen& s, const std::deque<std::string>& log, const std::set<KeyC
   }
   std::string status = missing == 0 ? "Every key of the program has arrived."
                                     : std::to_string(missing) + " of " +
-                                          std::to_string(zantp::platform::ProgramKeys().size()) + " not seen yet.";
+                                          std::to_string(zantp::commands::ProgramKeys().size()) + " not seen yet.";
   Write(s, 1, 25, status, kHeading);
   s.SetCursor(1, 25);
 }
@@ -90,14 +113,15 @@ int main(int argc, char** argv) {
   for (;;) {
     Draw(screen, log, seen);
     KeyCode k = device.ReadKey(screen);
+    std::string description = Describe(k, k == zantp::platform::key::kPaste ? device.TakePaste() : "");
     seen.insert(k);
-    log.push_back(Line(k));
+    log.push_back(Line(k, description));
     if (log.size() > 20) log.pop_front();
     if (log_file != nullptr) {
-      std::fprintf(log_file, "%04X %s\n", k, zantp::platform::KeyName(k).c_str());
+      std::fprintf(log_file, "%04X %s\n", k, description.c_str());
       std::fflush(log_file);
     }
-    if (k == zantp::platform::key::kAltX) break;
+    if (k == zantp::platform::key::kAltX || k == zantp::platform::key::kQuit) break;
   }
   if (log_file != nullptr) std::fclose(log_file);
   return 0;

@@ -9,8 +9,8 @@
 
 #include "commands/command_context.h"
 #include "commands/work_record.h"
-#include "console/console_store_ui.h"
-#include "console/test_console_device.h"
+#include "commands/console_store_ui.h"
+#include "platform/test_console_device.h"
 #include "forms/form_test_support.h"
 #include "forms/test_field_input.h"
 #include "platform/test_file_systems.h"
@@ -38,14 +38,14 @@ inline void WriteBook(platform::FileSystem& fs, const std::string& folder,
 struct CommandFixture : ::testing::Test {
   platform::MemFileSystem mem;
   platform::FaultFileSystem faults{mem};
-  console::TestConsoleDevice device;
+  platform::TestConsoleDevice device;
   console::Console console{device};
-  console::ConsoleStoreUi ui{console};
+  commands::ConsoleStoreUi ui{console};
   store::Store store{faults, kBook, ui};
   forms::testing::ScriptedFieldInput input{console};
   ShellState shell;
   forms::FormState form;
-  forms::RecordForm recordForm{console, input, form, RecordSlotsOf(store.WorkRecord), shell.PendingAction,
+  forms::RecordForm recordForm{console, mem, input, form, RecordSlotsOf(store.WorkRecord), shell.PendingAction,
                                shell.MenuActive, ""};
   CommandContext context{console, store, shell, form, recordForm, input};
 

@@ -2,7 +2,7 @@
 
 #include "commands/store_messages.h"
 #include "commands/work_record.h"
-#include "console/show_status.h"
+#include "commands/show_status.h"
 #include "forms/form_layout.h"
 
 namespace zantp::commands {
@@ -20,7 +20,7 @@ void OpenEdit(CommandContext& c, int16_t mode) {
 // never go over a record other than the one shown.
 void EditCurrent(CommandContext& c, int16_t mode) {
   if (c.store.ActiveCount <= 0) {
-    console::ShowStatus(c.console, store::kStatusEmpty);
+    commands::ShowStatus(c.console, store::kStatusEmpty);
     return;
   }
   if (store::StoreStatus status = ReadCurrentRecord(c.store); status == store::kStatusIoError) {
@@ -53,7 +53,7 @@ void Copy(CommandContext& c, ActionName) { EditCurrent(c, kModeCopy); }
 
 void Delete(CommandContext& c, ActionName) {
   if (c.store.ActiveCount <= 0 && c.shell.MenuActive) {
-    console::ShowStatus(c.console, store::kStatusEmpty);
+    commands::ShowStatus(c.console, store::kStatusEmpty);
     return;
   }
   if (!c.shell.MenuActive && RecordIsBlank(c.store.WorkRecord)) {

@@ -1,6 +1,6 @@
 #include "commands/store_messages.h"
 
-#include "console/show_status.h"
+#include "commands/show_status.h"
 
 namespace zantp::commands {
 
@@ -83,7 +83,7 @@ void ShowStoreStatus(console::Console& console, const store::Store& store, store
   if (status == store::kStatusIoError)
     ShowStoreError(console, lead, store.LastError);
   else
-    console::ShowStatus(console, status);
+    commands::ShowStatus(console, status);
 }
 
 }  // namespace zantp::commands

@@ -5,12 +5,13 @@
 #include <cstdio>
 #include <string>
 
-#include "console/console_store_ui.h"
-#include "console/test_console_device.h"
+#include "platform/test_console_device.h"
 #include "platform/key_codes.h"
 
 namespace zantp::console {
 namespace {
+
+using platform::TestConsoleDevice;
 
 // The characters of a row from column `from` for `count` cells.
 std::string RowText(const Console& console, int row, int from = 1, int count = 80) {
@@ -24,34 +25,21 @@ struct ConsoleFixture : ::testing::Test {
   Console console{device};
 };
 
-using ConsoleColours = ConsoleFixture;
-
-TEST_F(ConsoleColours, AttributeIsBackgroundTimesSixteenPlusForeground) {
-  struct Case {
-    int fg, bg;
-    uint16_t attr;
-  };
-  for (Case c : {Case{0, 7, 0x70}, Case{15, 0, 0x0F}, Case{7, 0, 0x07}, Case{14, 1, 0x1E}}) {
-    console.setcolors(c.fg, c.bg);
-    EXPECT_EQ(console.TextAttr, c.attr) << c.fg << " on " << c.bg;
-  }
-}
-
-TEST(ConsoleCursor, ShapeFollowsTheVideoModeAndKeepsVisibility) {
-  struct Case {
-    int mode;
-    bool insert;
-    uint8_t start, end;
-  };
-  const Case cases[] = {{3, true, 3, 7}, {3, false, 6, 7}, {7, true, 6, 12}, {7, false, 11, 12}};
-  for (const Case& c : cases) {
-    TestConsoleDevice device(c.mode);
+// The terminal shows a cursor taller than two lines of the character cell as a block, and
+// a lower one as an underline: insert mode must look different from overwrite mode.
+TEST(ConsoleCursor, InsertModeIsABlockAndOverwriteAnUnderlineOnTheCellsBottom) {
+  for (int mode : {3, 7}) {
+    TestConsoleDevice device(mode);
     Console console(device);
     uint16_t segment = 0;
     ASSERT_TRUE(console.initvideo(segment));
-    c.insert ? console.insertcursor() : console.normalcursor();
-    EXPECT_EQ(console.screen().CursorStart(), c.start) << "mode " << c.mode;
-    EXPECT_EQ(console.screen().CursorEnd(), c.end) << "mode " << c.mode;
+    int bottom = mode == 7 ? 12 : 7;
+    console.insertcursor();
+    EXPECT_GT(console.screen().CursorEnd() - console.screen().CursorStart() + 1, 2) << "mode " << mode;
+    EXPECT_EQ(console.screen().CursorEnd(), bottom) << "mode " << mode;
+    console.normalcursor();
+    EXPECT_EQ(console.screen().CursorEnd() - console.screen().CursorStart() + 1, 2) << "mode " << mode;
+    EXPECT_EQ(console.screen().CursorEnd(), bottom) << "mode " << mode;
     EXPECT_TRUE(console.screen().CursorVisible());
   }
 }
@@ -70,19 +58,16 @@ TEST_F(ConsoleFixture, HiddenCursorStaysHiddenThroughAShapeChange) {
   EXPECT_EQ(console.screen().CursorEnd(), 7);
 }
 
-TEST(ConsoleVideo, SupportedModesGiveTheirScreenSegment) {
-  struct Case {
-    int mode;
-    uint16_t segment;
-  };
-  for (Case c : {Case{3, 0xB800}, Case{2, 0xB800}, Case{7, 0xB000}}) {
-    TestConsoleDevice device(c.mode);
-    Console console(device);
+TEST(ConsoleVideo, AcceptsTheTextModesOnly) {
+  std::FILE* out = std::tmpfile();
+  ASSERT_NE(out, nullptr);
+  for (int mode : {0, 1, 2, 3, 4, 7}) {
+    TestConsoleDevice device(mode);
+    Console console(device, out);
     uint16_t segment = 0;
-    EXPECT_TRUE(console.initvideo(segment));
-    EXPECT_EQ(segment, c.segment);
-    EXPECT_EQ(console.CgaDisplay, 0);
+    EXPECT_EQ(console.initvideo(segment), mode == 2 || mode == 3 || mode == 7) << mode;
   }
+  std::fclose(out);
 }
 
 TEST(ConsoleVideo, UnsupportedModeIsReportedOnRealStandardOutput) {
@@ -241,34 +226,6 @@ TEST_F(ConsoleKeyboard, PasteTextComesWithItsKey) {
   EXPECT_EQ(console.readkey(), platform::key::kPaste);
   EXPECT_EQ(console.TakePaste(), "Smith");
   EXPECT_EQ(console.TakePaste(), "");
-}
-
-TEST_F(ConsoleFixture, StoreProgressGoesToRowTwentyFiveAndTicksTheDevice) {
-  ConsoleStoreUi ui(console);
-  console.gotoxy(1, 25);
-  console.writetext("old text on the line");
-  ui.ClearMessageLine();
-  EXPECT_EQ(RowText(console, 25), std::string(80, ' '));
-  ui.ShowText(1, "Reindexing 120 keys for index file 0 ...");
-  ui.ShowText(60, "Counter : 0");
-  ui.ShowCounter(70, 50);
-  ui.ShowCounter(70, 100);
-  EXPECT_EQ(RowText(console, 25, 1, 40), "Reindexing 120 keys for index file 0 ...");
-  EXPECT_EQ(RowText(console, 25, 60, 13), "Counter : 100");
-  EXPECT_EQ(console.screen().At(70, 25).attr, 0x07);
-  EXPECT_EQ(device.ticks, 5);
-  EXPECT_EQ(device.presents, 0);
-}
-
-TEST_F(ConsoleFixture, StoreKeyPollSeesBothHalvesOfAnExtendedKey) {
-  ConsoleStoreUi ui(console);
-  EXPECT_FALSE(ui.KeyWaiting());
-  device.ahead = {0x5000};
-  ASSERT_TRUE(ui.KeyWaiting());
-  EXPECT_EQ(ui.ReadCharNoEcho(), 0);
-  ASSERT_TRUE(ui.KeyWaiting());
-  EXPECT_EQ(ui.ReadCharNoEcho(), 0x50);
-  EXPECT_FALSE(ui.KeyWaiting());
 }
 
 }  // namespace

@@ -4,12 +4,11 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <array>
 #include <cassert>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
+#include <memory>
 
 namespace zantp::console {
 
@@ -29,32 +28,32 @@ bool RectangleOnScreen(int left, int top, int right, int bottom) {
 
 // Reads the image into buffer, which is first cleared to blanks in the normal colours
 // (what a short file leaves in the rest of the rectangle). False when nothing came.
-bool ReadImage(const char* name, std::array<uint8_t, kImageBufferSize>& buffer) {
-  std::FILE* file = std::fopen(name, "rb");
-  if (file == nullptr) return false;
+bool ReadImage(platform::FileSystem& files, const char* name, std::array<uint8_t, kImageBufferSize>& buffer) {
+  std::unique_ptr<platform::File> file;
+  if (!files.OpenForReading(name, &file).ok()) return false;
   uint8_t header[kHeaderSize] = {};
-  if (std::fread(header, 1, kHeaderSize, file) == 0) {
-    std::fclose(file);
-    return false;
-  }
+  size_t headerGot = 0;
+  if (!file->Read(0, header, kHeaderSize, &headerGot).ok() || headerGot == 0) return false;
   size_t imageLength = kImageLengthBase + header[5];
   size_t wanted = std::min(imageLength + kReadSlack, buffer.size());
   for (size_t i = 0; i < buffer.size(); i += 2) {
     buffer[i] = ' ';
     buffer[i + 1] = 0x07;
   }
-  size_t got = std::fread(buffer.data(), 1, wanted, file);
-  std::fclose(file);
+  // The image follows what the header read took; what a failing read brought still counts,
+  // as a short file's bytes do.
+  size_t got = 0;
+  file->Read(headerGot, buffer.data(), wanted, &got);
   return got > 0;
 }
 
-void LoadDirect(Console& console, const char* name, uint16_t& ScreenLoaded, int border, int left,
-                int top, int right, int bottom) {
+void LoadDirect(Console& console, platform::FileSystem& files, const char* name, uint16_t& ScreenLoaded,
+                int border, int left, int top, int right, int bottom) {
   ScreenLoaded = 0;
   assert(RectangleOnScreen(left, top, right, bottom));
   if (!RectangleOnScreen(left, top, right, bottom)) return;
   std::array<uint8_t, kImageBufferSize> buffer;
-  if (!ReadImage(name, buffer)) return;
+  if (!ReadImage(files, name, buffer)) return;
   console.cgaoff();
   uint8_t* memory = console.screen().Memory();
   size_t width = static_cast<size_t>(right - left + 1) * 2;
@@ -87,11 +86,9 @@ void AskResidentScreen(Console& console, const char* name, uint16_t& ScreenLoade
   ScreenLoaded = 1;
 }
 
-void AskResidentFile(Console& console, const char* name, uint16_t& ScreenLoaded) {
+void AskResidentFile(Console& console, platform::FileSystem& files, const char* name, uint16_t& ScreenLoaded) {
   ScreenLoaded = 0;
-  std::string path = std::string(name) + ".SCR";
-  std::error_code error;
-  if (!std::filesystem::exists(path, error)) return;
+  if (!files.Exists(std::string(name) + ".SCR")) return;
   console.gotoxy(1, 1);
   std::string command = std::string("~x:d=") + name + "/";
   console.writetext(command.c_str());
@@ -100,38 +97,32 @@ void AskResidentFile(Console& console, const char* name, uint16_t& ScreenLoaded)
 
 }  // namespace
 
-void loadscreen(Console& console, const char* name, uint16_t segment, uint16_t& ScreenLoaded,
-                int mode, int border, const char* effect, int left, int top, int right,
-                int bottom) {
+void loadscreen(Console& console, platform::FileSystem& files, const char* name, uint16_t segment,
+                uint16_t& ScreenLoaded, int mode, int border, const char* effect, int left, int top,
+                int right, int bottom) {
   (void)segment;
   switch (mode) {
     case kLoadResidentScreen:
       AskResidentScreen(console, name, ScreenLoaded, effect, left, top, right, bottom);
       break;
     case kLoadResidentFile:
-      AskResidentFile(console, name, ScreenLoaded);
+      AskResidentFile(console, files, name, ScreenLoaded);
       break;
     default:
-      LoadDirect(console, name, ScreenLoaded, border, left, top, right, bottom);
+      LoadDirect(console, files, name, ScreenLoaded, border, left, top, right, bottom);
   }
 }
 
-std::string ProgramFolder() {
-  std::error_code error;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return "";
-  return exe.parent_path().string();
-}
-
-void loadformscreen(Console& console, uint16_t& ScreenLoaded, const std::string& programFolder) {
+void loadformscreen(Console& console, platform::FileSystem& files, uint16_t& ScreenLoaded,
+                    const std::string& programFolder) {
   console.setcolors(15, 0);
-  loadscreen(console, kFormScreenName, console.VideoSegment, ScreenLoaded, kLoadDirect, 4, "", 8,
-             8, 72, 23);
+  loadscreen(console, files, kFormScreenName, console.VideoSegment, ScreenLoaded, kLoadDirect, 4, "",
+             8, 8, 72, 23);
   if (ScreenLoaded) return;
   if (!programFolder.empty()) {
     std::string fallback = programFolder + "/" + kFormScreenName;
-    loadscreen(console, fallback.c_str(), console.VideoSegment, ScreenLoaded, kLoadDirect, 4, "",
-               8, 8, 72, 23);
+    loadscreen(console, files, fallback.c_str(), console.VideoSegment, ScreenLoaded, kLoadDirect, 4,
+               "", 8, 8, 72, 23);
     if (ScreenLoaded) return;
   }
   console.gotoxy(1, 2);

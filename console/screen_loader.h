@@ -3,13 +3,14 @@
 // memory holds them) by copying it straight into the console's screen memory, or writes
 // the command text for a resident screen-display program. It never ends the program and
 // shows no message; ScreenLoaded says whether the screen was shown, and on every failure
-// the screen and border are left as they were.
+// the screen and border are left as they were. Files are read through the file layer.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "console/console.h"
+#include "platform/file.h"
 
 namespace zantp::console {
 
@@ -24,20 +25,18 @@ inline constexpr size_t kImageBufferSize = 4128;
 // name is the file name as given (direct load), or the screen's name (modes 2 and 3).
 // segment is the console's VideoSegment; this port has one screen memory, so it only
 // names it. The rectangle (1-based, inclusive) must lie on the screen.
-void loadscreen(Console& console, const char* name, uint16_t segment, uint16_t& ScreenLoaded,
-                int mode, int border, const char* effect, int left, int top, int right,
-                int bottom);
+void loadscreen(Console& console, platform::FileSystem& files, const char* name, uint16_t segment,
+                uint16_t& ScreenLoaded, int mode, int border, const char* effect, int left, int top,
+                int right, int bottom);
 
 // The screen file of the forms.
 inline constexpr const char* kFormScreenName = "ZANTP.SCR";
 
-// The folder of the program's own files: the folder of the running executable, where
-// the build and the install put ZANTP.SCR. Empty when it cannot be found.
-std::string ProgramFolder();
-
 // Shows the forms' background: colours 15 on 0, then ZANTP.SCR from the current
-// directory, else from programFolder, with border 4 and the rectangle 8, 8, 72, 23. When
-// both fail it says so on rows 2 and 3 through standard output; the form goes on without.
-void loadformscreen(Console& console, uint16_t& ScreenLoaded, const std::string& programFolder);
+// directory, else from programFolder (the program's, platform::ProgramFolder), with border
+// 4 and the rectangle 8, 8, 72, 23. When both fail it says so on rows 2 and 3 through
+// standard output; the form goes on without.
+void loadformscreen(Console& console, platform::FileSystem& files, uint16_t& ScreenLoaded,
+                    const std::string& programFolder);
 
 }  // namespace zantp::console

@@ -1,20 +1,20 @@
 #include "console/screen_loader.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "console/test_console_device.h"
+#include "platform/file.h"
+#include "platform/test_console_device.h"
+#include "platform/test_file_systems.h"
 
 namespace zantp::console {
 namespace {
 
-namespace fs = std::filesystem;
+using platform::TestConsoleDevice;
 
 // A full-screen file: header with the given length bytes, then 4000 bytes where the cell
 // at (c, r) holds 'A' + (r - 1) % 26 and the attribute (c + r) & 0x7F.
@@ -32,35 +32,21 @@ platform::Cell FileCell(int c, int r) {
   return platform::Cell{static_cast<uint8_t>('A' + (r - 1) % 26), static_cast<uint8_t>((c + r) & 0x7F)};
 }
 
-// Runs each test in a fresh folder that is also the current directory.
+// The files live in memory; "program/" stands for the folder of the program.
 struct ScreenLoader : ::testing::Test {
   void SetUp() override {
-    old_ = fs::current_path();
-    dir_ = fs::path(::testing::TempDir()) /
-           ("screen_loader_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "program");
-    fs::current_path(dir_);
     // Something on every cell, so that untouched cells can be told from loaded ones.
     for (int r = 1; r <= 25; ++r)
       for (int c = 1; c <= 80; ++c) console.screen().At(c, r) = platform::Cell{'#', 0x4E};
     console.gotoxy(33, 4);
     before_.assign(console.screen().Memory(), console.screen().Memory() + 4000);
   }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
 
-  void Write(const std::string& name, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
+  void Write(const std::string& name, const std::vector<uint8_t>& bytes) { files.Bytes(name) = bytes; }
   uint16_t Load(const char* name, int left = 8, int top = 8, int right = 72, int bottom = 23,
                 int mode = kLoadDirect, const char* effect = "") {
     uint16_t loaded = 99;
-    loadscreen(console, name, 0xB800, loaded, mode, 4, effect, left, top, right, bottom);
+    loadscreen(console, files, name, 0xB800, loaded, mode, 4, effect, left, top, right, bottom);
     return loaded;
   }
   bool ScreenUnchanged() {
@@ -73,9 +59,9 @@ struct ScreenLoader : ::testing::Test {
     return text;
   }
 
+  platform::MemFileSystem files;
   TestConsoleDevice device;
   Console console{device};
-  fs::path old_, dir_;
   std::vector<uint8_t> before_;
 };
 
@@ -185,7 +171,7 @@ TEST_F(ScreenLoader, FormScreenComesFromTheCurrentDirectoryFirst) {
   Write("ZANTP.SCR", other);
   Write("program/ZANTP.SCR", ScreenFile());
   uint16_t loaded = 0;
-  loadformscreen(console, loaded, (dir_ / "program").string());
+  loadformscreen(console, files, loaded, "program");
   EXPECT_EQ(loaded, 1);
   EXPECT_EQ(console.screen().At(8, 8).ch, '*');
   EXPECT_EQ(console.TextAttr, 0x0F);
@@ -194,7 +180,7 @@ TEST_F(ScreenLoader, FormScreenComesFromTheCurrentDirectoryFirst) {
 TEST_F(ScreenLoader, FormScreenFallsBackToTheProgramFolderSilently) {
   Write("program/ZANTP.SCR", ScreenFile());
   uint16_t loaded = 0;
-  loadformscreen(console, loaded, (dir_ / "program").string());
+  loadformscreen(console, files, loaded, "program");
   EXPECT_EQ(loaded, 1);
   EXPECT_EQ(console.screen().At(8, 8), FileCell(8, 8));
   EXPECT_EQ(RowText(2, 1, 10), std::string(10, '#'));
@@ -203,8 +189,8 @@ TEST_F(ScreenLoader, FormScreenFallsBackToTheProgramFolderSilently) {
 
 TEST_F(ScreenLoader, MissingFormScreenIsReportedOnRowsTwoAndThree) {
   uint16_t loaded = 1;
-  std::string folder = (dir_ / "program").string();
-  loadformscreen(console, loaded, folder);
+  std::string folder = "program";
+  loadformscreen(console, files, loaded, folder);
   EXPECT_EQ(loaded, 0);
   EXPECT_EQ(RowText(2, 1, 23), "Screen ZANTP not found#");
   std::string second = "in current directory nor in " + folder + "/";
@@ -213,23 +199,26 @@ TEST_F(ScreenLoader, MissingFormScreenIsReportedOnRowsTwoAndThree) {
   EXPECT_EQ(console.screen().Border(), 0);
 }
 
-TEST(ProgramFolder, IsTheFolderOfTheRunningExecutable) {
-  std::string folder = ProgramFolder();
-  ASSERT_FALSE(folder.empty());
-  EXPECT_TRUE(fs::exists(fs::path(folder) / "console_screen_loader_test"));
-}
-
+// The screen file that the build puts beside the program, read from the disk as the
+// program finds it: in the program's folder when the current directory has none.
 TEST_F(ScreenLoader, BuiltScreenFileHasTheFrameAroundFreeFieldCells) {
-  std::ifstream in(ZANTP_BUILT_SCREEN_FILE, std::ios::binary);
-  ASSERT_TRUE(in) << ZANTP_BUILT_SCREEN_FILE;
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ASSERT_EQ(bytes.size(), 4007u);
-  EXPECT_EQ((std::vector<uint8_t>(bytes.begin(), bytes.begin() + 7)),
+  std::string built = ZANTP_BUILT_SCREEN_FILE;
+  std::string folder = built.substr(0, built.rfind('/'));
+  platform::FileSystem& disk = platform::PosixFileSystem();
+  std::unique_ptr<platform::File> file;
+  ASSERT_TRUE(disk.OpenForReading(built, &file).ok()) << built;
+  uint64_t length = 0;
+  ASSERT_TRUE(file->Length(&length).ok());
+  ASSERT_EQ(length, 4007u);
+  uint8_t header[7];
+  size_t got = 0;
+  ASSERT_TRUE(file->Read(0, header, 7, &got).ok());
+  EXPECT_EQ((std::vector<uint8_t>(header, header + 7)),
             (std::vector<uint8_t>{0xFD, 0x00, 0xB8, 0x00, 0x00, 0xA0, 0x0F}));
 
-  Write("ZANTP.SCR", bytes);
+  ASSERT_FALSE(disk.Exists(kFormScreenName)) << "the test runs where no ZANTP.SCR lies";
   uint16_t loaded = 0;
-  loadformscreen(console, loaded, "");
+  loadformscreen(console, disk, loaded, folder);
   ASSERT_EQ(loaded, 1);
   auto ch = [&](int c, int r) { return console.screen().At(c, r).ch; };
   EXPECT_EQ(ch(8, 8), 0xC9);

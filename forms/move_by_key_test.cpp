@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
-#include "console/test_console_device.h"
+#include "platform/test_console_device.h"
 #include "forms/test_field_input.h"
 
 namespace zantp::forms {
@@ -42,7 +42,7 @@ TEST(MoveByKey, MovesOrEndsByTheKeyThatEndedTheField) {
       {"F2 past the last field ends as Enter", 8, 0x3C00, 1, 1, key::kEnter},
       {"Tab on the last field stays", 8, key::kTab, 8, 0, key::kTab},
   };
-  console::TestConsoleDevice device;
+  platform::TestConsoleDevice device;
   console::Console console(device);
   testing::ScriptedFieldInput input(console);
   for (const Case& c : cases) {
@@ -57,7 +57,7 @@ TEST(MoveByKey, MovesOrEndsByTheKeyThatEndedTheField) {
 }
 
 TEST(MoveByKey, APendingActionEndsTheFormWithoutMoving) {
-  console::TestConsoleDevice device;
+  platform::TestConsoleDevice device;
   console::Console console(device);
   testing::ScriptedFieldInput input(console);
   FormState form;

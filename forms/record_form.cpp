@@ -22,10 +22,11 @@ std::string_view WithoutTrailingBlanks(std::string_view text) {
 
 }  // namespace
 
-RecordForm::RecordForm(console::Console& console, FieldInput& input, FormState& state,
-                       RecordSlots record, const std::string_view& pendingAction,
+RecordForm::RecordForm(console::Console& console, platform::FileSystem& files, FieldInput& input,
+                       FormState& state, RecordSlots record, const std::string_view& pendingAction,
                        const uint16_t& menuActive, std::string programFolder)
     : console_(console),
+      files_(files),
       input_(input),
       state_(state),
       record_(record),
@@ -36,7 +37,7 @@ RecordForm::RecordForm(console::Console& console, FieldInput& input, FormState& 
 void RecordForm::ShowBackground() {
   state_.FormShown = 1;
   state_.CurrentField = 1;
-  console::loadformscreen(console_, state_.ScreenLoaded, programFolder_);
+  console::loadformscreen(console_, files_, state_.ScreenLoaded, programFolder_);
 }
 
 bool RecordForm::EditField(int k) {

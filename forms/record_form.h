@@ -14,15 +14,17 @@
 #include "forms/field_input.h"
 #include "forms/form_state.h"
 #include "forms/record_slots.h"
+#include "platform/file.h"
 
 namespace zantp::forms {
 
 class RecordForm {
  public:
   // record: the fields of the record the form shows and edits (WorkRecord). pendingAction
-  // and menuActive are the shell's, read at every field. programFolder is where the screen
-  // file is looked for when the current folder has none.
-  RecordForm(console::Console& console, FieldInput& input, FormState& state, RecordSlots record,
+  // and menuActive are the shell's, read at every field. The screen file is read through
+  // files, from the current folder or else from programFolder.
+  RecordForm(console::Console& console, platform::FileSystem& files, FieldInput& input, FormState& state,
+             RecordSlots record,
              const std::string_view& pendingAction, const uint16_t& menuActive,
              std::string programFolder);
 
@@ -47,6 +49,7 @@ class RecordForm {
   bool EditField(int k);
 
   console::Console& console_;
+  platform::FileSystem& files_;
   FieldInput& input_;
   FormState& state_;
   RecordSlots record_;

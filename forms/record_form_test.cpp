@@ -5,10 +5,11 @@
 #include <array>
 #include <cstring>
 
-#include "console/test_console_device.h"
+#include "platform/test_console_device.h"
 #include "forms/form_test_support.h"
 #include "forms/move_by_key.h"
 #include "forms/test_field_input.h"
+#include "platform/test_file_systems.h"
 
 namespace zantp::forms {
 namespace {
@@ -21,14 +22,15 @@ using testing::TypeText;
 constexpr std::array<int, 8> kOffsets = {0, 14, 41, 91, 130, 149, 164, 213};
 
 struct RecordFormFixture : ::testing::Test {
-  console::TestConsoleDevice device;
+  platform::TestConsoleDevice device;
   console::Console console{device};
   testing::ScriptedFieldInput input{console};
   FormState state;
   std::array<uint8_t, 272> record{};
   std::string_view pending;
   uint16_t menuActive = 1;
-  RecordForm form{console, input, state, Slots(), pending, menuActive, ""};
+  platform::MemFileSystem files;
+  RecordForm form{console, files, input, state, Slots(), pending, menuActive, ""};
 
   RecordSlots Slots() {
     RecordSlots slots;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/test_console_device.h"
+#include "platform/test_console_device.h"
 #include "menus/test_screen.h"
 #include "platform/key_codes.h"
 
@@ -26,7 +26,7 @@ KeyCode Char(char c) { return static_cast<KeyCode>(key::ScanCodeOf(c) << 8 | sta
 // a pattern on rows 1 to 24, and a yes/no field that takes Y and N and ends on Esc, Enter
 // and the quit event.
 struct Program {
-  console::TestConsoleDevice device;
+  platform::TestConsoleDevice device;
   console::Console console{device};
 
   ActionName PendingAction;

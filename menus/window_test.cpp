@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console/test_console_device.h"
+#include "platform/test_console_device.h"
 #include "menus/menu_definitions.h"
 #include "menus/test_screen.h"
 #include "platform/key_codes.h"
@@ -19,7 +19,7 @@ using testing::PatternCell;
 using testing::RowText;
 
 struct WindowFixture : ::testing::Test {
-  console::TestConsoleDevice device;
+  platform::TestConsoleDevice device;
   console::Console console{device};
   platform::TextScreen& screen = console.screen();
 

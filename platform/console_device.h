@@ -1,11 +1,10 @@
 // A back end that presents a TextScreen and delivers keys: the terminal for the program,
-// a headless one for tests. KeyCodes are 16-bit as the PC keyboard BIOS delivers them:
-// scan code in the high byte, character in the low byte (Enter 0x1C0D, Alt-A 0x1E00).
+// a headless one for tests (platform/test_console_device.h). KeyCodes are 16-bit as the PC
+// keyboard BIOS delivers them: scan code in the high byte, character in the low byte
+// (Enter 0x1C0D, Alt-A 0x1E00).
 #pragma once
 
 #include <cstdint>
-#include <deque>
-#include <stdexcept>
 #include <string>
 
 #include "platform/text_screen.h"
@@ -40,42 +39,6 @@ class ConsoleDevice {
   // and takes it again afterwards; the next Present then draws the whole screen.
   virtual void Suspend() {}
   virtual void Resume() {}
-};
-
-// Thrown by the headless device when a test's script of keys has run out.
-struct KeysExhausted : std::runtime_error {
-  KeysExhausted() : std::runtime_error("the script of keys has run out") {}
-};
-
-// No terminal: keys come from a script, presenting counts, beeps are counted.
-class HeadlessDevice final : public ConsoleDevice {
- public:
-  explicit HeadlessDevice(int mode = 3) : mode_(mode) {}
-  int VideoMode() override { return mode_; }
-  void Present(const TextScreen&) override { ++presents; }
-  KeyCode ReadKey(const TextScreen& screen) override {
-    Present(screen);
-    if (keys.empty()) throw KeysExhausted();
-    KeyCode k = keys.front();
-    keys.pop_front();
-    return k;
-  }
-  bool KeyWaiting() override { return !keys.empty(); }
-  std::string TakePaste() override {
-    if (pastes.empty()) return {};
-    std::string text = std::move(pastes.front());
-    pastes.pop_front();
-    return text;
-  }
-  void Beep() override { ++beeps; }
-
-  std::deque<KeyCode> keys;
-  std::deque<std::string> pastes;  // one text for each kPaste in keys
-  long presents = 0;
-  long beeps = 0;
-
- private:
-  int mode_;
 };
 
 }  // namespace zantp::platform

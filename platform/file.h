@@ -12,24 +12,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/status.h"
+
 namespace zantp::platform {
-
-// Result of a file service: ok, or the errno-style code and a message naming the file.
-class Status {
- public:
-  Status() = default;
-  static Status Ok() { return Status(); }
-  static Status Error(int code, std::string message) { return Status(code, std::move(message)); }
-
-  bool ok() const { return code_ == 0; }
-  int code() const { return code_; }
-  const std::string& message() const { return message_; }
-
- private:
-  Status(int code, std::string message) : code_(code), message_(std::move(message)) {}
-  int code_ = 0;
-  std::string message_;
-};
 
 // One open file, readable and writable.
 class File {
@@ -57,6 +42,9 @@ class FileSystem {
   virtual ~FileSystem() = default;
   // Opens an existing file for reading and writing.
   virtual Status Open(const std::string& path, std::unique_ptr<File>* file) = 0;
+  // Opens an existing file that the program only reads (the screen file, which may lie in
+  // a folder the user cannot write to); its File refuses writes. By default, Open.
+  virtual Status OpenForReading(const std::string& path, std::unique_ptr<File>* file) { return Open(path, file); }
   // Creates the file, or truncates it when it exists, and opens it for reading and writing.
   virtual Status Create(const std::string& path, std::unique_ptr<File>* file) = 0;
   virtual bool Exists(const std::string& path) = 0;

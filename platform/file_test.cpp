@@ -78,5 +78,17 @@ TEST(FaultFileSystem, FailsTheNthWriteAndSyncOnly) {
   EXPECT_EQ(fs.syncs(), 2);
 }
 
+TEST(PosixFileSystem, OpensForReadingAFileNobodyMayWrite) {
+  // The running program's own file can be read, never opened for writing (not even by root).
+  std::unique_ptr<File> f;
+  EXPECT_FALSE(PosixFileSystem().Open("/proc/self/exe", &f).ok());
+  ASSERT_TRUE(PosixFileSystem().OpenForReading("/proc/self/exe", &f).ok());
+  char magic[4] = {};
+  size_t got = 0;
+  ASSERT_TRUE(f->Read(0, magic, 4, &got).ok());
+  EXPECT_EQ(std::string(magic, got), "\x7f" "ELF");
+  EXPECT_FALSE(f->Write(0, "x", 1).ok());
+}
+
 }  // namespace
 }  // namespace zantp::platform

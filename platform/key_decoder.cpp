@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <utility>
 
 #include "platform/cp437.h"
 #include "platform/key_codes.h"
+#include "platform/utf8.h"
 
 namespace zantp::platform {
 
@@ -217,7 +219,17 @@ DecodeResult DecodeCsi(std::string_view in, bool settled) {
   switch (f) {
     case '~':
       if (param(0, 0) == 27) return Key(length, ModifiedCharacter(param(2, -1), modifier));
+      if (param(0, 0) == 200 && count == 1) return {DecodeStatus::kPasteBegins, length, 0};
       return Key(length, WithModifier(TildeKey(param(0, 0)), modifier));
+    // st with its keypad in normal mode sends the editing commands of its terminal for Del
+    // (delete character), Ins (insert mode) and Ctrl-End (erase below).
+    case 'P':
+      if (count == 0) return Key(length, key::kDel);
+      break;
+    case 'h':
+      return Key(length, count == 1 && param(0, 0) == 4 ? key::kIns : 0);
+    case 'J':
+      return Key(length, count == 0 ? key::kCtrlEnd : 0);
     case '^':  // rxvt: Ctrl with the key of the number
       return Key(length, WithModifier(TildeKey(param(0, 0)), 5));
     case 'u':
@@ -227,8 +239,9 @@ DecodeResult DecodeCsi(std::string_view in, bool settled) {
     case 'a': case 'b': case 'c': case 'd':  // rxvt: Shift with an arrow
       return Key(length, LetterKey(static_cast<char>(f - 'a' + 'A')));
     default:
-      return Key(length, WithModifier(LetterKey(f), modifier));
+      break;
   }
+  return Key(length, WithModifier(LetterKey(f), modifier));
 }
 
 // SS3: ESC O letter, with an optional modifier digit before the letter.
@@ -249,36 +262,22 @@ DecodeResult DecodeSs3(std::string_view in, bool settled) {
   return Key(length, KeypadKey(f));
 }
 
-// A key of bytes >= 0x80 with the meta bit: Alt with the key of the low seven bits.
-DecodeResult Meta(uint8_t b) { return Key(1, AltOf(ByteKey(b & 0x7F))); }
-
-DecodeResult DecodeUtf8(std::string_view in, const KeyDecoderOptions& options, bool settled) {
-  auto b = static_cast<uint8_t>(in[0]);
-  if (!options.utf8) return Meta(b);
-  size_t length = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
-  auto meta_or_drop = [&] {
-    uint8_t low = b & 0x7F;
-    bool letter = (low >= 'a' && low <= 'z') || (low >= 'A' && low <= 'Z');
-    // Followed by continuation bytes it was meant as UTF-8, only broken.
-    bool continued = in.size() > 1 && (static_cast<uint8_t>(in[1]) & 0xC0) == 0x80;
-    return letter && !continued ? Meta(b) : Swallow(1);
-  };
-  if (length == 0) return meta_or_drop();
-  char32_t cp = b & (0xFF >> (length + 1));
-  for (size_t k = 1; k < length; ++k) {
-    if (k >= in.size()) return settled ? meta_or_drop() : Incomplete();
-    auto c = static_cast<uint8_t>(in[k]);
-    // Continuation bytes, without overlong forms, surrogates or code points past U+10FFFF.
-    uint8_t lo = 0x80, hi = 0xBF;
-    if (k == 1 && b == 0xE0) lo = 0xA0;
-    if (k == 1 && b == 0xED) hi = 0x9F;
-    if (k == 1 && b == 0xF0) lo = 0x90;
-    if (k == 1 && b == 0xF4) hi = 0x8F;
-    if (c < lo || c > hi) return meta_or_drop();
-    cp = cp << 6 | (c & 0x3F);
+// A byte from 0x80 up. A well-formed UTF-8 sequence is its character whatever the locale
+// (two bytes that form one are almost never two eighth-bit Alt keys typed within a
+// millisecond); a character that code page 437 lacks is kUnstorable. A byte that begins no
+// sequence is the eighth-bit Alt that some terminals send; one that continuation bytes
+// follow was meant as UTF-8, only broken, and goes with them.
+DecodeResult DecodeHighByte(std::string_view in, bool settled) {
+  Utf8Char c = DecodeUtf8(in);
+  if (c.status == Utf8Status::kCutShort && !settled) return Incomplete();
+  if (c.status == Utf8Status::kCharacter) {
+    auto byte = UnicodeToCp437(c.code_point);
+    return Key(c.length, byte ? KeyCode{*byte} : key::kUnstorable);
   }
-  auto byte = UnicodeToCp437(cp);
-  return byte ? Key(length, *byte) : Swallow(length);
+  size_t broken = 1;
+  while (broken < in.size() && broken < 4 && (static_cast<uint8_t>(in[broken]) & 0xC0) == 0x80) ++broken;
+  if (broken > 1) return Swallow(broken);
+  return Key(1, AltOf(ByteKey(static_cast<uint8_t>(in[0]) & 0x7F)));
 }
 
 DecodeResult DecodeEscape(std::string_view in, const KeyDecoderOptions& options, bool settled);
@@ -291,11 +290,12 @@ DecodeResult DecodeAlt(std::string_view in, const KeyDecoderOptions& options, bo
     if (rest.size() == 1) return settled ? Key(1, key::kEsc) : Incomplete();
     if (rest[1] != '[' && rest[1] != 'O') return Key(1, key::kEsc);
     DecodeResult r = DecodeEscape(rest, options, settled);
+    if (r.status == DecodeStatus::kPasteBegins) return Key(1, key::kEsc);
     if (r.status == DecodeStatus::kKey) return Key(r.length + 1, AltOf(r.key));
     if (r.status == DecodeStatus::kSwallowed) return Swallow(r.length + 1);
     return r;
   }
-  DecodeResult r = static_cast<uint8_t>(rest[0]) >= 0x80 ? DecodeUtf8(rest, options, settled)
+  DecodeResult r = static_cast<uint8_t>(rest[0]) >= 0x80 ? DecodeHighByte(rest, settled)
                                                          : Key(1, ByteKey(static_cast<uint8_t>(rest[0])));
   if (r.status == DecodeStatus::kIncomplete) return r;
   if (r.status == DecodeStatus::kSwallowed) return Swallow(r.length + 1);
@@ -338,9 +338,44 @@ DecodeResult DecodeEscape(std::string_view in, const KeyDecoderOptions& options,
 DecodeResult DecodeKey(std::string_view bytes, const KeyDecoderOptions& options, bool settled) {
   auto b = static_cast<uint8_t>(bytes[0]);
   if (b == kEscByte) return DecodeEscape(bytes, options, settled);
-  if (b >= 0x80) return DecodeUtf8(bytes, options, settled);
+  if (b >= 0x80) return DecodeHighByte(bytes, settled);
   return Key(1, ByteKey(b));
 }
+
+namespace {
+
+constexpr std::string_view kPasteEnd = "\x1b[201~";
+
+// A paste's bytes (UTF-8) as code page 437 text: what the code page cannot store is 0x00,
+// line ends and tabs stay their control bytes, other control characters are no text and go.
+std::string PasteText(std::string_view raw) {
+  std::string text;
+  text.reserve(raw.size());
+  for (size_t at = 0; at < raw.size();) {
+    Utf8Char c = DecodeUtf8(raw.substr(at));
+    at += c.length;
+    if (c.status != Utf8Status::kCharacter) {
+      text += '\0';
+      continue;
+    }
+    char32_t cp = c.code_point;
+    if (cp == '\r' || cp == '\n' || cp == '\t') {
+      text += static_cast<char>(cp);
+    } else if (cp >= 0x20 && cp != 0x7F && !(cp >= 0x80 && cp < 0xA0)) {
+      text += static_cast<char>(UnicodeToCp437(cp).value_or(0));
+    }
+  }
+  return text;
+}
+
+// How many bytes at the end of s could be the start of the paste's end marker.
+size_t EndMarkerStart(std::string_view s) {
+  for (size_t n = std::min(s.size(), kPasteEnd.size() - 1); n > 0; --n)
+    if (s.substr(s.size() - n) == kPasteEnd.substr(0, n)) return n;
+  return 0;
+}
+
+}  // namespace
 
 void KeyDecoder::Feed(std::string_view bytes) {
   pending_.append(bytes);
@@ -352,18 +387,69 @@ void KeyDecoder::Settle() { Decode(true); }
 KeyCode KeyDecoder::PopKey() {
   KeyCode k = keys_.front();
   keys_.pop_front();
+  taken_paste_.clear();
+  if (k == key::kPaste) {
+    taken_paste_ = std::move(pastes_.front());
+    pastes_.pop_front();
+  }
   return k;
 }
+
+std::string KeyDecoder::TakePaste() { return std::exchange(taken_paste_, {}); }
 
 void KeyDecoder::Decode(bool settled) {
   size_t pos = 0;
   while (pos < pending_.size()) {
+    if (in_paste_) {
+      pos = TakePasteBytes(pos);
+      if (in_paste_) break;
+      continue;
+    }
     DecodeResult r = DecodeKey(std::string_view(pending_).substr(pos), options_, settled);
     if (r.status == DecodeStatus::kIncomplete) break;
     if (r.status == DecodeStatus::kKey) keys_.push_back(r.key);
+    if (r.status == DecodeStatus::kPasteBegins) in_paste_ = true;
     pos += std::max<size_t>(r.length, 1);
   }
   pending_.erase(0, pos);
+  if (in_paste_ && settled) {
+    // The bytes stopped without the end marker: what came is the paste.
+    paste_ += pending_;
+    pending_.clear();
+    DeliverPaste(paste_.size());
+    in_paste_ = false;
+  }
+}
+
+size_t KeyDecoder::TakePasteBytes(size_t pos) {
+  std::string_view rest = std::string_view(pending_).substr(pos);
+  size_t end = rest.find(kPasteEnd);
+  if (end != std::string_view::npos) {
+    paste_.append(rest.substr(0, end));
+    DeliverPaste(paste_.size());
+    in_paste_ = false;
+    return pos + end + kPasteEnd.size();
+  }
+  size_t keep = EndMarkerStart(rest);
+  paste_.append(rest.substr(0, rest.size() - keep));
+  if (paste_.size() >= kPasteLimit) {
+    // A paste this long (or one whose end marker was lost) comes in parts, cut where no
+    // UTF-8 character is split.
+    size_t cut = paste_.size();
+    for (size_t back = 0; back < 3 && cut > 0 && (static_cast<uint8_t>(paste_[cut - 1]) & 0xC0) == 0x80; ++back) --cut;
+    if (cut > 0 && static_cast<uint8_t>(paste_[cut - 1]) >= 0xC0) --cut;
+    if (cut == 0) cut = paste_.size();
+    DeliverPaste(cut);
+  }
+  return pos + rest.size() - keep;
+}
+
+void KeyDecoder::DeliverPaste(size_t length) {
+  std::string text = PasteText(std::string_view(paste_).substr(0, length));
+  paste_.erase(0, length);
+  if (text.empty()) return;
+  keys_.push_back(key::kPaste);
+  pastes_.push_back(std::move(text));
 }
 
 }  // namespace zantp::platform

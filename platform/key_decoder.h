@@ -2,6 +2,9 @@
 // DecodeKey is a pure function of the bytes; KeyDecoder feeds it from a byte stream, holds
 // back a sequence that may still be growing until more bytes or the end of a short wait
 // settle it, and never delivers the bytes of an unknown sequence as keys of their own.
+// A bracketed paste (ESC [ 200 ~ ... ESC [ 201 ~) becomes one key::kPaste whose text, in
+// code page 437, TakePaste gives; a paste whose end marker never comes ends when the bytes
+// stop for the longer wait of a paste, and a very long one comes as several.
 #pragma once
 
 #include <cstddef>
@@ -22,13 +25,13 @@ struct KeyString {
 
 struct KeyDecoderOptions {
   std::vector<KeyString> terminal_keys;  // checked before the built-in families
-  bool utf8 = true;                      // bytes >= 0x80 are UTF-8 (else: the meta bit)
 };
 
 enum class DecodeStatus {
   kKey,         // `length` bytes make `key`
   kIncomplete,  // the bytes may be the start of a longer sequence: wait for more
   kSwallowed,   // `length` bytes make nothing the program knows: drop them
+  kPasteBegins,  // `length` bytes start a bracketed paste
 };
 
 struct DecodeResult {
@@ -43,23 +46,37 @@ DecodeResult DecodeKey(std::string_view bytes, const KeyDecoderOptions& options,
 
 class KeyDecoder {
  public:
+  // Bytes of a paste beyond which what has come is delivered as one paste.
+  static constexpr size_t kPasteLimit = 64 * 1024;
+
   explicit KeyDecoder(KeyDecoderOptions options = {}) : options_(std::move(options)) {}
 
   // Adds bytes read from the terminal and decodes every key they complete.
   void Feed(std::string_view bytes);
-  // The wait after the last byte has passed: decodes what is held back.
+  // The wait after the last byte has passed: decodes what is held back, and ends a paste.
   void Settle();
   // Bytes are held back waiting for more (the caller waits a short while, then Settle()).
-  bool Holding() const { return !pending_.empty(); }
+  bool Holding() const { return !pending_.empty() || in_paste_; }
+  // A paste has begun and not ended: the caller waits longer before it settles.
+  bool InPaste() const { return in_paste_; }
 
   bool HasKey() const { return !keys_.empty(); }
   KeyCode PopKey();
+  // The text of the key::kPaste that PopKey gave last (once); empty after any other key.
+  std::string TakePaste();
 
  private:
   void Decode(bool settled);
+  size_t TakePasteBytes(size_t pos);
+  void DeliverPaste(size_t length);
+
   KeyDecoderOptions options_;
   std::string pending_;
   std::deque<KeyCode> keys_;
+  bool in_paste_ = false;
+  std::string paste_;               // the bytes of the paste so far
+  std::deque<std::string> pastes_;  // the text of each kPaste in keys_
+  std::string taken_paste_;
 };
 
 }  // namespace zantp::platform

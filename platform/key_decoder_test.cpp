@@ -215,7 +215,7 @@ TEST(KeyDecoder, SwallowsUnknownSequencesWhole) {
       "\x1b[?1;2c",        // a device attribute reply
       "\x1b[1;5E",         // keypad 5
       "\x1b[[Z",           // past the Linux console's F5
-      "\x1b[200~",         // start of a bracketed paste
+      "\x1b[201~",         // the end of a bracketed paste that never began
       "\x1bOz",            // SS3 with a letter no key has
       "\x1b[12;1$x",       // intermediates
   };
@@ -239,20 +239,32 @@ TEST(KeyDecoder, TurnsUtf8CharactersOfTheCodePageIntoTheirBytes) {
   EXPECT_EQ(Keys("\x1b\xc3\xa9"), std::vector<KeyCode>{});            // Alt-é: no such key
 }
 
-TEST(KeyDecoder, DropsInputTheCodePageDoesNotHave) {
-  EXPECT_EQ(Keys("\xe2\x82\xac" "b"), std::vector<KeyCode>{0x3062});  // euro sign
-  EXPECT_EQ(Keys("\xf0\x9f\x98\x80" "b"), std::vector<KeyCode>{0x3062});  // emoji
-  EXPECT_EQ(Keys("\xff\x80" "b"), std::vector<KeyCode>{0x3062});      // not UTF-8
-  EXPECT_EQ(Keys("\xed\xa0\x80" "b"), std::vector<KeyCode>{0x3062});  // a surrogate
+TEST(KeyDecoder, TakesACharacterTheCodePageLacksAsUnstorable) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"euro sign", "\xe2\x82\xac"},
+      {"L with stroke", "\xc5\x81"},
+      {"emoji", "\xf0\x9f\x98\x80"},
+  };
+  for (const auto& [what, bytes] : cases) {
+    EXPECT_EQ(Keys(bytes + "b"), (std::vector<KeyCode>{key::kUnstorable, 0x3062})) << what;
+    EXPECT_EQ(KeysBytewise(bytes + "b"), (std::vector<KeyCode>{key::kUnstorable, 0x3062})) << what;
+  }
 }
 
-TEST(KeyDecoder, ReadsTheMetaBitAsAlt) {
-  KeyDecoderOptions eight_bit;
-  eight_bit.utf8 = false;
-  EXPECT_EQ(Keys("\xe1\xf8", eight_bit), (std::vector<KeyCode>{0x1E00, 0x2D00}));
-  // Under UTF-8 a lead byte that no continuation follows is the meta bit on a letter.
-  EXPECT_EQ(Keys("\xf8"), std::vector<KeyCode>{0x2D00});
+TEST(KeyDecoder, DropsBrokenUtf8Whole) {
+  EXPECT_EQ(Keys("\xed\xa0\x80" "b"), std::vector<KeyCode>{0x3062});  // a surrogate
+  EXPECT_EQ(Keys("\xc0\x80" "b"), std::vector<KeyCode>{0x3062});      // overlong NUL
+  EXPECT_EQ(Keys("\xe2\x82"), std::vector<KeyCode>{});                // cut off by the wait
+}
+
+// Some terminals send Alt as the eighth bit on the key's byte (xterm in a C locale, or
+// with metaSendsEscape off and eightBitInput on): a byte that begins no UTF-8 sequence.
+TEST(KeyDecoder, ReadsTheEighthBitAsAltWhereNoUtf8SequenceFollows) {
+  EXPECT_EQ(Keys("\xf8"), std::vector<KeyCode>{key::kAltX});
   EXPECT_EQ(Keys("\xe1" "b"), (std::vector<KeyCode>{0x1E00, 0x3062}));
+  EXPECT_EQ(Keys("\xe1\xf8"), (std::vector<KeyCode>{0x1E00, key::kAltX}));
+  EXPECT_EQ(KeysBytewise("\xe1\xf8"), (std::vector<KeyCode>{0x1E00, key::kAltX}));
+  EXPECT_EQ(Keys("\xb1"), std::vector<KeyCode>{0x7800});  // Alt-1
 }
 
 TEST(KeyDecoder, PrefersTheTerminalDescriptionsStrings) {

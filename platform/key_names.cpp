@@ -4,21 +4,10 @@
 
 #include "platform/cp437.h"
 #include "platform/key_codes.h"
+#include "platform/utf8.h"
 
 namespace zantp::platform {
 namespace {
-
-constexpr KeyCode kProgramKeys[] = {
-    key::kEsc,       key::kEnter,     key::kTab,       key::kShiftTab,  key::kBackspace,
-    key::kUp,        key::kDown,      key::kLeft,      key::kRight,     key::kHome,
-    key::kEnd,       key::kPgUp,      key::kPgDn,      key::kIns,       key::kDel,
-    key::kCtrlLeft,  key::kCtrlRight, key::kCtrlHome,  key::kCtrlEnd,   key::kCtrlPgUp,
-    key::kCtrlPgDn,  key::Fn(1),      key::Fn(2),      key::Fn(8),      key::Fn(9),
-    key::Fn(10),     0x2E00,          0x1E00,          0x3000,          0x2000,
-    0x1200,          0x2100,          0x1700,          0x2500,          0x3100,
-    0x1800,          0x1900,          0x1400,          0x1500,          0x310E,
-    0x1910,          0x1F13,          0x1414,          0x342E,          key::kAltX,
-};
 
 // The letter whose key has this scan code, or 0.
 char LetterOfScan(uint8_t scan) {
@@ -27,24 +16,7 @@ char LetterOfScan(uint8_t scan) {
   return 0;
 }
 
-std::string Utf8(char32_t cp) {
-  std::string s;
-  if (cp < 0x80) {
-    s += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    s += static_cast<char>(0xC0 | (cp >> 6));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    s += static_cast<char>(0xE0 | (cp >> 12));
-    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return s;
-}
-
 }  // namespace
-
-std::span<const KeyCode> ProgramKeys() { return kProgramKeys; }
 
 std::string KeyName(KeyCode k) {
   uint8_t scan = k >> 8, ch = k & 0xFF;
@@ -61,6 +33,9 @@ std::string KeyName(KeyCode k) {
     case 0x342E: return "'.' (decimal point)";
     case 0x532E: return "keypad '.'";
     case 0xE00D: return "keypad Enter";
+    case key::kQuit: return "quit event";
+    case key::kPaste: return "paste";
+    case key::kUnstorable: return "unstorable character";
     default: break;
   }
   for (const key::ModifiedKey& m : key::kModifiedKeys) {
@@ -78,7 +53,11 @@ std::string KeyName(KeyCode k) {
     if (scan == 0x83) return "Alt-=";
     return "unnamed key";
   }
-  if (scan == 0) return "character '" + Utf8(Cp437ToUnicode(ch)) + "'";
+  if (scan == 0) {
+    std::string name = "character '";
+    AppendUtf8(Cp437ToUnicode(ch), name);
+    return name + "'";
+  }
   if (ch < 0x20) {
     if (char c = LetterOfScan(scan)) return std::string("Ctrl-") + c;
     return "Ctrl-" + std::string(1, static_cast<char>(ch + 0x40));

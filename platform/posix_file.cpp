@@ -99,6 +99,10 @@ class PosixFileSystem final : public FileSystem {
     return OpenWith(path, O_RDWR, file);
   }
 
+  Status OpenForReading(const std::string& path, std::unique_ptr<File>* file) override {
+    return OpenWith(path, O_RDONLY, file);
+  }
+
   Status Create(const std::string& path, std::unique_ptr<File>* file) override {
     return OpenWith(path, O_RDWR | O_CREAT | O_TRUNC, file);
   }

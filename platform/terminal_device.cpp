@@ -19,6 +19,7 @@
 #include <cwchar>
 
 #include "platform/cp437.h"
+#include "platform/key_codes.h"
 #include "platform/key_decoder.h"
 #include "platform/terminal_info.h"
 
@@ -29,23 +30,37 @@ using Clock = std::chrono::steady_clock;
 
 // How long a sequence's first bytes wait for the rest: an Esc alone is Esc after this.
 constexpr auto kSequenceWait = std::chrono::milliseconds(25);
+// How long a paste waits for more bytes before it ends without its end marker.
+constexpr auto kPasteWait = std::chrono::milliseconds(500);
 // The least time between two presentations during long work (about 30 a second).
 constexpr auto kTickInterval = std::chrono::milliseconds(33);
 
-// ---- Putting the terminal back from anywhere, signal handlers included -------------------
-// The bytes and the terminal modes are prepared while the terminal is taken, so that the
+// ---- Signals ---------------------------------------------------------------------------
+// SIGHUP and SIGTERM ask the program to end: the handler only notes it and wakes the
+// keyboard wait, ReadKey then delivers key::kQuit, and the owner of the store saves and
+// ends as on Alt-X, giving the terminal back as it goes. SIGINT and SIGQUIT (which raw mode
+// keeps the keyboard from sending) and the fatal signals put the terminal back at once and
+// end the program with the signal; the fatal ones run on a stack of their own, so that a
+// stack overflow too leaves the user's terminal usable.
+//
+// The bytes and the terminal modes are prepared before the terminal is taken, so that the
 // handlers need only write(2) and tcsetattr(3), which are async-signal-safe.
 
 volatile sig_atomic_t g_taken = 0;
 volatile sig_atomic_t g_resized = 0;  // set on SIGWINCH; the pipe wakes a waiting poll()
+volatile sig_atomic_t g_quit = 0;     // set on SIGHUP and SIGTERM, likewise
 termios g_saved_modes;
 char g_restore_bytes[512];
 size_t g_restore_length = 0;
 int g_wake_pipe[2] = {-1, -1};
 
-constexpr int kExitSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
-struct sigaction g_previous[std::size(kExitSignals)];
+constexpr int kQuitSignals[] = {SIGHUP, SIGTERM};
+constexpr int kExitSignals[] = {SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL};
+struct sigaction g_previous_quit[std::size(kQuitSignals)];
+struct sigaction g_previous_exit[std::size(kExitSignals)];
 struct sigaction g_previous_winch;
+stack_t g_previous_stack;
+constexpr size_t kSignalStackSize = 64 * 1024;
 
 void RestoreFromSignal() {
   if (!g_taken) return;
@@ -63,13 +78,59 @@ void OnExitSignal(int sig) {
   errno = saved_errno;
 }
 
-void OnResize(int) {
-  int saved_errno = errno;
-  g_resized = 1;
+void Wake() {
   char b = 'w';
   ssize_t ignored = write(g_wake_pipe[1], &b, 1);
   (void)ignored;
+}
+
+void OnQuitSignal(int) {
+  int saved_errno = errno;
+  g_quit = 1;
+  Wake();
   errno = saved_errno;
+}
+
+void OnResize(int) {
+  int saved_errno = errno;
+  g_resized = 1;
+  Wake();
+  errno = saved_errno;
+}
+
+void InstallHandlers() {
+  static char* stack = new char[kSignalStackSize];
+  stack_t ss{};
+  ss.ss_sp = stack;
+  ss.ss_size = kSignalStackSize;
+  sigaltstack(&ss, &g_previous_stack);
+
+  struct sigaction sa{};
+  sigemptyset(&sa.sa_mask);
+  sa.sa_handler = OnResize;
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &sa, &g_previous_winch);  // before curses, which then keeps ours
+  sa.sa_handler = OnQuitSignal;
+  for (size_t i = 0; i < std::size(kQuitSignals); ++i) sigaction(kQuitSignals[i], &sa, &g_previous_quit[i]);
+  sa.sa_handler = OnExitSignal;
+  sa.sa_flags = SA_ONSTACK;
+  for (size_t i = 0; i < std::size(kExitSignals); ++i) sigaction(kExitSignals[i], &sa, &g_previous_exit[i]);
+}
+
+void RemoveHandlers() {
+  for (size_t i = 0; i < std::size(kExitSignals); ++i) sigaction(kExitSignals[i], &g_previous_exit[i], nullptr);
+  for (size_t i = 0; i < std::size(kQuitSignals); ++i) sigaction(kQuitSignals[i], &g_previous_quit[i], nullptr);
+  sigaction(SIGWINCH, &g_previous_winch, nullptr);
+  sigaltstack(&g_previous_stack, nullptr);
+}
+
+void WriteAll(const std::string& bytes) {
+  for (size_t done = 0; done < bytes.size();) {
+    ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // a terminal that has gone takes nothing more
+    done += static_cast<size_t>(n);
+  }
 }
 
 TerminalDevice::Impl* g_device = nullptr;
@@ -96,7 +157,7 @@ struct TerminalDevice::Impl {
   KeyDecoder decoder;
   Clock::time_point last_byte{};
   Clock::time_point last_present{};
-  bool input_closed = false;
+  bool quit = false;  // told to end, or the terminal has gone: ReadKey gives key::kQuit
 
   // What the terminal shows now, so that only changed cells are sent.
   std::array<Cell, kColumns * kRows> shown{};
@@ -111,8 +172,10 @@ struct TerminalDevice::Impl {
   std::array<wchar_t, 256> glyph{};
 
   void Take();
+  void GiveBack();
   void Release();
-  void TakeBack();
+  bool Quitting();
+  std::chrono::milliseconds SettleWait() const;
   void Draw(const TextScreen& screen);
   // Nothing to show: the cells (by Generation), the border and the cursor are as shown.
   bool Unchanged(const TextScreen& screen) const {
@@ -128,7 +191,7 @@ struct TerminalDevice::Impl {
   void ShowTooSmall();
   void CheckSize();
   void DrainWakePipe();
-  bool ReadInput(bool block, int timeout_ms);
+  void ReadInput(bool block, int timeout_ms);
 };
 
 namespace {
@@ -190,12 +253,12 @@ void TerminalDevice::Impl::Take() {
   }
 
   // Wide characters need the character set of the environment's locale; only that
-  // category is taken, so numbers and collation stay as in the "C" locale.
+  // category is taken, so numbers and collation stay as in the "C" locale. (Keys are
+  // decoded alike in every locale.)
   std::setlocale(LC_CTYPE, "");
   utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   KeyDecoderOptions options;
   options.terminal_keys = info.keys;
-  options.utf8 = utf8;
   decoder = KeyDecoder(std::move(options));
   for (int b = 0; b < 256; ++b) {
     wchar_t wc = static_cast<wchar_t>(Cp437ToUnicode(static_cast<uint8_t>(b)));
@@ -214,17 +277,15 @@ void TerminalDevice::Impl::Take() {
       fcntl(fd, F_SETFD, FD_CLOEXEC);
     }
   }
-  struct sigaction sa{};
-  sigemptyset(&sa.sa_mask);
-  sa.sa_handler = OnResize;
-  sa.sa_flags = SA_RESTART;
-  sigaction(SIGWINCH, &sa, &g_previous_winch);  // before curses, which then keeps ours
-  sa.sa_handler = OnExitSignal;
-  sa.sa_flags = 0;
-  for (size_t i = 0; i < std::size(kExitSignals); ++i) sigaction(kExitSignals[i], &sa, &g_previous[i]);
+  // Armed before the terminal changes at all: a fatal signal from here on puts it back.
+  g_taken = 1;
+  g_quit = 0;
+  InstallHandlers();
 
   curses = newterm(nullptr, stdout, stdin);
   if (curses == nullptr) {
+    g_taken = 0;
+    RemoveHandlers();
     mode = 0;
     reason = "The terminal could not be set up.";
     g_device = nullptr;
@@ -235,9 +296,9 @@ void TerminalDevice::Impl::Take() {
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
-  keypad(stdscr, FALSE);
   meta(stdscr, TRUE);
   typeahead(-1);  // keys are ours to read: curses must not look at the input
+  WriteAll(info.take_keyboard);
 
   palette = Palette::kMonochrome;
   if (mode == 3 && has_colors() && start_color() == OK) {
@@ -261,41 +322,33 @@ void TerminalDevice::Impl::Take() {
     }
   }
   taken = true;
-  g_taken = 1;
   redraw_all = true;
   CheckSize();
 }
 
-void TerminalDevice::Impl::Release() {
-  if (!taken) return;
-  if (!suspended) {
-    endwin();
-    if (!info.reset_cursor.empty()) {
-      ssize_t ignored = write(STDOUT_FILENO, info.reset_cursor.data(), info.reset_cursor.size());
-      (void)ignored;
-    }
-  }
+// Leaves curses' screen and puts the keyboard modes and the terminal's own modes back.
+void TerminalDevice::Impl::GiveBack() {
+  endwin();
+  WriteAll(info.give_back_keyboard + info.reset_cursor);
   tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved_modes);
   g_taken = 0;
+}
+
+void TerminalDevice::Impl::Release() {
+  if (!taken) return;
+  if (!suspended) GiveBack();
   delscreen(curses);
   curses = nullptr;
   taken = false;
   suspended = false;
-  for (size_t i = 0; i < std::size(kExitSignals); ++i) sigaction(kExitSignals[i], &g_previous[i], nullptr);
-  sigaction(SIGWINCH, &g_previous_winch, nullptr);
+  RemoveHandlers();
   g_device = nullptr;
 }
 
 void TerminalDevice::Suspend() {
   Impl& d = *impl_;
   if (!d.taken || d.suspended) return;
-  endwin();
-  if (!d.info.reset_cursor.empty()) {
-    ssize_t ignored = write(STDOUT_FILENO, d.info.reset_cursor.data(), d.info.reset_cursor.size());
-    (void)ignored;
-  }
-  tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved_modes);
-  g_taken = 0;
+  d.GiveBack();
   d.suspended = true;
 }
 
@@ -305,6 +358,7 @@ void TerminalDevice::Resume() {
   d.suspended = false;
   g_taken = 1;
   reset_prog_mode();
+  WriteAll(d.info.take_keyboard);
   clearok(curscr, TRUE);
   d.redraw_all = true;
   d.shown_style = -1;
@@ -474,23 +528,23 @@ void TerminalDevice::Impl::Draw(const TextScreen& screen) {
 }
 
 // Reads what the terminal has sent, waiting up to timeout_ms (-1: until something comes).
-// Returns false when the input has closed.
-bool TerminalDevice::Impl::ReadInput(bool block, int timeout_ms) {
+// A terminal that has gone (end of input, or an error other than an interruption) is the
+// same as being told to end.
+void TerminalDevice::Impl::ReadInput(bool block, int timeout_ms) {
   pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_wake_pipe[0], POLLIN, 0}};
   int n = poll(fds, g_wake_pipe[0] >= 0 ? 2 : 1, block ? timeout_ms : 0);
-  if (n <= 0) return true;  // timed out, or a signal came
+  if (n <= 0) return;  // timed out, or a signal came
   if (g_wake_pipe[0] >= 0 && (fds[1].revents & POLLIN)) DrainWakePipe();
-  if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+  if (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) {
     char buf[256];
     ssize_t got = read(STDIN_FILENO, buf, sizeof buf);
     if (got > 0) {
       decoder.Feed(std::string_view(buf, static_cast<size_t>(got)));
       last_byte = Clock::now();
     } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
-      return false;
+      quit = true;
     }
   }
-  return true;
 }
 
 void TerminalDevice::Present(const TextScreen& screen) {
@@ -509,44 +563,44 @@ void TerminalDevice::Tick(const TextScreen& screen) {
   d.Draw(screen);
 }
 
+bool TerminalDevice::Impl::Quitting() {
+  if (g_quit) quit = true;
+  return quit;
+}
+
+std::chrono::milliseconds TerminalDevice::Impl::SettleWait() const {
+  return decoder.InPaste() ? kPasteWait : kSequenceWait;
+}
+
 KeyCode TerminalDevice::ReadKey(const TextScreen& screen) {
   Impl& d = *impl_;
   Present(screen);
   for (;;) {
+    if (d.Quitting()) return key::kQuit;
     if (d.taken && (d.resize_pending || d.too_small)) d.Draw(screen);
     if (d.decoder.HasKey() && !(d.taken && d.too_small)) return d.decoder.PopKey();
-    if (d.input_closed) {
-      if (!d.taken) return 0x011B;  // no terminal, nothing more to read: Esc ends prompts
-      // The terminal has gone: put it back (for whoever gets it next) and end as on SIGHUP.
-      d.Release();
-      signal(SIGHUP, SIG_DFL);
-      raise(SIGHUP);
-      std::_Exit(0);
-    }
     int timeout = -1;
     if (d.decoder.Holding()) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(d.last_byte + kSequenceWait - Clock::now());
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(d.last_byte + d.SettleWait() - Clock::now());
       if (left.count() <= 0) {
         d.decoder.Settle();
         continue;
       }
       timeout = static_cast<int>(left.count()) + 1;
     }
-    if (!d.ReadInput(true, timeout)) d.input_closed = true;
+    d.ReadInput(true, timeout);
   }
 }
 
 bool TerminalDevice::KeyWaiting() {
   Impl& d = *impl_;
-  if (d.decoder.HasKey()) return true;
-  if (d.input_closed) return !d.taken;
-  if (!d.ReadInput(false, 0)) {
-    d.input_closed = true;
-    return !d.taken;
-  }
-  if (d.decoder.Holding() && Clock::now() - d.last_byte >= kSequenceWait) d.decoder.Settle();
-  return d.decoder.HasKey();
+  if (d.decoder.HasKey() || d.Quitting()) return true;
+  d.ReadInput(false, 0);
+  if (d.decoder.Holding() && Clock::now() - d.last_byte >= d.SettleWait()) d.decoder.Settle();
+  return d.decoder.HasKey() || d.Quitting();
 }
+
+std::string TerminalDevice::TakePaste() { return impl_->decoder.TakePaste(); }
 
 void TerminalDevice::Beep() {
   Impl& d = *impl_;

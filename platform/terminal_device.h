@@ -3,9 +3,12 @@
 // with its shape) and reads keys as raw bytes through our own KeyDecoder.
 //
 // Constructing it only looks at the terminal; it is taken over at the first Present,
-// Tick or ReadKey, and put back as it was when the device is destroyed, at exit, on
-// SIGTERM, SIGHUP and SIGINT, and on a fatal signal (which is then raised again). Only one
-// TerminalDevice may exist at a time.
+// Tick or ReadKey, and put back as it was when the device is destroyed or at exit. SIGHUP,
+// SIGTERM and a terminal that goes away make ReadKey give key::kQuit (and KeyWaiting
+// true) from then on, so that the owner can save and end; SIGINT, SIGQUIT and the fatal
+// signals put the terminal back at once and are raised again. While it has the terminal,
+// the keypad is in transmit mode, Alt comes as an Esc prefix and pastes come bracketed.
+// Only one TerminalDevice may exist at a time.
 #pragma once
 
 #include <memory>
@@ -28,6 +31,7 @@ class TerminalDevice final : public ConsoleDevice {
   void Tick(const TextScreen& screen) override;
   KeyCode ReadKey(const TextScreen& screen) override;
   bool KeyWaiting() override;
+  std::string TakePaste() override;
   void Beep() override;
   void Suspend() override;
   void Resume() override;

@@ -60,7 +60,9 @@ std::optional<TerminalInfo> ReadTerminalInfo(std::string* error) {
     info.reset_cursor = Str("Se");
     if (info.reset_cursor.empty()) info.reset_cursor = tiparm(ss.c_str(), 0);
   }
-  info.restore = Str("sgr0") + Str("cnorm") + Str("rmcup") + info.reset_cursor;
+  info.take_keyboard = Str("smkx") + "\x1b[?1036s\x1b[?1036h" + "\x1b[?2004h";
+  info.give_back_keyboard = "\x1b[?2004l" "\x1b[?1036r" + Str("rmkx");
+  info.restore = info.give_back_keyboard + Str("sgr0") + Str("cnorm") + Str("rmcup") + info.reset_cursor;
 
   del_curterm(cur_term);
   cur_term = nullptr;

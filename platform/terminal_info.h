@@ -1,6 +1,7 @@
 // What the terminal description (terminfo) says about the terminal the program runs on,
 // read without touching the terminal: colours, the key strings for the decoder, the
-// cursor-style strings and the strings that put the terminal back.
+// cursor-style strings, the keyboard modes that the program sets while it has the terminal
+// and the strings that put the terminal back.
 #pragma once
 
 #include <optional>
@@ -18,7 +19,14 @@ struct TerminalInfo {
   std::string block_cursor;        // DECSCUSR through Ss; empty where the terminal lacks it
   std::string underline_cursor;
   std::string reset_cursor;        // Se
-  std::string restore;             // leave the alternate screen, show the cursor, plain text
+  // While the program has the terminal the keypad sends the strings that the description
+  // names (keypad transmit, smkx), Alt comes as an Esc prefix (xterm's "meta sends escape",
+  // mode 1036, whose old value is saved and put back) and a paste comes bracketed.
+  std::string take_keyboard;
+  std::string give_back_keyboard;
+  // Everything put back at once (after a fatal signal): the keyboard modes, plain text, the
+  // cursor shown, the alternate screen left.
+  std::string restore;
 };
 
 // Reads the description named by TERM. On failure returns nothing and says why in *error.

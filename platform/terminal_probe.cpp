@@ -2,23 +2,39 @@
 // waits for a key, so a test can compare what the terminal shows with what was drawn.
 // With "--suspend FILE" the first key hands the terminal back, runs "stty -g >FILE" as a
 // shell command would, takes the terminal again and waits for a second key. With "--cursor"
-// the first key turns the cursor into a hidden underline, and a second key ends it.
+// the first key turns the cursor into a hidden underline, and a second key ends it. With
+// "--overflow" the first key overflows the stack. With "--ignore-hup" SIGHUP is ignored once
+// the terminal is taken, so that only the terminal's going away can end the wait. The quit
+// event ends it as a key does (exit status 0).
 // ZANTP_PROBE_PID_FILE names a file to write the process id to, for tests that signal it.
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <string>
 
+#include "platform/key_codes.h"
 #include "platform/terminal_device.h"
 #include "platform/text_screen.h"
 
 using zantp::platform::TextScreen;
 
 namespace {
+
+volatile int g_never = -1;
+
+// Deeper and deeper until the stack runs out (g_never keeps the compiler from seeing that
+// it never returns).
+[[gnu::noinline]] int Overflow(int depth) {
+  volatile char frame[4096];
+  frame[0] = static_cast<char>(depth);
+  if (depth == g_never) return 0;
+  return Overflow(depth + 1) + frame[0];
+}
 
 void Put(TextScreen& s, int column, int row, std::initializer_list<uint8_t> bytes, uint8_t attr) {
   for (uint8_t b : bytes) {
@@ -55,7 +71,11 @@ int main(int argc, char** argv) {
   s.SetBorder(4);
   s.SetCursor(10, 5);
   s.SetCursorShape(3, 7);  // insert mode: a block
-  device.ReadKey(s);
+  bool ignore_hup = argc == 2 && std::strcmp(argv[1], "--ignore-hup") == 0;
+  device.Present(s);
+  if (ignore_hup) std::signal(SIGHUP, SIG_IGN);
+  if (device.ReadKey(s) == zantp::platform::key::kQuit) return 0;
+  if (argc == 2 && std::strcmp(argv[1], "--overflow") == 0) return Overflow(0);
   if (argc == 3 && std::strcmp(argv[1], "--suspend") == 0) {
     device.Suspend();
     std::string command = std::string("stty -g >") + argv[2] + "; echo between-the-screens; sleep 1";

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Smoke tests of the terminal back end inside tmux, on a private server with a fixed window:
-#   keys TERM ZANTP_KEYS      every key tmux can send arrives with its exact KeyCode
+#   keys TERM ZANTP_KEYS      every key tmux can send arrives with its exact KeyCode; so do
+#                             a paste, a character code page 437 lacks and the quit event
 #   screen TERM PROBE         glyphs, colours, border and cursor as capture-pane shows them
-#   restore PROBE             the terminal is put back on normal end and on signals
-#   suspend PROBE             the terminal is handed back around a command and taken again
+#   restore PROBE             the terminal is put back on normal end, on the quit event and
+#                             on signals, a stack overflow included
+#   gone PROBE ZANTP_KEYS     a pane that is closed ends the program through the quit event
+#   suspend PROBE             the terminal is handed back around a command and taken again,
+#                             keypad, Alt and paste modes with it
 #   cursor PROBE              a hidden cursor and an underline shape reach the terminal
 #   resize ZANTP_KEYS         a too small window shows a notice and loses no key
 #   unsupported ZANTP_KEYS    no terminal, or one too small at start: left alone, reason given
@@ -95,6 +99,34 @@ keys)
   wait_lines "$work/status" 1 || fail "zantp-keys did not end on Alt-X"
   [ "$(cat "$work/status")" = 0 ] || fail "zantp-keys ended with status $(cat "$work/status")"
   echo "all ${n} keys arrived as expected (TERM=$term)"
+
+  # Beyond the PC keyboard: text typed in UTF-8, a paste (tmux brackets it only for a
+  # program that asked for bracketed paste), and SIGTERM, which ends zantp-keys cleanly.
+  # (The pane's shell writes the exit status to a file: tmux itself does not always reap a
+  # pane's process in time to tell it.)
+  rm -f "$log"
+  stop_server
+  socket="zantp-test-$$-events"
+  rm -f "$work/status"
+  start "$keys $log; echo \$? >$work/status; sleep 60" "$term"
+  wait_text "Alt-X ends" || fail "zantp-keys did not start again"
+  tmx send-keys -l "é"
+  wait_lines "$log" 1 || fail "é: no key arrived"
+  [ "$(sed -n 1p "$log")" = "0082 character 'é'" ] || fail "é arrived as $(sed -n 1p "$log")"
+  wait_text "0082  character 'é'" || fail "the name of é is not shown as é"
+  tmx send-keys -l "Ł"
+  wait_lines "$log" 2 || fail "Ł: no key arrived"
+  [ "$(sed -n 2p "$log")" = "FD00 unstorable character" ] || fail "Ł arrived as $(sed -n 2p "$log")"
+  tmx set-buffer -- "José Müller"
+  tmx paste-buffer -p
+  wait_lines "$log" 3 || fail "the paste did not arrive"
+  [ "$(sed -n 3p "$log")" = "FE00 paste, 11 characters" ] || fail "the paste arrived as $(sed -n 3p "$log")"
+  kill -TERM "$(ps -o pid= --ppid "$(tmx display -p '#{pane_pid}')" | tr -d ' ')"
+  wait_lines "$work/status" 1 || fail "zantp-keys did not end on SIGTERM"
+  [ "$(sed -n 4p "$log")" = "FF00 quit event" ] || fail "SIGTERM arrived as $(sed -n 4p "$log")"
+  status=$(cat "$work/status")
+  [ "$status" = 0 ] || fail "zantp-keys ended on SIGTERM with status $status"
+  echo "text, paste and the quit event arrived as expected (TERM=$term)"
   ;;
 
 screen)
@@ -189,16 +221,25 @@ screen)
 
 restore)
   probe=$1
-  for how in key TERM HUP INT SEGV ABRT; do
+  for how in key TERM HUP INT SEGV ABRT overflow; do
     # A server of its own for each round: a new one on the old socket may meet the old
     # one still shutting down.
     stop_server
     socket="zantp-test-$$-$how"
     rm -f "$work"/{before,after,status,pid}
-    start "stty -g >$work/before; echo before-the-program; ZANTP_PROBE_PID_FILE=$work/pid $probe; echo \$? >$work/status; stty -g >$work/after; sleep 60" tmux-256color
+    args=""
+    [ "$how" = overflow ] && args=--overflow
+    start "stty -g >$work/before; echo before-the-program; ZANTP_PROBE_PID_FILE=$work/pid $probe $args; echo \$? >$work/status; stty -g >$work/after; sleep 60" tmux-256color
     wait_text "ABC" || fail "the probe did not draw"
     if [ "$how" = key ]; then
       tmx send-keys Enter
+      want=0
+    elif [ "$how" = overflow ]; then
+      tmx send-keys Enter
+      want=$((128 + $(kill -l SEGV)))
+    elif [ "$how" = TERM ] || [ "$how" = HUP ]; then
+      # Told to end, the program ends as it chooses; the terminal comes back on the way.
+      kill -s "$how" "$(cat "$work/pid")"
       want=0
     else
       pid=$(cat "$work/pid")
@@ -214,20 +255,56 @@ restore)
   done
   ;;
 
+gone)
+  probe=$1 keys=$2
+  # The shell ignores SIGHUP so that it outlives the pane and writes the status. The probe
+  # ignores it too, so that only the end of its input can tell it that the terminal went.
+  programs=("$probe --ignore-hup" "$keys $work/keys.log")
+  drawn=("ABC" "Alt-X ends")
+  for i in 0 1; do
+    program=${programs[i]}
+    stop_server
+    socket="zantp-test-$$-gone-$i"
+    rm -f "$work/status"
+    start "trap \"\" HUP; $program; echo \$? >$work/status" tmux-256color
+    wait_text "${drawn[i]}" || fail "$program did not draw"
+    tmx kill-pane
+    wait_lines "$work/status" 1 || fail "$program did not end when its pane closed"
+    [ "$(cat "$work/status")" = 0 ] || fail "$program ended with status $(cat "$work/status")"
+  done
+  [ "$(tail -n 1 "$work/keys.log")" = "FF00 quit event" ] || fail "zantp-keys saw $(tail -n 1 "$work/keys.log")"
+  echo "a closed pane ends the program through the quit event"
+  ;;
+
 suspend)
   probe=$1
-  start "stty -g >$work/before; echo before-the-program; $probe --suspend $work/during; echo \$? >$work/status; stty -g >$work/after; sleep 60" tmux-256color
+  # The pane waits for the output to be piped before the probe starts.
+  start "stty -g >$work/before; echo before-the-program; while [ ! -f $work/go ]; do sleep 0.02; done; $probe --suspend $work/during; echo \$? >$work/status; stty -g >$work/after; sleep 60" tmux-256color
+  tmx pipe-pane -o "cat >>$work/output"
+  touch "$work/go"
+  keypad() { tmx display -p '#{keypad_cursor_flag}#{keypad_flag}'; }
+  # How often the output so far holds the bytes $1 (printf escapes).
+  count() { perl -0777 -ne 'BEGIN { $n = 0; $want = shift } $n++ while /\Q$want\E/g; END { print $n }' "$(printf "$1")" "$work/output"; }
+  modes() { echo "$(count '\033[?1036s\033[?1036h') $(count '\033[?2004h') $(count '\033[?2004l\033[?1036r')"; }
   wait_text "ABC" || fail "the probe did not draw"
+  [ "$(keypad)" = 11 ] || fail "keypad not in transmit mode while the program runs: $(keypad)"
+  [ "$(modes)" = "1 1 0" ] || fail "Alt and paste modes not taken: $(modes) (Alt, paste, given back)"
   tmx send-keys Enter
   wait_text "between-the-screens" || fail "the command did not get the terminal"
   cmp -s "$work/before" "$work/during" || fail "the terminal modes were not put back for the command"
   tmx capture-pane -p | grep -qF before-the-program || fail "the screen from before is not shown to the command"
+  [ "$(keypad)" = 00 ] || fail "keypad not back in normal mode for the command: $(keypad)"
+  [ "$(modes)" = "1 1 1" ] || fail "Alt and paste modes not given back for the command: $(modes)"
   wait_text "ABC" || fail "the screen was not drawn again after the command"
+  [ "$(keypad)" = 11 ] || fail "keypad not in transmit mode again: $(keypad)"
+  [ "$(modes)" = "2 2 1" ] || fail "Alt and paste modes not taken again: $(modes)"
   tmx send-keys Enter
   wait_lines "$work/after" 1 || fail "the probe did not end"
   [ "$(cat "$work/status")" = 0 ] || fail "the probe ended with status $(cat "$work/status")"
   cmp -s "$work/before" "$work/after" || fail "terminal modes not put back at the end"
-  echo "terminal handed back to a command and taken again"
+  [ "$(keypad)" = 00 ] || fail "keypad not back in normal mode at the end: $(keypad)"
+  [ "$(modes)" = "2 2 2" ] || fail "Alt and paste modes not given back at the end: $(modes)"
+  echo "terminal and its keyboard modes handed back to a command and taken again"
   ;;
 
 cursor)

@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing need, when any is missing.
-# Run as root (or with sudo available); does nothing when everything is there.
+# Installs the Debian packages that building (scripts/deps.sh build) or building and testing
+# (scripts/deps.sh, the default) need, when any is missing. Run as root (or with sudo
+# available); does nothing when everything is there.
 set -euo pipefail
-packages=(cmake g++ make libgtest-dev libncurses-dev libsqlite3-dev sqlite3 tmux clang
-          libclang-rt-14-dev libcli11-dev libcsv-dev ncurses-term perl)
+build=(cmake g++ make libgtest-dev libncurses-dev ncurses-term libcli11-dev libcsv-dev)
+test=(libsqlite3-dev sqlite3 tmux perl clang libclang-rt-14-dev)
+case "${1:-all}" in
+  build) packages=("${build[@]}") ;;
+  all) packages=("${build[@]}" "${test[@]}") ;;
+  *) echo "usage: scripts/deps.sh [build|all]" >&2; exit 2 ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

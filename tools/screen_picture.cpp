@@ -8,7 +8,12 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <sstream>
+#include <string_view>
+
+#include "platform/cp437.h"
+#include "platform/utf8.h"
 
 namespace zantp::tools {
 
@@ -17,26 +22,14 @@ namespace {
 constexpr int kColumns = 80;
 constexpr int kRows = 25;
 
-// Code page 437 from 0xB0 to 0xDF: shades, single and double box drawing, blocks.
-constexpr char32_t kCp437Graphics[] =
-    U"░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀";
-static_assert(sizeof kCp437Graphics / sizeof(char32_t) == 48 + 1);
-
 // Decodes UTF-8; false on a malformed sequence.
-bool DecodeUtf8(const std::string& s, std::u32string& out) {
+bool DecodeText(std::string_view s, std::u32string& out) {
   out.clear();
   for (size_t i = 0; i < s.size();) {
-    auto b = static_cast<unsigned char>(s[i]);
-    int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
-    if (extra < 0 || i + static_cast<size_t>(extra) >= s.size()) return false;
-    char32_t ch = extra == 0 ? b : b & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k) {
-      auto c = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-      if ((c & 0xC0) != 0x80) return false;
-      ch = (ch << 6) | (c & 0x3F);
-    }
-    out.push_back(ch);
-    i += static_cast<size_t>(extra) + 1;
+    platform::Utf8Char c = platform::DecodeUtf8(s.substr(i));
+    if (c.status != platform::Utf8Status::kCharacter) return false;
+    out.push_back(c.code_point);
+    i += c.length;
   }
   return true;
 }
@@ -49,15 +42,6 @@ bool RowBetweenBars(const std::u32string& line, std::u32string& row) {
 }
 
 }  // namespace
-
-int Cp437FromUnicode(char32_t ch) {
-  if (ch >= 0x20 && ch < 0x7F) return static_cast<int>(ch);
-  if (ch == U'·') return 0xFA;
-  if (ch == U'■') return 0xFE;
-  for (int i = 0; kCp437Graphics[i] != 0; ++i)
-    if (kCp437Graphics[i] == ch) return 0xB0 + i;
-  return -1;
-}
 
 bool ParseScreenPicture(const std::string& text, std::vector<uint8_t>& image, std::string& error) {
   enum class Section { kNone, kLegend, kScreen, kAttributes } section = Section::kNone;
@@ -78,7 +62,7 @@ bool ParseScreenPicture(const std::string& text, std::vector<uint8_t>& image, st
     if (raw == "screen") { section = Section::kScreen; continue; }
     if (raw == "attributes") { section = Section::kAttributes; continue; }
     std::u32string line;
-    if (!DecodeUtf8(raw, line)) return fail("not UTF-8");
+    if (!DecodeText(raw, line)) return fail("not UTF-8");
     std::u32string row;
     switch (section) {
       case Section::kNone:
@@ -107,10 +91,12 @@ bool ParseScreenPicture(const std::string& text, std::vector<uint8_t>& image, st
   for (int r = 0; r < kRows; ++r) {
     for (int c = 0; c < kColumns; ++c) {
       size_t at = static_cast<size_t>(r * kColumns * 2 + c * 2);
-      int ch = Cp437FromUnicode(screenRows[static_cast<size_t>(r)][static_cast<size_t>(c)]);
+      char32_t shown = screenRows[static_cast<size_t>(r)][static_cast<size_t>(c)];
+      // The screen's own table, but no control character: a tab in a row is a mistake.
+      std::optional<uint8_t> ch = shown >= 0x20 ? platform::UnicodeToCp437(shown) : std::nullopt;
       auto attr = legend.find(attributeRows[static_cast<size_t>(r)][static_cast<size_t>(c)]);
       std::string where = "row " + std::to_string(r + 1) + ", column " + std::to_string(c + 1);
-      if (ch < 0) {
+      if (!ch) {
         error = where + ": a character without a code page 437 byte";
         return false;
       }
@@ -118,7 +104,7 @@ bool ParseScreenPicture(const std::string& text, std::vector<uint8_t>& image, st
         error = where + ": an attribute letter missing from the legend";
         return false;
       }
-      image[at] = static_cast<uint8_t>(ch);
+      image[at] = *ch;
       image[at + 1] = static_cast<uint8_t>(attr->second);
     }
   }

@@ -1,7 +1,8 @@
 // Turns the readable picture of a screen (25 rows of characters in UTF-8 and 25 rows of
 // attribute letters with their legend) into a screen file: the BSAVE layout of a 7-byte
 // header (0xFD, segment 0xB800, offset 0, length 4000) and 4000 bytes of character and
-// attribute cells, characters in code page 437. Errors name the line of the picture.
+// attribute cells, characters in code page 437 through the screen's own table. Errors
+// name the line of the picture.
 #pragma once
 
 #include <cstdint>
@@ -19,9 +20,5 @@ bool ParseScreenPicture(const std::string& text, std::vector<uint8_t>& image, st
 
 // The file's bytes: header, then the image.
 std::vector<uint8_t> ScreenFileBytes(const std::vector<uint8_t>& image);
-
-// The code page 437 byte for a Unicode character: ASCII stays, box drawing and shades map
-// to 0xB0..0xDF; -1 for anything else.
-int Cp437FromUnicode(char32_t ch);
 
 }  // namespace zantp::tools

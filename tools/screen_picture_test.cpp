@@ -62,7 +62,8 @@ TEST(ScreenPicture, RejectsMalformedPicturesNamingTheFault) {
       {"24 rows", Picture("", ". 07 normal\n", 24), "the screen needs 25 rows"},
       {"unknown letter", Picture("", "x 07 other\n"), "missing from the legend"},
       {"letter twice", Picture("", ". 07 a\n. 17 b\n"), "each letter once"},
-      {"no cp437 byte", Picture("|é" + std::string(79, ' ') + "|\n"), "code page 437"},
+      {"no cp437 byte", Picture("|€" + std::string(79, ' ') + "|\n"), "code page 437"},
+      {"a tab", Picture("|\t" + std::string(79, ' ') + "|\n"), "code page 437"},
       {"text before a section", "hello\n" + Picture(), "before the first section"},
   };
   for (const Case& c : cases) {
@@ -71,17 +72,6 @@ TEST(ScreenPicture, RejectsMalformedPicturesNamingTheFault) {
     EXPECT_FALSE(ParseScreenPicture(c.text, image, error)) << c.what;
     EXPECT_NE(error.find(c.error), std::string::npos) << c.what << ": " << error;
   }
-}
-
-TEST(ScreenPicture, MapsBoxDrawingAndLeavesOtherCharactersOut) {
-  EXPECT_EQ(Cp437FromUnicode(U'─'), 0xC4);
-  EXPECT_EQ(Cp437FromUnicode(U'│'), 0xB3);
-  EXPECT_EQ(Cp437FromUnicode(U'╚'), 0xC8);
-  EXPECT_EQ(Cp437FromUnicode(U'▀'), 0xDF);
-  EXPECT_EQ(Cp437FromUnicode(U'░'), 0xB0);
-  EXPECT_EQ(Cp437FromUnicode(U'~'), '~');
-  EXPECT_EQ(Cp437FromUnicode(U'\t'), -1);
-  EXPECT_EQ(Cp437FromUnicode(U'€'), -1);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/tool/cp437.h"
+#include "app/tool/book_text.h"
 #include "app/tool/csv_table.h"
 
 namespace zantp::tool {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "app/tool/book_format.h"
-#include "app/tool/cp437.h"
+#include "app/tool/book_text.h"
 #include "app/tool/csv_table.h"
 
 namespace zantp::tool {

@@ -7,11 +7,11 @@
 #include "console/console.h"
 #include "store/store_ui.h"
 
-namespace zantp::console {
+namespace zantp::commands {
 
 class ConsoleStoreUi final : public store::StoreUi {
  public:
-  explicit ConsoleStoreUi(Console& console) : console_(console) {}
+  explicit ConsoleStoreUi(console::Console& console) : console_(console) {}
 
   void ClearMessageLine() override;
   void ShowText(int column, std::string_view text) override;
@@ -20,7 +20,7 @@ class ConsoleStoreUi final : public store::StoreUi {
   int ReadCharNoEcho() override { return console_.readcharnoecho(); }
 
  private:
-  Console& console_;
+  console::Console& console_;
 };
 
-}  // namespace zantp::console
+}  // namespace zantp::commands

@@ -3,12 +3,13 @@
 // are the exception: a text file keeps them as themselves (a tab stays a tab), not as the
 // symbols the screen draws for them. Import takes exactly the characters export writes,
 // which makes every byte round-trip and refuses everything else.
-#include "app/tool/cp437.h"
+#include "app/tool/book_text.h"
 
 #include <cstdint>
 #include <cstdio>
 
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 
 namespace zantp::tool {
 namespace {
@@ -31,61 +32,16 @@ bool CodePointToByte(char32_t cp, uint8_t* byte) {
   return true;
 }
 
-// Decodes the UTF-8 sequence at text[at]: its code point and length, or false when the
-// bytes there are not UTF-8 (stray or cut-off, overlong, a surrogate, beyond U+10FFFF).
-bool DecodeUtf8(std::string_view text, size_t at, char32_t* cp, size_t* length) {
-  const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
-  const uint8_t lead = byte(at);
-  if (lead < 0x80) {
-    *cp = lead;
-    *length = 1;
-    return true;
-  }
-  size_t n = 0;
-  char32_t value = 0, least = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    n = 2, value = lead & 0x1F, least = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    n = 3, value = lead & 0x0F, least = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    n = 4, value = lead & 0x07, least = 0x10000;
-  } else {
-    return false;
-  }
-  if (text.size() - at < n) return false;
-  for (size_t i = 1; i < n; ++i) {
-    if ((byte(at + i) & 0xC0) != 0x80) return false;
-    value = (value << 6) | (byte(at + i) & 0x3F);
-  }
-  if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
-  *cp = value;
-  *length = n;
-  return true;
-}
-
-void AppendUtf8(char32_t cp, std::string* out) {
-  if (cp < 0x80) {
-    out->push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out->push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    // The table holds no code point beyond U+FFFF.
-    out->push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
 }  // namespace
 
 bool Utf8ToCp437(std::string_view utf8, std::string* out, std::string* bad) {
   out->clear();
   out->reserve(utf8.size());
   for (size_t at = 0; at < utf8.size();) {
-    char32_t cp = 0;
-    size_t length = 0;
-    if (!DecodeUtf8(utf8, at, &cp, &length)) {
+    platform::Utf8Char c = platform::DecodeUtf8(utf8.substr(at));
+    const char32_t cp = c.code_point;
+    const size_t length = c.length;
+    if (c.status != platform::Utf8Status::kCharacter) {
       char hex[8];
       std::snprintf(hex, sizeof hex, "0x%02X", static_cast<uint8_t>(utf8[at]));
       *bad = "byte " + std::string(hex) + " (not UTF-8)";
@@ -105,7 +61,7 @@ bool Utf8ToCp437(std::string_view utf8, std::string* out, std::string* bad) {
 std::string Cp437ToUtf8(std::string_view cp437) {
   std::string out;
   out.reserve(cp437.size());
-  for (char c : cp437) AppendUtf8(ByteToCodePoint(static_cast<uint8_t>(c)), &out);
+  for (char c : cp437) platform::AppendUtf8(ByteToCodePoint(static_cast<uint8_t>(c)), out);
   return out;
 }
 

@@ -3,13 +3,14 @@
 #include <chrono>
 #include <cstdio>
 
+#include "commands/console_store_ui.h"
 #include "console/console.h"
-#include "console/console_store_ui.h"
+#include "platform/test_console_device.h"
 
 int main() {
-  zantp::platform::HeadlessDevice device;
+  zantp::platform::TestConsoleDevice device;
   zantp::console::Console console(device);
-  zantp::console::ConsoleStoreUi ui(console);
+  zantp::commands::ConsoleStoreUi ui(console);
   constexpr long kCalls = 2'000'000;
   using Clock = std::chrono::steady_clock;
 

@@ -6,8 +6,8 @@
 #include "console/console.h"
 #include "store/record.h"
 
-namespace zantp::console {
+namespace zantp::commands {
 
-void ShowStatus(Console& console, store::StoreStatus code);
+void ShowStatus(console::Console& console, store::StoreStatus code);
 
-}  // namespace zantp::console
+}  // namespace zantp::commands

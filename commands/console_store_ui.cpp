@@ -1,8 +1,8 @@
-#include "console/console_store_ui.h"
+#include "commands/console_store_ui.h"
 
 #include <string>
 
-namespace zantp::console {
+namespace zantp::commands {
 
 void ConsoleStoreUi::ClearMessageLine() {
   console_.clearmessageline();
@@ -10,15 +10,15 @@ void ConsoleStoreUi::ClearMessageLine() {
 }
 
 void ConsoleStoreUi::ShowText(int column, std::string_view text) {
-  console_.gotoxy(column, kMessageRow);
+  console_.gotoxy(column, console::kMessageRow);
   console_.writetext(std::string(text).c_str());
   console_.device().Tick(console_.screen());
 }
 
 void ConsoleStoreUi::ShowCounter(int column, long value) {
-  console_.gotoxy(column, kMessageRow);
+  console_.gotoxy(column, console::kMessageRow);
   console_.cprintf("%ld", value);
   console_.device().Tick(console_.screen());
 }
 
-}  // namespace zantp::console
+}  // namespace zantp::commands

@@ -1,14 +1,14 @@
-#include "console/show_status.h"
+#include "commands/show_status.h"
 
 #include "console/text_utils.h"
 
-namespace zantp::console {
+namespace zantp::commands {
 
-void ShowStatus(Console& console, store::StoreStatus code) {
+void ShowStatus(console::Console& console, store::StoreStatus code) {
   if (code < 1 || code > 12) return;
   console.flushkeys();
-  char text[kMessageSize];
-  jointext(store::StatusMessages[code], "; press any key to continue...", text);
+  char text[console::kMessageSize];
+  console::jointext(store::StatusMessages[code], "; press any key to continue...", text);
   console.clearmessageline();
   console.showmessage(text);
   console.hidecursor();
@@ -19,4 +19,4 @@ void ShowStatus(Console& console, store::StoreStatus code) {
   console.setcolors(7, 0);
 }
 
-}  // namespace zantp::console
+}  // namespace zantp::commands

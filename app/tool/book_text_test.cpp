@@ -1,4 +1,4 @@
-#include "app/tool/cp437.h"
+#include "app/tool/book_text.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@ struct Case {
   const char* cp437;
 };
 
-TEST(Cp437, ConvertsLettersAndSignsBothWays) {
+TEST(BookText, ConvertsLettersAndSignsBothWays) {
   const Case cases[] = {
       {"Smith", "Smith"},
       {"Jos\xC3\xA9", "Jos\x82"},                 // é
@@ -32,7 +32,7 @@ TEST(Cp437, ConvertsLettersAndSignsBothWays) {
   }
 }
 
-TEST(Cp437, RefusesWhatCodePage437Lacks) {
+TEST(BookText, RefusesWhatCodePage437Lacks) {
   const Case cases[] = {
       {"5 \xE2\x82\xAC", "\"\xE2\x82\xAC\""},   // € is not in the code page
       {"\xC5\x81\xC3\xB3" "d\xC5\xBA", "\"\xC5\x81\""},  // Ł
@@ -55,7 +55,7 @@ TEST(Cp437, RefusesWhatCodePage437Lacks) {
   }
 }
 
-TEST(Cp437, EveryByteSurvivesTheWayOutAndBack) {
+TEST(BookText, EveryByteSurvivesTheWayOutAndBack) {
   std::string all;
   for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
   std::string back, bad;

@@ -1,0 +1,45 @@
+// The headless console device of the tests (never of the program): a scripted keyboard that
+// tells keys typed ahead (waiting before the program asks, so a flush drops them) from keys
+// typed while the program waits (seen only by a blocking read), a text for each paste
+// event, and counts of presents, ticks, beeps and reads. It can name a video mode and the
+// reason why a mode is unsupported. A read with no key left throws KeysExhausted, so that
+// a test whose script runs out ends instead of hanging.
+#pragma once
+
+#include <deque>
+#include <stdexcept>
+#include <string>
+
+#include "platform/console_device.h"
+
+namespace zantp::platform {
+
+struct KeysExhausted : std::runtime_error {
+  KeysExhausted() : std::runtime_error("the script of keys has run out") {}
+};
+
+class TestConsoleDevice final : public ConsoleDevice {
+ public:
+  explicit TestConsoleDevice(int mode = 3, std::string reason = "");
+
+  int VideoMode() override { return mode_; }
+  std::string UnsupportedReason() override { return reason_; }
+  void Present(const TextScreen&) override { ++presents; }
+  void Tick(const TextScreen&) override { ++ticks; }
+  // Takes the next key typed ahead, else the next key typed while the program waits.
+  KeyCode ReadKey(const TextScreen& screen) override;
+  bool KeyWaiting() override { return !ahead.empty(); }
+  std::string TakePaste() override;
+  void Beep() override { ++beeps; }
+
+  std::deque<KeyCode> ahead;        // already in the keyboard buffer
+  std::deque<KeyCode> later;        // typed while a read waits
+  std::deque<std::string> pastes;   // one text for each kPaste in the keys
+  long presents = 0, ticks = 0, beeps = 0, reads = 0;
+
+ private:
+  int mode_;
+  std::string reason_;
+};
+
+}  // namespace zantp::platform
