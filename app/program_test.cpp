@@ -129,6 +129,27 @@ TEST_F(Program, DeletingTheLastInOrderShowsThePreviousAndTheOnlyOneGoesOnAsAnAdd
   EXPECT_EQ(Book(), (std::vector<std::string>{"New "}));
 }
 
+TEST_F(Program, APasteStaysInItsFieldAndAnswersNoQuestion) {
+  Script s;
+  s.Press(kEnter).Press(kEnter);
+  Menu(s, 'd', 'a');
+  s.Press(testing::key::kPaste);  // 300 characters into field 1 of 13
+  const size_t inField = s.Mark();
+  s.Press(kEsc);
+  s.Press(testing::key::kPaste);  // at the save question: refused
+  const size_t refused = s.Mark();
+  s.Type("x");                    // no answer: the question comes back
+  const size_t back = s.Mark();
+  s.Type("s");
+  Quit(s);
+  Play(s, {std::string(300, 'p'), "Yes"});
+  EXPECT_EQ(run->Cells(inField, 12, 22, 13), std::string(13, 'p'));
+  EXPECT_EQ(run->Message(inField).rfind("Pasted text did not fit", 0), 0u) << run->Message(inField);
+  EXPECT_EQ(run->Message(refused).rfind("Pasted text did not fit", 0), 0u) << run->Message(refused);
+  EXPECT_EQ(run->Message(back), "Save changes, Abort changes, Continue editing");
+  EXPECT_EQ(Book(), (std::vector<std::string>{std::string(13, 'p') + " "}));
+}
+
 TEST_F(Program, AltXSavesTheChangedRecordAndEndsWithoutAQuestion) {
   MakeBook({{"Ann", "Smith"}});
   Script s;
