@@ -184,6 +184,11 @@ TEST_F(Program, APullDownsShadowAndTheCellsUnderItAreRestoredExactly) {
   s.Type("y");
   Play(s);
   EXPECT_NE(run->Row(open, 3), run->Row(before, 3)) << "the pull-down is on the screen";
+  // Its shadow: the two columns right of it in dark grey, over what lies there.
+  for (int c : {36, 37}) {
+    EXPECT_EQ(run->Attr(open, c, 5), 0x08) << c;
+    EXPECT_EQ(run->device.screens[open].At(c, 5).ch, run->device.screens[before].At(c, 5).ch) << c;
+  }
   for (int r = 2; r <= 24; ++r)
     for (int c = 1; c <= 80; ++c)
       EXPECT_EQ(run->device.screens[closed].At(c, r), run->device.screens[before].At(c, r)) << c << "," << r;
