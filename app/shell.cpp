@@ -133,7 +133,7 @@ bool Shell::StartStore() {
   store_.InitStore();
   store_.CriteriaRecord.ClearFields();
   store::StoreStatus status = store_.OpenStore();
-  if (status == store::kStatusIoError || status == store::kStatusLocked) {
+  if (status < 0) {
     // Nothing was opened: no empty book stands in for one that cannot be read.
     commands::ShowStoreError(console_, status == store::kStatusLocked ? "" : "Cannot start: ", store_.LastError);
     farewell_ = "zantp: " + store_.LastError;
