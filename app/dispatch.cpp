@@ -1,0 +1,71 @@
+#include "app/dispatch.h"
+
+#include "commands/record_commands.h"
+#include "forms/form_layout.h"
+
+namespace zantp::app {
+
+namespace {
+
+void NextPageCommand(commands::CommandContext& c, ActionName) {
+  c.form.CurrentPage = forms::NextPage(c.form.CurrentPage);
+}
+
+void PrevPageCommand(commands::CommandContext& c, ActionName) {
+  c.form.CurrentPage = forms::PrevPage(c.form.CurrentPage);
+}
+
+// The navigation, search, maintenance and report commands, the shell escape and "Run "
+// commands join here as they are built; a "Run " command and "DosShell" clear FormShown
+// when they return, so that the form is drawn again over what they left on the screen.
+constexpr DispatchRule kRules[] = {
+    {"Add", false, commands::Add},
+    {"Copy", false, commands::Copy},
+    {"Edit", false, commands::Edit},
+    {"Delete", false, commands::Delete},
+    {"SetIndex", false, nullptr},
+    {"FastFind", false, nullptr},
+    {"Next", false, nullptr},
+    {"Prev", false, nullptr},
+    {"Skip", false, nullptr},
+    {"Top", false, nullptr},
+    {"Bottom", false, nullptr},
+    {"SearchScr", false, nullptr},
+    {"TopSrch", false, nullptr},
+    {"NextSrch", false, nullptr},
+    {"PrevSrch", false, nullptr},
+    {"Reindex", false, nullptr},
+    {"Pack", false, nullptr},
+    {"Totals", false, nullptr},
+    {"Quit", false, nullptr},
+    {"NextPage", false, NextPageCommand},
+    {"PrevPage", false, PrevPageCommand},
+    {"Report", false, nullptr},
+    {"Run ", true, nullptr},
+    {"DosShell", false, nullptr},
+};
+
+}  // namespace
+
+std::span<const DispatchRule> DispatchTable() { return kRules; }
+
+const DispatchRule* FindRule(ActionName action) {
+  if (action.empty()) return nullptr;
+  for (const DispatchRule& rule : kRules) {
+    if (rule.prefix ? action.starts_with(rule.name) : action == rule.name) return &rule;
+  }
+  return nullptr;
+}
+
+bool RunCommand(commands::CommandContext& context, ActionName action) {
+  const DispatchRule* rule = FindRule(action);
+  if (rule == nullptr || rule->run == nullptr) return false;
+  rule->run(context, action);
+  return true;
+}
+
+void DispatchAction(commands::CommandContext& context) {
+  RunCommand(context, context.shell.PendingAction);
+}
+
+}  // namespace zantp::app
