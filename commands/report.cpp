@@ -25,13 +25,6 @@ constexpr size_t kScreenChunk = 200;  // what one formatted write of the console
 // Esc, however the keyboard sends it, and the quit event, which ends a listing as Esc does.
 bool IsEsc(KeyCode k) { return k == key::kQuit || (k & 0xFF) == 0x1B; }
 
-// A key of a wait that takes any key; a paste counts as one, its text is dropped.
-KeyCode ReadAnyKey(console::Console& console) {
-  KeyCode k = console.readkey();
-  if (k == key::kPaste) console.TakePaste();
-  return k;
-}
-
 // The console device "con": the listing as a text stream through the console, line feeds
 // as carriage return and line feed, scrolling at the bottom row.
 void WriteToScreen(console::Console& console, std::string_view text) {
