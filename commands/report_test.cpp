@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands/command_fixture_test.h"
+#include "commands/report_test_book.h"
 #include "console/field_test_keys.h"
 #include "platform/key_codes.h"
 
@@ -17,6 +18,9 @@ namespace key = platform::key;
 using console::testing::Step;
 using platform::KeyCode;
 using platform::Status;
+using testing::Listed;
+using testing::ListedName;
+using testing::NamesInOrder;
 
 // A printer that keeps what it is given; it can refuse to start, fail a write or fail at
 // the end, and calls onWrite after each write it takes.
@@ -58,41 +62,6 @@ struct MemoryPrinter final : platform::Printer {
   }
 };
 
-// n records whose last names sort as they were added: F000 L000, F001 L001, ...
-std::vector<std::vector<std::string>> Names(int n) {
-  std::vector<std::vector<std::string>> records;
-  for (int i = 0; i < n; ++i) {
-    char first[8], last[8];
-    std::snprintf(first, sizeof first, "F%03d", i);
-    std::snprintf(last, sizeof last, "L%03d", i);
-    records.push_back({first, last, "Street", "Town", "ST", "12345", "555"});
-  }
-  return records;
-}
-
-// The first line of each record block in a listing: " F000 L000", "*F003 L003".
-std::vector<std::string> Listed(const std::string& listing) {
-  std::vector<std::string> names;
-  for (size_t at = 0; at < listing.size();) {
-    size_t end = listing.find('\n', at);
-    std::string line = listing.substr(at, end - at);
-    if (line.size() > 1 && (line[0] == ' ' || line[0] == '*') && line[1] == 'F') names.push_back(line);
-    at = end == std::string::npos ? listing.size() : end + 1;
-  }
-  return names;
-}
-
-std::vector<std::string> Split(const std::string& text, char at) {
-  std::vector<std::string> parts(1);
-  for (char ch : text) {
-    if (ch == at)
-      parts.emplace_back();
-    else
-      parts.back().push_back(ch);
-  }
-  return parts;
-}
-
 struct Report : testing::CommandFixture {
   MemoryPrinter printer;
   ReportDate date{2024, 3, 7};
@@ -129,13 +98,13 @@ struct Report : testing::CommandFixture {
 };
 
 TEST_F(Report, APrintedListingOf120RecordsHasThreePagesWithAFormFeedAfterEach) {
-  OpenWith(Names(120));
+  OpenWith(NamesInOrder(120));
   Keys(To("p"));
   Keys({key::kEnter, key::kEnter});  // "Hit any key when ready", "Press any key to go back"
   Run();
   EXPECT_TRUE(device.later.empty());
   EXPECT_EQ(printer.closes, 1);
-  const std::vector<std::string> pages = Split(printer.got, '\f');
+  const std::vector<std::string> pages = testing::SplitAt(printer.got, '\f');
   ASSERT_EQ(pages.size(), 4u) << "form feeds after records 51 and 102 and at the end";
   EXPECT_EQ(pages[3], "");
   const int firsts[] = {0, 51, 102}, counts[] = {51, 51, 18};
@@ -143,27 +112,27 @@ TEST_F(Report, APrintedListingOf120RecordsHasThreePagesWithAFormFeedAfterEach) {
     EXPECT_EQ(pages[p].find(PageHeader(date, p + 1, "last")), 0u) << "a page starts with its header";
     const std::vector<std::string> names = Listed(pages[p]);
     ASSERT_EQ(static_cast<int>(names.size()), counts[p]);
-    EXPECT_EQ(names[0], " " + Names(120)[firsts[p]][0] + " " + Names(120)[firsts[p]][1]);
+    EXPECT_EQ(names[0], ListedName(firsts[p]));
   }
   EXPECT_EQ(form.FormShown, 0) << "the form is drawn again";
   EXPECT_EQ(store.CurrentRecNo, 0);
 }
 
 TEST_F(Report, StartingAtTheCurrentRecordWithACountOfThreeListsItAndTheNextTwo) {
-  OpenWith(Names(8));
+  OpenWith(NamesInOrder(8));
   MakeCurrent(3);
   const store::RecNo current = store.CurrentRecNo;
   const auto positions = store.Indexes;
   Keys({"c", "3", key::kEnter, key::kEnter, "p", key::kEnter, key::kEnter, key::kEnter});
   Run();
-  EXPECT_EQ(Listed(printer.got), (std::vector<std::string>{" F002 L002", " F003 L003", " F004 L004"}));
+  EXPECT_EQ(Listed(printer.got), (std::vector<std::string>{ListedName(2), ListedName(3), ListedName(4)}));
   EXPECT_EQ(store.CurrentRecNo, current) << "the report walks copies of the position";
   for (int i = 0; i < 2; ++i) EXPECT_EQ(store.Indexes[i].position, positions[i].position) << i;
   EXPECT_EQ(Field(store.WorkRecord, 2), "L002");
 }
 
 TEST_F(Report, DeletedRecordsAreListedWithAStarOnlyWhenAskedFor) {
-  OpenWith(Names(5));
+  OpenWith(NamesInOrder(5));
   MakeCurrent(2);
   DeleteCurrent();
   MakeCurrent(4);  // L004, now that L001 is gone
@@ -172,16 +141,16 @@ TEST_F(Report, DeletedRecordsAreListedWithAStarOnlyWhenAskedFor) {
   Keys({key::kEnter, key::kEnter, "y", "p", key::kEnter, key::kEnter, key::kEnter});
   Run();
   EXPECT_EQ(Listed(printer.got),
-            (std::vector<std::string>{" F000 L000", "*F001 L001", " F002 L002", " F003 L003", "*F004 L004"}));
+            (std::vector<std::string>{ListedName(0), ListedName(1, true), ListedName(2), ListedName(3), ListedName(4, true)}));
   printer.got.clear();
   Keys(To("p"));
   Keys({key::kEnter, key::kEnter});
   Run();
-  EXPECT_EQ(Listed(printer.got), (std::vector<std::string>{" F000 L000", " F002 L002", " F003 L003"}));
+  EXPECT_EQ(Listed(printer.got), (std::vector<std::string>{ListedName(0), ListedName(2), ListedName(3)}));
 }
 
 TEST_F(Report, OutputAEndsRightAfterTheDialogWithoutThePrinter) {
-  OpenWith(Names(3));
+  OpenWith(NamesInOrder(3));
   form.FormShown = 1;
   Keys(To("a"));
   Run();
@@ -203,7 +172,7 @@ TEST_F(Report, AnEmptyBookSaysSoAndAsksNothing) {
 }
 
 TEST_F(Report, EscTypedWhileThePrinterGetsItsListingStopsAfterAWholeRecord) {
-  OpenWith(Names(60));
+  OpenWith(NamesInOrder(60));
   Keys(To("p"));
   Keys({key::kEnter});
   TypeAfterRecords(5, key::kEsc);
@@ -216,7 +185,7 @@ TEST_F(Report, EscTypedWhileThePrinterGetsItsListingStopsAfterAWholeRecord) {
 }
 
 TEST_F(Report, TheQuitEventWhilePrintingStopsTheListingAndWaitsForNothing) {
-  OpenWith(Names(60));
+  OpenWith(NamesInOrder(60));
   Keys(To("p"));
   Keys({key::kEnter});
   TypeAfterRecords(2, key::kQuit);
@@ -228,7 +197,7 @@ TEST_F(Report, TheQuitEventWhilePrintingStopsTheListingAndWaitsForNothing) {
 }
 
 TEST_F(Report, AWholePrintedListingSaysDatabasePrintedAndOtherKeysTypedMeanwhileAreDropped) {
-  OpenWith(Names(3));
+  OpenWith(NamesInOrder(3));
   Keys(To("p"));
   Keys({key::kEnter});
   TypeAfterRecords(1, 0x1E61);  // 'a'
@@ -239,14 +208,14 @@ TEST_F(Report, AWholePrintedListingSaysDatabasePrintedAndOtherKeysTypedMeanwhile
 }
 
 TEST_F(Report, ARecordThatCannotBeReadStopsTheListingWithTheCauseAndIsNotReplacedByTheOneBefore) {
-  OpenWith(Names(6));
+  OpenWith(NamesInOrder(6));
   ReopenAndCutDataFile(3 * store::kRecordSize);
   Keys(To("p"));
   Keys({key::kEnter});
   RunToTheLastKey();
   EXPECT_EQ(Message().rfind(kReportStopped, 0), 0u) << Message();
   EXPECT_NE(Message().find("ZANTP.DTA"), std::string::npos) << Message();
-  EXPECT_EQ(Listed(printer.got), (std::vector<std::string>{" F000 L000", " F001 L001", " F002 L002"}));
+  EXPECT_EQ(Listed(printer.got), (std::vector<std::string>{ListedName(0), ListedName(1), ListedName(2)}));
 
   printer = MemoryPrinter{};
   Keys(To("p"));
@@ -259,14 +228,14 @@ TEST_F(Report, ARecordThatCannotBeReadStopsTheListingWithTheCauseAndIsNotReplace
 }
 
 TEST_F(Report, AnIndexThatNamesARecordBeyondTheDataFileStopsTheListing) {
-  OpenWith(Names(4));
+  OpenWith(NamesInOrder(4));
   MakeCurrent(3);
   store.TotalCount = 3;  // the index still names record 3
   Keys({"c", key::kEnter, key::kEnter, "p", key::kEnter, key::kEnter});
   RunToTheLastKey();
   EXPECT_EQ(Message().rfind(kReportStopped, 0), 0u) << Message();
   EXPECT_NE(Message().find("record 3"), std::string::npos) << Message();
-  EXPECT_EQ(Listed(printer.got), (std::vector<std::string>{" F002 L002"}));
+  EXPECT_EQ(Listed(printer.got), (std::vector<std::string>{ListedName(2)}));
   store.TotalCount = 4;
 }
 
@@ -285,7 +254,7 @@ TEST_F(Report, APrinterThatCannotStartOrFailsIsShownAndTheProgramGoesOn) {
       {"quits part-way", {}, {}, 1000, "Print spooler quit"},
   };
   for (const Case& c : cases) {
-    OpenWith(Names(10));
+    OpenWith(NamesInOrder(10));
     for (bool toTheEnd : {false, true}) {
       printer = MemoryPrinter{};
       printer.openResult = c.open;
