@@ -19,6 +19,18 @@ std::string Format(const char* format, auto... args) {
   return std::string(line, static_cast<size_t>(n) < sizeof line ? static_cast<size_t>(n) : sizeof line - 1);
 }
 
+// The four lines of a record block before its rule: each field with what follows it.
+struct BlockPiece {
+  int field;
+  const char* after;
+};
+constexpr BlockPiece kBlockPieces[] = {
+    {1, " "}, {2, "\n"},             // first name, last name
+    {3, "\n"},                       // address
+    {4, ", "}, {5, " "}, {6, "\n"},  // city, state zip
+    {7, "\n"},                       // telephone
+};
+
 void AppendField(std::string& out, const store::DataRecord& record, int k) {
   const store::FieldSlot& slot = store::kFieldSlots[k - 1];
   for (char ch : forms::SlotText(record.bytes.data() + slot.offset, slot.width))
@@ -49,20 +61,10 @@ std::string RecordBlock(const store::DataRecord& record) {
   std::string text;
   text.reserve(5 * 80);
   text += record.DeletedFlag() != 0 ? '*' : ' ';
-  AppendField(text, record, 1);
-  text += ' ';
-  AppendField(text, record, 2);
-  text += '\n';
-  AppendField(text, record, 3);
-  text += '\n';
-  AppendField(text, record, 4);
-  text += ", ";
-  AppendField(text, record, 5);
-  text += ' ';
-  AppendField(text, record, 6);
-  text += '\n';
-  AppendField(text, record, 7);
-  text += '\n';
+  for (const BlockPiece& piece : kBlockPieces) {
+    AppendField(text, record, piece.field);
+    text += piece.after;
+  }
   text.append(kRecordRule, '-');
   text += '\n';
   return text;
