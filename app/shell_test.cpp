@@ -202,5 +202,19 @@ TEST_F(QuitEvent, DuringAnEditSavesTheRecord) { QuitAfter({0x2C5A}); }
 TEST_F(QuitEvent, AtTheSaveQuestionAnswersSave) { QuitAfter({0x2C5A, kEsc}); }
 TEST_F(QuitEvent, InTheMenusEndsAtOnce) { QuitAfter({0x2C5A, testing::key::kCtrlEnd}); }
 
+TEST_F(QuitEvent, WithASaveThatFailsStillEndsTheProgram) {
+  // Nobody is left to free space: the program ends rather than ask again and again.
+  Start({{"Ann", "Smith"}});
+  menus.choices = {"Edit"};
+  ASSERT_TRUE(shell.MainLoopPass());
+  device.later = {0x2C5A, kQuit};
+  faults.FailAll(true);
+  EXPECT_FALSE(shell.MainLoopPass());
+  shell.ShutDown();
+  faults.FailAll(false);
+  EXPECT_EQ(StoredField(0, 1), "Ann");
+  EXPECT_NE(shell.Farewell().find("not closed properly"), std::string::npos) << shell.Farewell();
+}
+
 }  // namespace
 }  // namespace zantp::app
