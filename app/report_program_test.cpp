@@ -184,6 +184,26 @@ TEST_F(ReportProgram, OutputAEndsAfterTheDialogAndTheFormIsDrawnAgain) {
   EXPECT_NE(run->Row(after, 25), commands::kHitAnyKey);
 }
 
+TEST_F(ReportProgram, F8InTheFormOpensTheReportWhoseFieldsTakeNoHotKeyAndTheEditGoesOn) {
+  MakeBook(NamesInOrder(3));
+  Script s;
+  s.Press(kEnter);
+  s.Type("de");                         // Edit: the form takes the keys
+  s.Press(testing::key::Fn(8));
+  const size_t dialog = s.Mark();
+  s.Press(testing::key::kAltX);         // means nothing in the dialog's fields
+  const size_t stillThere = s.Mark();
+  Answer(s, "a");
+  const size_t back = s.Mark();
+  s.Press(kEsc);
+  Leave(s);
+  Play(s);
+  EXPECT_EQ(run->Row(dialog, 18), commands::kReportSection);
+  EXPECT_EQ(run->Row(stillThere, 18), commands::kReportSection);
+  EXPECT_EQ(run->Message(back), "Edit a record") << "the edit goes on after the report";
+  EXPECT_EQ(run->status, 0);
+}
+
 TEST_F(ReportProgram, EscAtMoreEndsTheListingWithTheWayBack) {
   MakeBook(NamesInOrder(10));
   Script s;
