@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "app/shell_fixture_test.h"
+#include "platform/file_system_wrapper.h"
 
 namespace zantp::app {
 namespace {
@@ -267,17 +268,10 @@ TEST_F(RecordEditingLoop, PrepareEditShowsTheModeTitleAndWarnsOfALowDisk) {
 }
 
 // A file system whose free space cannot be known.
-class NoFreeSpaceAnswer final : public platform::FileSystem {
+class NoFreeSpaceAnswer final : public platform::FileSystemWrapper {
  public:
-  explicit NoFreeSpaceAnswer(platform::FileSystem& base) : base_(base) {}
-  platform::Status Open(const std::string& p, std::unique_ptr<platform::File>* f) override { return base_.Open(p, f); }
-  platform::Status Create(const std::string& p, std::unique_ptr<platform::File>* f) override { return base_.Create(p, f); }
-  bool Exists(const std::string& p) override { return base_.Exists(p); }
+  using FileSystemWrapper::FileSystemWrapper;
   platform::Status FreeBytes(const std::string&, double*) override { return platform::Status::Error(38, "no statvfs"); }
-  platform::Status Lock(const std::string& p, std::unique_ptr<platform::FileLock>* l) override { return base_.Lock(p, l); }
-
- private:
-  platform::FileSystem& base_;
 };
 
 TEST(FreeSpaceCheck, WarnsOfNothingWhenTheFreeSpaceCannotBeKnown) {
