@@ -129,9 +129,6 @@ class Listing {
   // that the record before is never listed twice.
   bool ReadRecord(store::DataRecord& record) {
     store::Store& s = c_.store;
-    if (walk_.recNo >= s.TotalCount)
-      return StoreFailure(s.Path(store::kDataFileName) + ": the index names record " + std::to_string(walk_.recNo) +
-                          ", beyond the end of the file");
     if (s.ReadRecord(walk_.recNo, record, record) == store::kStatusIoError) return StoreFailure(s.LastError);
     return true;
   }
