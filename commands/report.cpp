@@ -75,6 +75,8 @@ class Listing {
       // "mode lpt1:132,8,n" has no meaning for the spooler: the listing goes as it is.
       platform::Status opened = devices_.printer.Open(&stream_);
       if (!opened.ok()) return ShowPrinterFailure(opened);
+      // The screen stays blank while the spooler takes the listing, however long that is.
+      con.device().Present(con.screen());
     }
     const bool stopped = !WriteRecords();
     if (toPrinter_) {

@@ -101,7 +101,16 @@ TEST_F(Report, APrintedListingOf120RecordsHasThreePagesWithAFormFeedAfterEach) {
   OpenWith(NamesInOrder(120));
   Keys(To("p"));
   Keys({key::kEnter, key::kEnter});  // "Hit any key when ready", "Press any key to go back"
+  long presentsBeyondReads = -1;  // each read presents the screen; what else presented it
+  std::string shownWhilePrinting;
+  printer.onWrite = [&] {
+    if (presentsBeyondReads >= 0) return;
+    presentsBeyondReads = device.presents - device.reads;
+    shownWhilePrinting = Message();
+  };
   Run();
+  EXPECT_EQ(shownWhilePrinting, "") << "the prompt is gone while the spooler gets the listing";
+  EXPECT_EQ(presentsBeyondReads, 1) << "and the terminal shows it so";
   EXPECT_TRUE(device.later.empty());
   EXPECT_EQ(printer.closes, 1);
   const std::vector<std::string> pages = testing::SplitAt(printer.got, '\f');
