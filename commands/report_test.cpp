@@ -127,6 +127,16 @@ TEST_F(Report, APrintedListingOf120RecordsHasThreePagesWithAFormFeedAfterEach) {
   EXPECT_EQ(store.CurrentRecNo, 0);
 }
 
+TEST_F(Report, AListingThatEndsWithAFullPageHasNoHeaderForAPageWithoutRecords) {
+  OpenWith(NamesInOrder(60));
+  Keys({key::kEnter, "51", key::kEnter, key::kEnter, "p", key::kEnter, key::kEnter, key::kEnter});
+  Run();
+  const std::vector<std::string> pages = testing::SplitAt(printer.got, '\f');
+  ASSERT_EQ(pages.size(), 2u) << "one form feed, after record 51";
+  EXPECT_EQ(Listed(pages[0]).size(), 51u);
+  EXPECT_EQ(pages[1], "");
+}
+
 TEST_F(Report, StartingAtTheCurrentRecordWithACountOfThreeListsItAndTheNextTwo) {
   OpenWith(NamesInOrder(8));
   MakeCurrent(3);
