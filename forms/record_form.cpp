@@ -41,30 +41,28 @@ void RecordForm::ShowBackground() {
   console::loadformscreen(console_, files_, state_.ScreenLoaded, programFolder_);
 }
 
-bool RecordForm::EditField(int k) {
+std::string RecordForm::RunEditor(int k, int edit, platform::KeyCode& ending) {
   const FieldDef& def = kRecordFormLayout[k];
-  const FieldSlot& slot = record_[k - 1];
-  const std::string_view before = SlotText(slot);
+  const std::string_view stored = SlotText(record_[k - 1]);
   char text[console::kFieldBufferSize] = {};
-  std::memcpy(text, before.data(), before.size());
+  std::memcpy(text, stored.data(), stored.size());
   console::editstring(fields_, std::span<char>(text, static_cast<size_t>(def.length) + 1), def.row, def.column,
-                      def.length, FieldPictureOf(k), 1, kFieldFg, kFieldBg, console_.LastKey);
+                      def.length, FieldPictureOf(k), edit, kFieldFg, kFieldBg, ending);
+  return text;
+}
+
+bool RecordForm::EditField(int k) {
+  const std::string text = RunEditor(k, 1, console_.LastKey);
   // The editor gives its text back without trailing blanks; that alone is no change.
-  if (std::string_view(text) != WithoutTrailingBlanks(before)) StoreSlotText(slot, text);
+  const FieldSlot& slot = record_[k - 1];
+  if (text != WithoutTrailingBlanks(SlotText(slot))) StoreSlotText(slot, text);
   return state_.FormDone != 0 || console_.LastKey == key::kQuit;
 }
 
 void RecordForm::Draw() {
   if (!state_.FormShown) ShowBackground();
-  for (int k = 1; k <= kRecordFieldCount; ++k) {
-    const FieldDef& def = kRecordFormLayout[k];
-    const std::string_view text = SlotText(record_[k - 1]);
-    char shown[console::kFieldBufferSize] = {};
-    std::memcpy(shown, text.data(), text.size());
-    platform::KeyCode ignored = 0;
-    console::editstring(fields_, std::span<char>(shown, static_cast<size_t>(def.length) + 1), def.row, def.column,
-                        def.length, FieldPictureOf(k), 0, kFieldFg, kFieldBg, ignored);
-  }
+  platform::KeyCode ignored = 0;
+  for (int k = 1; k <= kRecordFieldCount; ++k) RunEditor(k, 0, ignored);
 }
 
 void RecordForm::Run() {
