@@ -1,6 +1,7 @@
 #include "app/dispatch.h"
 
 #include "commands/record_commands.h"
+#include "commands/report.h"
 #include "forms/form_layout.h"
 
 namespace zantp::app {
@@ -40,7 +41,7 @@ constexpr DispatchRule kRules[] = {
     {"Quit", false, nullptr},
     {"NextPage", false, NextPageCommand},
     {"PrevPage", false, PrevPageCommand},
-    {"Report", false, nullptr},
+    {"Report", false, commands::Report},
     {"Run ", true, nullptr},
     {"DosShell", false, nullptr},
 };

@@ -6,6 +6,9 @@
 #   second ZANTP    a second zantp on the same folder is refused and changes nothing
 #   hangup ZANTP    the terminal closed under an edit: the record saved, the book closed
 #   resize ZANTP    a pull-down open while the window is too small comes back whole
+#   report ZANTP TOOL  a book of 30 records (imported with zantp-tool) listed on the
+#                   screen: the pauses after every fourth record, Esc at the second, the way
+#                   back to the form
 # Exits 77 (skipped) when tmux is not installed.
 set -euo pipefail
 
@@ -167,6 +170,43 @@ resize)
   keys y
   wait_file "$work/status.1" || fail "zantp did not end"
   echo "a pull-down open while the window was too small comes back"
+  ;;
+
+report)
+  tool=$3
+  for i in $(seq -w 0 29); do echo "F0$i,L0$i,$i Elm Street,Springfield,IL,62701,555-01$i,note"; done >"$work/book.csv"
+  "$tool" -C "$book" import "$work/book.csv" >/dev/null || fail "zantp-tool could not import the book"
+  start
+  past_start
+  keys q r
+  wait_text "Report Section" || fail "Report did not show its dialog"
+  keys Enter Enter Enter Enter
+  wait_text "Hit any key when ready . . ." || fail "the dialog did not end on Enter at the last question"
+  keys Enter
+  wait_text "--MORE--" || fail "no pause"
+  screen=$(tmx capture-pane -p)
+  grep -q "^Page: \{10\}1 \{25\}Sorted by     : last" <<<"$screen" || fail "no page header: $screen"
+  for n in 0 1 2 3; do
+    grep -q "^ F00$n L00$n\$" <<<"$screen" || fail "record $n is not listed before the first pause"
+  done
+  grep -q "F004" <<<"$screen" && fail "the fifth record came before the pause"
+  grep -q "^01 Elm Street\$" <<<"$screen" || fail "no address line"
+  grep -q "^Springfield, IL 62701\$" <<<"$screen" || fail "no city line"
+  keys Enter
+  wait_text " F007 L007" || fail "the listing did not go on after the pause"
+  wait_text "--MORE--" || fail "no second pause"
+  keys Escape
+  wait_text "Press any key to go back to main menu." || fail "Esc at the pause did not end the listing"
+  tmx capture-pane -p | grep -q "F008" && fail "records were listed after Esc"
+  keys Enter
+  wait_text "First name: F000" || fail "the form was not drawn again"
+  wait_text "Listing of all records in the database." || fail "the Query pull-down did not come back"
+  keys Escape
+  wait_text "Exit program?" || fail "Esc did not reach the exit question"
+  keys y
+  wait_file "$work/status.1" || fail "zantp did not end"
+  closed_cleanly || fail "the book was not closed cleanly"
+  echo "the report listed the book on the screen, paused every fourth record and stopped on Esc"
   ;;
 
 *)
