@@ -5,7 +5,7 @@
 
 #include "commands/shell_state.h"
 #include "console/console.h"
-#include "forms/field_input.h"
+#include "console/field_editor.h"
 #include "forms/form_state.h"
 #include "forms/record_form.h"
 #include "platform/command_interpreter.h"
@@ -19,7 +19,7 @@ struct CommandContext {
   ShellState& shell;
   forms::FormState& form;
   forms::RecordForm& recordForm;
-  forms::FieldInput& input;
+  console::FieldEditor& fields;
   // Runs the shell escape and the "Run " commands: the system's own command interpreter,
   // unless a test puts another in its place.
   platform::CommandInterpreter* interpreter = &platform::PosixCommandInterpreter();
