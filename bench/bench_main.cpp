@@ -28,7 +28,11 @@ void PrintTable(long records, const Figures& zantp, const Figures& sqlite) {
   std::printf("%-22s %14s %14s %-10s %8s\n", "", "zantp", "SQLite", "unit", "ratio");
   for (const Figure& z : zantp) {
     const Figure* q = Find(sqlite, z.row);
-    double other = q ? q->value : 0;
+    if (q == nullptr) {  // a row of zantp's own, with nothing of SQLite's beside it
+      std::printf("%-22s %14.3f %14s %-10s %8s\n", z.row.c_str(), z.value, "-", z.unit.c_str(), "-");
+      continue;
+    }
+    double other = q->value;
     std::printf("%-22s %14.3f %14.3f %-10s %8.2f\n", z.row.c_str(), z.value, other, z.unit.c_str(),
                 other > 0 ? z.value / other : 0.0);
   }

@@ -14,10 +14,6 @@
 
 namespace zantp::bench {
 
-namespace {
-
-// A field as UTF-8 text: the generated names are cut to their slot by bytes, which can
-// split a character, so an incomplete sequence at the end is dropped.
 std::string WholeCharacters(const char* text) {
   std::string s(text);
   size_t i = s.size();
@@ -29,6 +25,8 @@ std::string WholeCharacters(const char* text) {
   }
   return s;
 }
+
+namespace {
 
 void AppendField(std::string& out, const std::string& field) {
   if (field.find_first_of(",\"\r\n") == std::string::npos) {
@@ -43,8 +41,8 @@ void AppendField(std::string& out, const std::string& field) {
   out += '"';
 }
 
-// Runs the program with its standard input from a file (or /dev/null) and its output
-// thrown away; the exit status, or -1 when it could not run.
+}  // namespace
+
 int RunProgram(const std::vector<std::string>& args, const std::string& input) {
   std::fflush(stdout);
   pid_t pid = fork();
@@ -66,18 +64,25 @@ int RunProgram(const std::vector<std::string>& args, const std::string& input) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+namespace {
+
 Figures TimedImport(const std::vector<std::string>& args, const std::string& input, const char* who) {
-  Stopwatch watch;
-  int status = RunProgram(args, input);
-  double seconds = watch.Seconds();
-  if (status != 0) {
-    std::fprintf(stderr, "%s: the import exited with %d\n", who, status);
-    return {};
-  }
-  return {{kRowImport, "s", seconds}};
+  return TimedProgram(kRowImport, args, input, who);
 }
 
 }  // namespace
+
+Figures TimedProgram(const char* row, const std::vector<std::string>& args, const std::string& input, const char* who,
+                     int expected) {
+  Stopwatch watch;
+  int status = RunProgram(args, input);
+  double seconds = watch.Seconds();
+  if (status != expected) {
+    std::fprintf(stderr, "%s: %s exited with %d\n", who, row, status);
+    return {};
+  }
+  return {{row, "s", seconds}};
+}
 
 std::string BookCsv(const Book& book) {
   std::string out;

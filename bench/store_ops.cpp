@@ -47,6 +47,10 @@ void AddStoreOpsRows(const Book& book, Figures& zantp, Figures& sqlite) {
           ScratchFolder folder;
           return RunSqliteImport(csv, folder.path());
         }));
+  Merge(zantp, RunInChild([&] {
+          ScratchFolder folder;
+          return RunToolRows(book, folder.path());
+        }));
 }
 
 }  // namespace zantp::bench

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "bench/book_data.h"
 #include "bench/measure.h"
@@ -44,11 +45,34 @@ Figures RunSqliteStoreOps(const Book& book, const std::string& folder);
 // time of one. Adds the zantp figure to zantp and SQLite's to sqlite.
 void DurableAppendRows(const Book& book, Figures& zantp, Figures& sqlite);
 
+// A field as UTF-8 text: the generated names are cut to their slot by bytes, which can
+// split a character, so an incomplete sequence at the end is dropped.
+std::string WholeCharacters(const char* text);
+
 // The book as RFC 4180 CSV, eight columns in form order, no header row.
 std::string BookCsv(const Book& book);
+// Runs the program with its standard input from a file (or /dev/null) and its output
+// thrown away; the exit status, or -1 when it could not run.
+int RunProgram(const std::vector<std::string>& args, const std::string& input);
+// The program's whole run as the figure of row; none (and a line on standard error) when it
+// exits with another status than expected.
+Figures TimedProgram(const char* row, const std::vector<std::string>& args, const std::string& input, const char* who,
+                     int expected = 0);
+
 // zantp-tool import and the sqlite3 shell's .import (into a table with its two indexes),
 // each of the CSV file into an empty folder; each figure is the command's whole run.
 Figures RunZantpImport(const std::string& csvPath, const std::string& folder);
 Figures RunSqliteImport(const std::string& csvPath, const std::string& folder);
+
+inline constexpr const char* kRowImportVcard = "import vCard";
+inline constexpr const char* kRowToolReindex = "tool reindex";
+inline constexpr const char* kRowToolDuplicates = "tool duplicates";
+inline constexpr const char* kRowToolFind = "tool find, none";
+
+// zantp-tool's exchange and look-up commands, each a whole program on a book written to
+// folder: the import of the book as a vCard file, and a reindex, a duplicates run and a find
+// that matches nothing on what it imported. SQLite has no counterpart; the rows to hold them
+// against are the CSV import, the rebuild and the criteria search.
+Figures RunToolRows(const Book& book, const std::string& folder);
 
 }  // namespace zantp::bench

@@ -1,10 +1,10 @@
 #include "app/tool/book_format.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <vector>
 
+#include "app/tool/ascii_text.h"
 #include "app/tool/book_text.h"
 #include "app/tool/csv_table.h"
 
@@ -71,7 +71,7 @@ const std::array<const char*, store::kFieldCount> kColumnTitles = {
 std::string FoldedTitle(std::string_view text) {
   std::string out;
   for (char c : text)
-    if (std::isalnum(static_cast<unsigned char>(c))) out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (IsAsciiAlnum(c)) out += AsciiLower(c);
   return out;
 }
 

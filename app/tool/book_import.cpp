@@ -51,9 +51,8 @@ bool PrepareImport(std::string_view csv, FieldFitter& fitter, std::vector<Import
         if (IsHeaderRow(texts)) return;
       }
     }
-    std::string where = "line " + std::to_string(row.line);
     if (row.fields.size() != store::kFieldCount) {
-      refusals->push_back(where + ": " + std::to_string(row.fields.size()) +
+      refusals->push_back("line " + std::to_string(row.line) + ": " + std::to_string(row.fields.size()) +
                           (row.fields.size() == 1 ? " column" : " columns") +
                           "; every row needs 8 (first name, last name, address, city, state, zip code, telephone, "
                           "notes)");
@@ -64,7 +63,7 @@ bool PrepareImport(std::string_view csv, FieldFitter& fitter, std::vector<Import
     bool rowOk = true;
     for (size_t i = 0; i < store::kFieldCount; ++i) {
       const int n = static_cast<int>(i) + 1;
-      rowOk = fitter.SetField(&out.record, n, row.fields[i], where + ": " + FieldName(n)) && rowOk;
+      rowOk = fitter.SetField(&out.record, n, row.fields[i], Where{row.line, n, {}}) && rowOk;
     }
     if (rowOk) rows->push_back(out);
   };

@@ -4,18 +4,13 @@
 #include <unicode/ucnv_err.h>
 #include <unicode/unistr.h>
 
-#include <cctype>
 #include <cstdio>
 #include <memory>
 
+#include "app/tool/ascii_text.h"
+
 namespace zantp::tool {
 namespace {
-
-std::string Upper(std::string_view text) {
-  std::string out;
-  for (char c : text) out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
 
 struct CloseConverter {
   void operator()(UConverter* c) const { ucnv_close(c); }
@@ -24,7 +19,7 @@ struct CloseConverter {
 }  // namespace
 
 bool IsUtf8Charset(std::string_view charset) {
-  const std::string name = Upper(charset);
+  const std::string name = AsciiUpper(charset);
   return name == "UTF-8" || name == "UTF8" || name == "US-ASCII" || name == "ASCII" || name == "ANSI_X3.4-1968";
 }
 
@@ -73,3 +68,4 @@ bool CharsetToUtf8(std::string_view bytes, std::string_view charset, std::string
 }
 
 }  // namespace zantp::tool
+

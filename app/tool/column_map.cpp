@@ -1,25 +1,13 @@
 #include "app/tool/column_map.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "app/tool/ascii_text.h"
 #include "app/tool/book_format.h"
 #include "app/tool/csv_contacts.h"
 
 namespace zantp::tool {
 namespace {
-
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-  return text;
-}
-
-std::string Lower(std::string_view text) {
-  std::string out;
-  for (char c : text) out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 // One option's mappings: split at commas when every piece is a mapping, else the whole.
 std::vector<std::string_view> Mappings(std::string_view spec) {
@@ -55,7 +43,7 @@ bool ParseColumnMap(const std::vector<std::string>& specs, const std::vector<std
         return false;
       }
       size_t index = titles.size();
-      if (!column.empty() && std::all_of(column.begin(), column.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
+      if (!column.empty() && std::all_of(column.begin(), column.end(), IsAsciiDigit)) {
         const unsigned long number = column.size() > 9 ? 0 : std::stoul(std::string(column));
         if (number < 1 || number > titles.size()) {
           *why = "--map " + Quote(m) + ": the file has " + std::to_string(titles.size()) +
@@ -65,7 +53,7 @@ bool ParseColumnMap(const std::vector<std::string>& specs, const std::vector<std
         index = number - 1;
       } else {
         for (size_t i = 0; i < titles.size(); ++i) {
-          if (Lower(Trimmed(titles[i])) != Lower(column)) continue;
+          if (!EqualNoCase(Trimmed(titles[i]), column)) continue;
           if (index != titles.size()) {
             *why = "--map " + Quote(m) + ": the header row has two columns " + Quote(column) +
                    "; name the one you mean by its number (" + std::to_string(index + 1) + " or " +
@@ -127,7 +115,7 @@ bool PlanMappedCsvImport(std::string_view csv, const std::vector<std::string>& s
         sources += (sources.empty() ? "column " : ", ") + Quote(titles[c]);
       }
       if (!text.empty())
-        ok = fitter.SetField(&out.record, n, text, "line " + std::to_string(row.line) + ": " + FieldName(n) + " (" + sources + ")") && ok;
+        ok = fitter.SetField(&out.record, n, text, Where{row.line, n, sources}) && ok;
     }
     if (ok) plan->rows.push_back(out);
   };

@@ -1,8 +1,8 @@
 #include "app/tool/contact.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "app/tool/ascii_text.h"
 #include "app/tool/book_text.h"
 #include "store/record.h"
 
@@ -11,19 +11,13 @@ namespace {
 
 constexpr int kNotes = 8;
 
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-  return text;
-}
-
 // The words of a text with one blank between them, so that names compare whatever their
 // spacing.
 std::string OneBlankApart(std::string_view text) {
   std::string out;
   bool blank = false;
   for (char c : Trimmed(text)) {
-    if (std::isspace(static_cast<unsigned char>(c))) {
+    if (IsAsciiSpace(c)) {
       blank = true;
       continue;
     }
@@ -34,9 +28,7 @@ std::string OneBlankApart(std::string_view text) {
   return out;
 }
 
-std::string Where(int n, const ContactValue& v) {
-  return "line " + std::to_string(v.line) + ": " + FieldName(n) + (v.source.empty() ? "" : " (" + v.source + ")");
-}
+Where At(int n, const ContactValue& v) { return Where{v.line, n, v.source}; }
 
 // Texts joined with sep, the empty ones left out.
 std::string Joined(std::initializer_list<std::string_view> texts, std::string_view sep) {
@@ -86,7 +78,7 @@ bool ContactAddress::Empty() const {
 
 void AddKind(std::vector<std::string>* kinds, std::string_view text) {
   std::string kind;
-  for (char c : Trimmed(text)) kind += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char c : Trimmed(text)) kind += AsciiLower(c);
   // Kinds that say nothing a reader of the notes needs.
   if (kind.empty() || kind == "voice" || kind == "pref" || kind == "internet" || kind == "x400" ||
       kind.rfind("x-", 0) == 0)
@@ -101,7 +93,7 @@ bool ContactToRecord(const Contact& c, FieldFitter& fitter, ImportRow* row) {
   row->record = store::DataRecord();
   bool ok = true;
   const auto set = [&](int n, const ContactValue& v) {
-    if (!v.text.empty()) ok = fitter.SetField(&row->record, n, v.text, Where(n, v)) && ok;
+    if (!v.text.empty()) ok = fitter.SetField(&row->record, n, v.text, At(n, v)) && ok;
   };
 
   // The name: given and family names, else the full name split, else the organisation.
@@ -140,6 +132,11 @@ bool ContactToRecord(const Contact& c, FieldFitter& fitter, ImportRow* row) {
     full.line = !c.middle.text.empty() ? c.middle.line : !c.prefix.text.empty() ? c.prefix.line : c.suffix.line;
     full.source = !c.middle.text.empty() ? c.middle.source : !c.prefix.text.empty() ? c.prefix.source : c.suffix.source;
   }
+  // (The full name that export writes, "given family", needs no closer look.)
+  if (!fullUsed && full.text.size() == c.given.text.size() + 1 + c.family.text.size() &&
+      full.text.compare(0, c.given.text.size(), c.given.text) == 0 && full.text[c.given.text.size()] == ' ' &&
+      full.text.compare(c.given.text.size() + 1, std::string::npos, c.family.text) == 0)
+    fullUsed = true;
   if (!fullUsed) {
     const std::string f = OneBlankApart(full.text), g = OneBlankApart(c.given.text), l = OneBlankApart(c.family.text);
     if (!f.empty() && f != g && f != l && f != OneBlankApart(g + " " + l) && f != OneBlankApart(l + " " + g) &&
@@ -177,18 +174,18 @@ bool ContactToRecord(const Contact& c, FieldFitter& fitter, ImportRow* row) {
   // The notes, then each extra while it fits whole.
   ContactValue notes;
   notes.line = c.notes.empty() ? c.line : c.notes.front().line;
-  notes.source = c.notes.empty() ? "" : c.notes.front().source;
+  notes.source = c.notes.empty() ? std::string_view() : c.notes.front().source;
   for (const ContactValue& n : c.notes) notes.text = Joined({notes.text, n.text}, "; ");
   std::string text;
   std::vector<std::string> how;
-  if (!fitter.ToCp437(notes.text, Where(kNotes, notes), &text, &how) ||
-      !fitter.Fit(kNotes, &text, notes.text, how, Where(kNotes, notes)))
+  if (!fitter.ToCp437(notes.text, At(kNotes, notes), &text, &how) ||
+      !fitter.Fit(kNotes, &text, notes.text, how, At(kNotes, notes)))
     return false;
   const size_t width = static_cast<size_t>(store::kFieldSlots[kNotes - 1].width);
   for (const Extra& e : extras) {
     std::string extra;
     std::vector<std::string> changed;
-    const std::string where = Where(kNotes, *e.from);
+    const Where where = At(kNotes, *e.from);
     if (!fitter.ToCp437(e.text, where, &extra, &changed)) {
       ok = false;
       continue;
@@ -196,7 +193,7 @@ bool ContactToRecord(const Contact& c, FieldFitter& fitter, ImportRow* row) {
     const size_t needed = text.empty() ? extra.size() : text.size() + 2 + extra.size();
     if (needed > width) {
       fitter.report().leftOut.push_back("line " + std::to_string(e.from->line) +
-                                        (e.from->source.empty() ? "" : " (" + e.from->source + ")") + ": " +
+                                        (e.from->source.empty() ? "" : " (" + std::string(e.from->source) + ")") + ": " +
                                         Quoted(e.text));
       continue;
     }

@@ -23,7 +23,7 @@ namespace zantp::tool {
 struct ContactValue {
   std::string text;    // UTF-8
   long line = 0;       // of the property or the row
-  std::string source;  // "N", "column \"Given Name\""
+  std::string_view source;  // "N", "column \"Given Name\"": text that outlives the contact
 };
 
 // The kinds of telephones and addresses that the mapping tells apart, lower case ("mobile",

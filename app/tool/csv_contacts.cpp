@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 
+#include "app/tool/ascii_text.h"
 #include "app/tool/book_format.h"
 #include "app/tool/csv_table.h"
 
@@ -96,12 +97,6 @@ std::optional<Role> AddressPart(std::string_view rest) {
   return std::nullopt;
 }
 
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 // "phone2value" as ("phone", "2", "value"); nullopt when it is not a word, a number and a rest.
@@ -177,7 +172,10 @@ class ContactCsv {
   void Header(const CsvRow& row) {
     titles_ = row.fields;
     headerLine_ = row.line;
-    for (const std::string& t : titles_) roles_.push_back(RecogniseColumn(t));
+    for (const std::string& t : titles_) {
+      roles_.push_back(RecogniseColumn(t));
+      sources_.push_back("column \"" + t + "\"");
+    }
   }
 
   void Row(const CsvRow& row) {
@@ -203,10 +201,10 @@ class ContactCsv {
       if (cell.empty()) continue;
       const std::optional<ColumnRole>& r = roles_[i];
       if (!r) {
-        if (!titles_[i].empty()) ++plan_->notImported["column \"" + titles_[i] + "\""];
+        if (!titles_[i].empty()) ++plan_->notImported[sources_[i]];
         continue;
       }
-      const ContactValue v{cell, row.line, "column \"" + titles_[i] + "\""};
+      const ContactValue v{cell, row.line, sources_[i]};
       const auto append = [&](ContactValue* to, const char* sep) {
         if (to->text.empty()) *to = v;
         else to->text += sep + cell;
@@ -276,6 +274,7 @@ class ContactCsv {
   ImportPlan* plan_;
   std::vector<std::string> titles_;
   std::vector<std::optional<ColumnRole>> roles_;
+  std::vector<std::string> sources_;  // "column \"Given Name\"", for messages
   long headerLine_ = 1;
 };
 

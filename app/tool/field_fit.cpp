@@ -101,13 +101,25 @@ std::string Quoted(std::string_view utf8) {
   return out + "\"";
 }
 
-bool FieldFitter::Refuse(const std::string& where, const std::string& why) {
-  report_->refusals.push_back(where + ": " + why);
+std::string Where::Text() const {
+  return "line " + std::to_string(line) + ": " + FieldName(field) +
+         (source.empty() ? std::string() : " (" + std::string(source) + ")");
+}
+
+bool FieldFitter::Refuse(const Where& where, const std::string& why) {
+  report_->refusals.push_back(where.Text() + ": " + why);
   return false;
 }
 
-bool FieldFitter::ToCp437(std::string_view utf8, const std::string& where, std::string* text,
+bool FieldFitter::ToCp437(std::string_view utf8, const Where& where, std::string* text,
                           std::vector<std::string>* how) {
+  // ASCII without a NUL, as most values are, is itself.
+  size_t plain = 0;
+  while (plain < utf8.size() && static_cast<unsigned char>(utf8[plain] - 1) < 0x7F) ++plain;
+  if (plain == utf8.size()) {
+    text->assign(utf8);
+    return true;
+  }
   text->clear();
   text->reserve(utf8.size());
   // A well-formed text is composed first; a broken one is refused below at its first bad byte.
@@ -161,7 +173,7 @@ bool FieldFitter::ToCp437(std::string_view utf8, const std::string& where, std::
 }
 
 bool FieldFitter::Fit(int n, std::string* text, std::string_view original, const std::vector<std::string>& how,
-                      const std::string& where) {
+                      const Where& where) {
   const size_t width = static_cast<size_t>(store::kFieldSlots[static_cast<size_t>(n - 1)].width);
   std::vector<std::string> changes = how;
   if (text->size() > width) {
@@ -174,15 +186,15 @@ bool FieldFitter::Fit(int n, std::string* text, std::string_view original, const
   return true;
 }
 
-void FieldFitter::ReportChange(const std::string& where, std::string_view original, std::string_view stored,
+void FieldFitter::ReportChange(const Where& where, std::string_view original, std::string_view stored,
                                const std::vector<std::string>& how) {
   if (how.empty()) return;
-  std::string line = where + ": " + Quoted(original) + " stored as " + Quoted(Cp437ToUtf8(stored)) + " (";
+  std::string line = where.Text() + ": " + Quoted(original) + " stored as " + Quoted(Cp437ToUtf8(stored)) + " (";
   for (size_t i = 0; i < how.size(); ++i) line += (i > 0 ? "; " : "") + how[i];
   report_->changes.push_back(line + ")");
 }
 
-bool FieldFitter::SetField(store::DataRecord* record, int n, std::string_view utf8, const std::string& where) {
+bool FieldFitter::SetField(store::DataRecord* record, int n, std::string_view utf8, const Where& where) {
   std::string text;
   std::vector<std::string> how;
   if (!ToCp437(utf8, where, &text, &how) || !Fit(n, &text, utf8, how, where)) return false;

@@ -30,6 +30,15 @@ std::string FieldName(int n);
 // or \xNN, cut after 60 characters with "...".
 std::string Quoted(std::string_view utf8);
 
+// Where a value comes from, for messages: "line 5: first name (N)". Built into text only
+// when a message needs it, as most values need none.
+struct Where {
+  long line = 0;
+  int field = 0;            // 1..8
+  std::string_view source;  // "N", "column \"Given Name\"", or empty
+  std::string Text() const;
+};
+
 class FieldFitter {
  public:
   FieldFitter(bool fit, ImportReport* report) : fit_(fit), report_(report) {}
@@ -38,23 +47,23 @@ class FieldFitter {
 
   // utf8 as CP437 text of any length in *text. False (the refusal reported, opened by where)
   // when it cannot be; with fitting, each character changed adds a line to *how.
-  bool ToCp437(std::string_view utf8, const std::string& where, std::string* text, std::vector<std::string>* how);
+  bool ToCp437(std::string_view utf8, const Where& where, std::string* text, std::vector<std::string>* how);
 
   // Holds CP437 text to the width of field n: false (refused) when it is longer, unless
   // fitting, which cuts it. original (UTF-8) and how (from ToCp437) make the change line.
   bool Fit(int n, std::string* text, std::string_view original, const std::vector<std::string>& how,
-           const std::string& where);
+           const Where& where);
 
   // Lists a change (none when how is empty): where, the value as it came, as it is stored
   // (CP437) and how it was changed.
-  void ReportChange(const std::string& where, std::string_view original, std::string_view stored,
+  void ReportChange(const Where& where, std::string_view original, std::string_view stored,
                     const std::vector<std::string>& how);
 
   // ToCp437, then Fit, then the field set. False when refused.
-  bool SetField(store::DataRecord* record, int n, std::string_view utf8, const std::string& where);
+  bool SetField(store::DataRecord* record, int n, std::string_view utf8, const Where& where);
 
  private:
-  bool Refuse(const std::string& where, const std::string& why);
+  bool Refuse(const Where& where, const std::string& why);
   bool fit_;
   ImportReport* report_;
 };

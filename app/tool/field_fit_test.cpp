@@ -41,7 +41,7 @@ TEST(FieldFitter, RefusesOrFitsAndSaysWhichAndHow) {
     ImportReport report;
     FieldFitter fitter(c.fit, &report);
     store::DataRecord record;
-    EXPECT_EQ(fitter.SetField(&record, c.field, c.value, "line 3: " + FieldName(c.field)), c.stored) << c.what;
+    EXPECT_EQ(fitter.SetField(&record, c.field, c.value, Where{3, c.field, {}}), c.stored) << c.what;
     if (c.stored) {
       EXPECT_EQ(Cp437ToUtf8(record.Field(c.field)), c.text) << c.what;
     }

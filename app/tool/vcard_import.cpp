@@ -1,12 +1,15 @@
 #include "app/tool/vcard_import.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <set>
 
+#include "app/tool/ascii_text.h"
+
 namespace zantp::tool {
 namespace {
+
+using namespace std::string_view_literals;
 
 // Properties that say nothing about the person: not worth a mention when left out.
 bool Housekeeping(const std::string& name) {
@@ -42,14 +45,20 @@ std::vector<std::string> Kinds(const VcardProperty& p) {
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
   for (size_t i = 0; i < prefix.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+    if (AsciiLower(text[i]) != prefix[i]) return false;
   return true;
 }
 
 }  // namespace
 
 void CardToContact(const Vcard& card, Contact* c, std::vector<std::string>* unused) {
+  std::vector<std::string> parts;
+  CardToContact(card, c, unused, &parts);
+}
+
+void CardToContact(const Vcard& card, Contact* c, std::vector<std::string>* unused, std::vector<std::string>* scratch) {
   *c = Contact();
+  std::vector<std::string>& parts = *scratch;
   c->line = card.line;
   const int v = card.version;
   bool nameSeen = false, fullSeen = false;
@@ -58,9 +67,9 @@ void CardToContact(const Vcard& card, Contact* c, std::vector<std::string>* unus
     const auto value = [&](std::string text) { return ContactValue{std::move(text), p.line, p.name}; };
     if (p.binary) {
       unused->push_back(p.name);
-    } else if (p.name == "N" && !nameSeen) {
+    } else if (p.name == "N"sv && !nameSeen) {
       nameSeen = true;
-      std::vector<std::string> parts = VcardComponents(p.value, v, " ");
+      VcardComponents(p.value, v, " ", &parts);
       parts.resize(std::max<size_t>(parts.size(), 5));
       c->family = value(parts[0]);
       c->given = value(parts[1]);
@@ -69,11 +78,11 @@ void CardToContact(const Vcard& card, Contact* c, std::vector<std::string>* unus
       c->suffix = value(parts[4]);
       for (size_t i = 5; i < parts.size(); ++i)
         if (!parts[i].empty()) c->suffix.text += (c->suffix.text.empty() ? "" : " ") + parts[i];
-    } else if (p.name == "FN" && !fullSeen) {
+    } else if (p.name == "FN"sv && !fullSeen) {
       fullSeen = true;
       c->full = value(VcardText(p.value, v));
-    } else if (p.name == "ADR") {
-      std::vector<std::string> parts = VcardComponents(p.value, v, ",");
+    } else if (p.name == "ADR"sv) {
+      VcardComponents(p.value, v, ",", &parts);
       parts.resize(std::max<size_t>(parts.size(), 7));
       ContactAddress a;
       // PO box, extended address, street: the street first, as a letter is written.
@@ -90,22 +99,23 @@ void CardToContact(const Vcard& card, Contact* c, std::vector<std::string>* unus
       a.kinds = Kinds(p);
       a.pref = Preference(p);
       if (!a.Empty()) c->addresses.push_back(std::move(a));
-    } else if (p.name == "TEL") {
+    } else if (p.name == "TEL"sv) {
       std::string number = VcardText(p.value, v);
       // A 4.0 number is often a tel: URI; the number is what follows the scheme.
       const bool text = p.Has("VALUE", "TEXT");
       if (!text && StartsWithNoCase(number, "tel:")) number.erase(0, 4);
       if (number.empty()) continue;
       c->phones.push_back({value(std::move(number)), Kinds(p), Preference(p)});
-    } else if (p.name == "EMAIL") {
+    } else if (p.name == "EMAIL"sv) {
       std::string address = VcardText(p.value, v);
       if (!address.empty()) emails.emplace_back(Preference(p), value(std::move(address)));
-    } else if (p.name == "NOTE") {
+    } else if (p.name == "NOTE"sv) {
       std::string note = VcardText(p.value, v);
       if (!note.empty()) c->notes.push_back(value(std::move(note)));
-    } else if (p.name == "ORG") {
+    } else if (p.name == "ORG"sv) {
       std::string org;
-      for (const std::string& part : VcardComponents(p.value, v, ","))
+      VcardComponents(p.value, v, ",", &parts);
+      for (const std::string& part : parts)
         if (!part.empty()) org += (org.empty() ? "" : ", ") + part;
       if (!org.empty()) c->orgs.push_back(value(std::move(org)));
     } else if (!Housekeeping(p.name)) {
@@ -123,7 +133,11 @@ bool PlanVcardImport(std::string_view text, FieldFitter& fitter, ImportPlan* pla
   plan->unit = "card";
   std::set<int> versions;
   Contact contact;
-  std::vector<std::string> unused;
+  std::vector<std::string> unused, scratch;
+  // One row a card: as many as the file has BEGIN:VCARD lines, as most files write it.
+  size_t cards = 0;
+  for (size_t at = 0; (at = text.find("BEGIN:VCARD", at)) != std::string_view::npos; at += 11) ++cards;
+  plan->rows.reserve(plan->rows.size() + cards);
   const size_t refusedBefore = fitter.report().refusals.size();
   VcardError error;
   const bool read = ReadVcards(
@@ -131,7 +145,7 @@ bool PlanVcardImport(std::string_view text, FieldFitter& fitter, ImportPlan* pla
       [&](Vcard& card) {
         versions.insert(card.version);
         unused.clear();
-        CardToContact(card, &contact, &unused);
+        CardToContact(card, &contact, &unused, &scratch);
         std::sort(unused.begin(), unused.end());
         unused.erase(std::unique(unused.begin(), unused.end()), unused.end());
         for (const std::string& name : unused) ++plan->notImported[name];
@@ -150,3 +164,4 @@ bool PlanVcardImport(std::string_view text, FieldFitter& fitter, ImportPlan* pla
 }
 
 }  // namespace zantp::tool
+

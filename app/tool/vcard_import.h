@@ -13,6 +13,9 @@ namespace zantp::tool {
 
 // The contact of one card; the names of its properties that have no field go to *unused.
 void CardToContact(const Vcard& card, Contact* contact, std::vector<std::string>* unused);
+// The same with scratch space for the components of structured values, kept from card to card.
+void CardToContact(const Vcard& card, Contact* contact, std::vector<std::string>* unused,
+                   std::vector<std::string>* scratch);
 
 // Adds a row for each card of text to plan->rows, through fitter (whose report is
 // plan->report). False when the file is malformed or a value is refused.

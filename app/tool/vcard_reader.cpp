@@ -10,37 +10,18 @@
 // CR. A CR anywhere else is part of its line.
 #include "app/tool/vcard_reader.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 
+#include "app/tool/ascii_text.h"
 #include "app/tool/charsets.h"
 #include "platform/utf8.h"
 
 namespace zantp::tool {
 namespace {
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
-
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
-bool IsBlank(std::string_view line) { return TrimBlanks(line).empty(); }
+bool IsBlank(std::string_view line) { return Trimmed(line).empty(); }
 
 std::string Where(long line) { return "line " + std::to_string(line) + ": "; }
 
@@ -102,39 +83,69 @@ size_t HeadEnd(std::string_view line) {
   return std::string_view::npos;
 }
 
-// Splits at sep outside double quotes.
-std::vector<std::string_view> SplitOutsideQuotes(std::string_view text, char sep) {
-  std::vector<std::string_view> out;
+// Splits at sep outside double quotes, into *out.
+void SplitOutsideQuotes(std::string_view text, char sep, std::vector<std::string_view>* out) {
+  out->clear();
   bool quoted = false;
   size_t start = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '"') quoted = !quoted;
     else if (text[i] == sep && !quoted) {
-      out.push_back(text.substr(start, i - start));
+      out->push_back(text.substr(start, i - start));
       start = i + 1;
     }
   }
-  out.push_back(text.substr(start));
+  out->push_back(text.substr(start));
+}
+
+std::vector<std::string_view> SplitOutsideQuotes(std::string_view text, char sep) {
+  std::vector<std::string_view> out;
+  SplitOutsideQuotes(text, sep, &out);
   return out;
 }
 
-// Splits at each sep that no backslash escapes.
-std::vector<std::string_view> SplitUnescaped(std::string_view text, char sep) {
-  std::vector<std::string_view> out;
+void AssignUpper(std::string_view text, std::string* out) {
+  out->assign(text);
+  for (char& c : *out) c = AsciiUpper(c);
+}
+
+// Calls each(piece) for the pieces of text between the seps that no backslash escapes.
+template <typename Each>
+void ForEachUnescaped(std::string_view text, char sep, Each each) {
   size_t start = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\\') {
       ++i;
     } else if (text[i] == sep) {
-      out.push_back(text.substr(start, i - start));
+      each(text.substr(start, i - start));
       start = i + 1;
     }
   }
-  out.push_back(text.substr(start));
-  return out;
+  each(text.substr(start));
 }
 
-bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_'; }
+// Appends the unescaped text to *out.
+void AppendText(std::string_view value, int version, std::string* out) {
+  for (size_t i = 0; i < value.size(); ++i) {
+    const char c = value[i];
+    if (c != '\\' || i + 1 == value.size()) {
+      *out += c;
+      continue;
+    }
+    const char e = value[i + 1];
+    if (e == ';' || (version != 21 && (e == ',' || e == '\\'))) {
+      *out += e;
+    } else if (version != 21 && (e == 'n' || e == 'N')) {
+      *out += '\n';
+    } else {
+      *out += c;
+      *out += e;
+    }
+    ++i;
+  }
+}
+
+bool IsNameChar(char c) { return IsAsciiAlnum(c) || c == '-' || c == '_'; }
 
 bool IsName(std::string_view name) {
   if (name.empty()) return false;
@@ -152,13 +163,20 @@ bool IsEncodingWord(std::string_view word) {
 bool IsBase64Line(std::string_view line) {
   if (line.empty()) return false;
   for (char c : line)
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '/' && c != '=') return false;
+    if (!IsAsciiAlnum(c) && c != '+' && c != '/' && c != '=') return false;
   return true;
 }
 
 // Group, name and parameters of a content line's head, checked.
-bool ParseHead(std::string_view head, long line, VcardProperty* p, VcardError* error) {
-  std::vector<std::string_view> parts = SplitOutsideQuotes(head, ';');
+// The pieces of a head, kept from property to property.
+struct HeadScratch {
+  std::vector<std::string_view> parts, values;
+};
+
+bool ParseHead(std::string_view head, long line, VcardProperty* p, VcardError* error, HeadScratch* scratch) {
+  std::vector<std::string_view>& parts = scratch->parts;
+  std::vector<std::string_view>& values = scratch->values;
+  SplitOutsideQuotes(head, ';', &parts);
   std::string_view name = parts[0];
   if (size_t dot = name.rfind('.'); dot != std::string_view::npos) {
     if (!IsName(name.substr(0, dot))) {
@@ -171,32 +189,35 @@ bool ParseHead(std::string_view head, long line, VcardProperty* p, VcardError* e
     *error = {line, Where(line) + Shown(head) + " does not begin with a property name (letters, digits and dashes)"};
     return false;
   }
-  p->name = Upper(name);
-  p->params.clear();
+  AssignUpper(name, &p->name);
+  size_t used = 0;
   for (size_t i = 1; i < parts.size(); ++i) {
-    std::string_view param = TrimBlanks(parts[i]);
+    std::string_view param = Trimmed(parts[i]);
     if (param.empty()) continue;
-    VcardParam out;
+    if (used == p->params.size()) p->params.emplace_back();
+    VcardParam& out = p->params[used++];
+    out.values.clear();
     const size_t eq = param.find('=');
     if (eq == std::string_view::npos) {
       // 2.1 writes a parameter as its value alone: TEL;HOME;VOICE, NOTE;QUOTED-PRINTABLE.
       out.name = IsEncodingWord(param) ? "ENCODING" : "TYPE";
       out.values.emplace_back(param);
     } else {
-      std::string_view pname = TrimBlanks(param.substr(0, eq));
+      std::string_view pname = Trimmed(param.substr(0, eq));
       if (!IsName(pname)) {
         *error = {line, Where(line) + "\"" + std::string(pname) + "\" is not a valid parameter name"};
         return false;
       }
-      out.name = Upper(pname);
-      for (std::string_view v : SplitOutsideQuotes(param.substr(eq + 1), ',')) {
-        v = TrimBlanks(v);
+      AssignUpper(pname, &out.name);
+      SplitOutsideQuotes(param.substr(eq + 1), ',', &values);
+      for (std::string_view v : values) {
+        v = Trimmed(v);
         if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
         out.values.emplace_back(v);
       }
     }
-    p->params.push_back(std::move(out));
   }
+  p->params.resize(used);
   return true;
 }
 
@@ -230,10 +251,9 @@ bool DecodeQuotedPrintable(std::string_view raw, long line, std::string* out, Vc
 
 // Undoes the property's ENCODING and CHARSET and checks that the value is UTF-8.
 bool DecodeValue(std::string_view raw, long line, VcardProperty* p, VcardError* error) {
-  std::string decoded;
   bool quotedPrintable = false;
   for (const VcardParam& param : p->params) {
-    if (param.name != "ENCODING") continue;
+    if (param.name != std::string_view("ENCODING")) continue;
     for (const std::string& e : param.values) {
       if (EqualNoCase(e, "QUOTED-PRINTABLE") || EqualNoCase(e, "Q")) {
         quotedPrintable = true;
@@ -247,20 +267,23 @@ bool DecodeValue(std::string_view raw, long line, VcardProperty* p, VcardError* 
   }
   if (p->binary) return true;
   if (quotedPrintable) {
-    if (!DecodeQuotedPrintable(raw, line, &decoded, error)) return false;
+    if (!DecodeQuotedPrintable(raw, line, &p->value, error)) return false;
   } else {
-    decoded.assign(raw);
+    p->value.assign(raw);
   }
   if (const std::string* charset = p->First("CHARSET"); charset != nullptr && !IsUtf8Charset(*charset)) {
-    std::string why;
-    if (!CharsetToUtf8(decoded, *charset, &p->value, &why)) {
+    std::string why, converted;
+    if (!CharsetToUtf8(p->value, *charset, &converted, &why)) {
       *error = {line, Where(line) + p->name + ": " + why};
       return false;
     }
-  } else {
-    p->value = std::move(decoded);
+    p->value = std::move(converted);
   }
   for (size_t at = 0; at < p->value.size();) {
+    if (static_cast<unsigned char>(p->value[at] - 1) < 0x7F) {  // ASCII but NUL
+      ++at;
+      continue;
+    }
     platform::Utf8Char c = platform::DecodeUtf8(std::string_view(p->value).substr(at));
     if (c.status != platform::Utf8Status::kCharacter) {
       char hex[8];
@@ -314,7 +337,7 @@ class PropertyReader {
     bool headParsed = false;
     const auto parseHead = [&]() {
       headParsed = true;
-      return ParseHead(std::string_view(logical_).substr(0, headEnd), start, p, error_);
+      return ParseHead(std::string_view(logical_).substr(0, headEnd), start, p, error_, &scratch_);
     };
     while (true) {
       if (headEnd != std::string::npos && !headParsed && !parseHead()) return false;
@@ -322,7 +345,7 @@ class PropertyReader {
       if (!next) break;
       const bool qp = headParsed && IsQuotedPrintableHead(*p);
       if (qp && !logical_.empty() && logical_.back() == '=') {
-        if (EqualNoCase(TrimBlanks(*next), "END:VCARD")) {
+        if (EqualNoCase(Trimmed(*next), "END:VCARD")) {
           *error_ = {lines_.number(), Where(lines_.number()) + "the quoted-printable value of " + p->name +
                                           " ends in a soft line break (\"=\"), but the card ends on the next line"};
           return false;
@@ -359,20 +382,21 @@ class PropertyReader {
   Lines& lines_;
   VcardError* error_;
   std::string logical_;
+  HeadScratch scratch_;
 };
 
 }  // namespace
 
 bool VcardProperty::Has(std::string_view param, std::string_view value) const {
   for (const VcardParam& p : params) {
-    if (p.name != param) continue;
+    if (std::string_view(p.name) != param) continue;
     for (const std::string& v : p.values) {
       if (param != "TYPE") {
         if (EqualNoCase(v, value)) return true;
         continue;
       }
       for (std::string_view piece : SplitOutsideQuotes(v, ','))
-        if (EqualNoCase(TrimBlanks(piece), value)) return true;
+        if (EqualNoCase(Trimmed(piece), value)) return true;
     }
   }
   return false;
@@ -380,7 +404,7 @@ bool VcardProperty::Has(std::string_view param, std::string_view value) const {
 
 const std::string* VcardProperty::First(std::string_view param) const {
   for (const VcardParam& p : params)
-    if (p.name == param && !p.values.empty()) return &p.values[0];
+    if (std::string_view(p.name) == param && !p.values.empty()) return &p.values[0];
   return nullptr;
 }
 
@@ -389,7 +413,7 @@ bool LooksLikeVcard(std::string_view text) {
   for (std::optional<std::string_view> line; (line = lines.Peek());) {
     lines.Take();
     if (IsBlank(*line)) continue;
-    return EqualNoCase(TrimBlanks(*line), "BEGIN:VCARD");
+    return EqualNoCase(Trimmed(*line), "BEGIN:VCARD");
   }
   return false;
 }
@@ -400,6 +424,9 @@ bool ReadVcards(std::string_view text, const std::function<void(Vcard&)>& onCard
   Vcard card;
   bool inCard = false;
   bool versionSeen = false;
+  // Properties are kept for the next card once a card is handed over, so that their strings
+  // and vectors are reused rather than made anew for each property of the file.
+  std::vector<VcardProperty> spare;
   VcardProperty p;
   for (std::optional<std::string_view> line; (line = lines.Peek());) {
     lines.Take();
@@ -407,7 +434,7 @@ bool ReadVcards(std::string_view text, const std::function<void(Vcard&)>& onCard
     if (!reader.CheckLine(*line, number)) return false;
     if (IsBlank(*line)) continue;
     if (!inCard) {
-      if (!EqualNoCase(TrimBlanks(*line), "BEGIN:VCARD")) {
+      if (!EqualNoCase(Trimmed(*line), "BEGIN:VCARD")) {
         *error = {number, Where(number) + Shown(*line) + " stands outside a card (a vCard file holds cards from "
                           "BEGIN:VCARD to END:VCARD)"};
         return false;
@@ -416,6 +443,7 @@ bool ReadVcards(std::string_view text, const std::function<void(Vcard&)>& onCard
       versionSeen = false;
       card.line = number;
       card.version = 30;
+      for (VcardProperty& used : card.properties) spare.push_back(std::move(used));
       card.properties.clear();
       continue;
     }
@@ -426,7 +454,7 @@ bool ReadVcards(std::string_view text, const std::function<void(Vcard&)>& onCard
       return false;
     }
     if (p.name == "END") {
-      if (!EqualNoCase(TrimBlanks(p.value), "VCARD")) {
+      if (!EqualNoCase(Trimmed(p.value), "VCARD")) {
         *error = {number, Where(number) + "END:" + p.value + " inside the card that begins on line " +
                           std::to_string(card.line)};
         return false;
@@ -437,7 +465,7 @@ bool ReadVcards(std::string_view text, const std::function<void(Vcard&)>& onCard
     }
     if (p.name == "VERSION" && !versionSeen) {
       versionSeen = true;
-      const std::string_view v = TrimBlanks(p.value);
+      const std::string_view v = Trimmed(p.value);
       if (v == "2.1") card.version = 21;
       else if (v == "3.0") card.version = 30;
       else if (v == "4.0") card.version = 40;
@@ -448,7 +476,12 @@ bool ReadVcards(std::string_view text, const std::function<void(Vcard&)>& onCard
       continue;
     }
     card.properties.push_back(std::move(p));
-    p = VcardProperty();
+    if (spare.empty()) {
+      p = VcardProperty();
+    } else {
+      p = std::move(spare.back());
+      spare.pop_back();
+    }
   }
   if (inCard) {
     *error = {card.line, Where(card.line) + "the card that begins here has no END:VCARD"};
@@ -457,45 +490,37 @@ bool ReadVcards(std::string_view text, const std::function<void(Vcard&)>& onCard
   return true;
 }
 
+void VcardComponents(std::string_view value, int version, std::string_view joiner, std::vector<std::string>* out) {
+  size_t n = 0;
+  ForEachUnescaped(value, ';', [&](std::string_view component) {
+    if (n == out->size()) out->emplace_back();
+    std::string& joined = (*out)[n++];
+    joined.clear();
+    if (version == 21) {
+      AppendText(component, version, &joined);
+      return;
+    }
+    ForEachUnescaped(component, ',', [&](std::string_view item) {
+      const size_t before = joined.size();
+      if (before > 0) joined.append(joiner);
+      const size_t start = joined.size();
+      AppendText(item, version, &joined);
+      if (joined.size() == start) joined.resize(before);  // an empty item adds nothing
+    });
+  });
+  out->resize(n);
+}
+
 std::vector<std::string> VcardComponents(std::string_view value, int version, std::string_view joiner) {
   std::vector<std::string> out;
-  for (std::string_view component : SplitUnescaped(value, ';')) {
-    if (version == 21) {
-      out.push_back(VcardText(component, version));
-      continue;
-    }
-    std::string joined;
-    for (std::string_view item : SplitUnescaped(component, ',')) {
-      std::string text = VcardText(item, version);
-      if (text.empty()) continue;
-      if (!joined.empty()) joined.append(joiner);
-      joined += text;
-    }
-    out.push_back(std::move(joined));
-  }
+  VcardComponents(value, version, joiner, &out);
   return out;
 }
 
 std::string VcardText(std::string_view value, int version) {
   std::string out;
   out.reserve(value.size());
-  for (size_t i = 0; i < value.size(); ++i) {
-    const char c = value[i];
-    if (c != '\\' || i + 1 == value.size()) {
-      out += c;
-      continue;
-    }
-    const char e = value[i + 1];
-    if (e == ';' || (version != 21 && (e == ',' || e == '\\'))) {
-      out += e;
-    } else if (version != 21 && (e == 'n' || e == 'N')) {
-      out += '\n';
-    } else {
-      out += c;
-      out += e;
-    }
-    ++i;
-  }
+  AppendText(value, version, &out);
   return out;
 }
 

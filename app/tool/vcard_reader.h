@@ -63,6 +63,8 @@ bool ReadVcards(std::string_view text, const std::function<void(Vcard&)>& onCard
 // each unescaped ';', and in 3.0 and 4.0 each component's list split at unescaped ',' and
 // joined again with joiner; every piece unescaped.
 std::vector<std::string> VcardComponents(std::string_view value, int version, std::string_view joiner);
+// The same into *out, whose strings are reused.
+void VcardComponents(std::string_view value, int version, std::string_view joiner, std::vector<std::string>* out);
 
 // A text value unescaped: "\n" (or "\N") a line feed; "\\", "\;" and "\," themselves (2.1
 // knows only "\;"); a backslash before anything else is kept with it.
