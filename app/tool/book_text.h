@@ -22,6 +22,7 @@ std::string Cp437ToUtf8(std::string_view cp437);
 // Cp437ToUtf8, but a control byte as its symbol (a line feed as "◙"), for text that shows a
 // field on one line.
 std::string ScreenText(std::string_view cp437);
+void AppendScreenText(std::string_view cp437, std::string* out);
 
 // The CP437 byte whose file form is code point cp; false when code page 437 has none (a
 // look-alike that the screen takes from the keyboard is none: it would come back as another

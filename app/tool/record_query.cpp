@@ -1,5 +1,6 @@
 #include "app/tool/record_query.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/tool/book_format.h"
@@ -24,25 +25,29 @@ std::string RecordQuery::PhoneDigits(std::string_view word) {
   return digits;
 }
 
-RecordQuery::RecordQuery(const std::vector<std::string>& words) : fold_(FoldedCp437()) {
+RecordQuery::RecordQuery(const std::vector<std::string>& words) {
+  const std::array<std::string, 256>& folded = FoldedCp437();
+  for (size_t b = 1; b < fold_.size(); ++b) {
+    fold_[b].length = static_cast<uint8_t>(std::min(folded[b].size(), sizeof fold_[b].bytes));
+    std::memcpy(fold_[b].bytes, folded[b].data(), fold_[b].length);
+  }
   for (const std::string& w : words) words_.push_back({FoldText(w), PhoneDigits(w)});
 }
 
 bool RecordQuery::Matches(const store::DataRecord& record) {
+  size_t length = 0;
   for (int n = 1; n <= store::kFieldCount; ++n) {
-    std::string& f = folded_[static_cast<size_t>(n - 1)];
-    f.clear();
-    for (char c : FieldView(record, n)) f += fold_[static_cast<uint8_t>(c)];
+    for (char c : FieldView(record, n)) {
+      const Fold& f = fold_[static_cast<uint8_t>(c)];
+      std::memcpy(folded_.data() + length, f.bytes, sizeof f.bytes);  // whole, then only length counts
+      length += f.length;
+    }
+    folded_[length++] = '\0';
   }
+  const std::string_view folded(folded_.data(), length);
   bool digitsMade = false;
   for (const Word& w : words_) {
-    bool found = false;
-    for (const std::string& f : folded_) {
-      if (f.find(w.folded) != std::string::npos) {
-        found = true;
-        break;
-      }
-    }
+    bool found = folded.find(w.folded) != std::string_view::npos;
     if (!found && !w.digits.empty()) {
       if (!digitsMade) {
         telephoneDigits_ = DigitsOf(FieldView(record, 7));

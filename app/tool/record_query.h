@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,9 +30,16 @@ class RecordQuery {
     std::string folded;
     std::string digits;  // empty unless the word is a telephone number
   };
+  // The fold of one CP437 byte, UTF-8 (at most 8 bytes; the longest, "½" as " 1/2", has 4).
+  struct Fold {
+    uint8_t length = 0;
+    char bytes[8] = {};
+  };
   std::vector<Word> words_;
-  const std::array<std::string, 256>& fold_;
-  std::array<std::string, store::kFieldCount> folded_;  // of the record being matched
+  std::array<Fold, 256> fold_;
+  // The folded fields of the record being matched, each ended by a NUL so that no word is
+  // found across two fields.
+  std::array<char, (store::kRecordSize + store::kFieldCount) * sizeof(Fold::bytes)> folded_;
   std::string telephoneDigits_, notesDigits_;
 };
 

@@ -15,7 +15,8 @@ void RecordTable::Measure(const store::DataRecord& record, std::string_view pref
 }
 
 void RecordTable::Write(const store::DataRecord& record, std::string_view prefix, std::ostream& out) const {
-  std::string line(prefix);
+  std::string& line = line_;
+  line.assign(prefix);
   size_t pending = prefixWidth_ - std::min(prefixWidth_, prefix.size());  // blanks owed before the next text
   bool any = prefixWidth_ > 0;
   for (int n = 1; n <= store::kFieldCount; ++n) {
@@ -25,13 +26,14 @@ void RecordTable::Write(const store::DataRecord& record, std::string_view prefix
     const std::string_view text = FieldView(record, n);
     if (!text.empty()) {
       line.append(pending, ' ');
-      line += ScreenText(text);
+      AppendScreenText(text, &line);
       pending = 0;
     }
     pending += width - std::min(width, text.size());
     any = true;
   }
-  out << line << '\n';
+  line += '\n';
+  out.write(line.data(), static_cast<std::streamsize>(line.size()));
 }
 
 }  // namespace zantp::tool

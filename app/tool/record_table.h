@@ -7,6 +7,7 @@
 
 #include <array>
 #include <ostream>
+#include <string>
 #include <string_view>
 
 #include "store/record.h"
@@ -23,6 +24,7 @@ class RecordTable {
  private:
   std::array<size_t, store::kFieldCount> widths_{};
   size_t prefixWidth_ = 0;
+  mutable std::string line_;  // the line being written, kept for its room
 };
 
 }  // namespace zantp::tool

@@ -1,6 +1,7 @@
 #include "app/tool/tool_commands.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -219,27 +220,53 @@ int RunFind(platform::FileSystem& fs, const std::string& folder, const std::vect
   OpenBook book(fs, folder, ui);
   if (!OpenForLookup(book, err)) return kFailed;
   RecordQuery query(words);
-  // Aligned lines need every match measured before the first is written: the walk keeps
-  // their numbers, and a second pass reads them again.
+  // The records are matched in the order of the data file, which reads quickest; the walk
+  // through the index then puts the matches in order. Aligned lines need every match
+  // measured before the first is written: the walk keeps their numbers, and a second pass
+  // reads them again.
+  store::Store& s = book.store();
+  std::vector<bool> matched(static_cast<size_t>(std::max(0, s.TotalCount)));
   std::vector<store::RecNo> matches;
   RecordTable table;
   bool written = true;
-  const store::StoreStatus st = ForEachLiveEntry(
-      book.store(),
-      [&](store::RecNo recNo, const store::DataRecord& r) {
-        if (!query.Matches(r)) return true;
+  bool readFailed = false;
+  store::DataRecord record, copy;
+  LiveRecords live;
+  size_t found = 0;
+  store::StoreStatus st = ScanLiveRecords(
+      s,
+      [&](store::RecNo n, const store::DataRecord& r) {
+        if (query.Matches(r)) {
+          matched[static_cast<size_t>(n)] = true;
+          ++found;
+        }
+      },
+      &live);
+  // The scan reads every record of the data file, so nothing more is to be found; the walk
+  // is needed only to put what was found in order.
+  if (st == kStatusOk && found > 0) st = WalkLiveEntries(
+      s, index, live,
+      [&](store::RecNo recNo) {
+        if (!matched[static_cast<size_t>(recNo)]) return true;
+        if (s.ReadRecord(recNo, record, copy) != kStatusOk) {
+          readFailed = true;
+          return false;
+        }
         if (format == FindFormat::kLines) {
-          table.Measure(r);
+          table.Measure(record);
         } else {
           if (matches.empty() && format == FindFormat::kCsv) out << CsvHeaderRow();
-          out << (format == FindFormat::kCsv ? RecordToCsv(r) : RecordToVcard(r));
+          out << (format == FindFormat::kCsv ? RecordToCsv(record) : RecordToVcard(record));
           written = static_cast<bool>(out);
         }
         matches.push_back(recNo);
         return written;
-      },
-      index);
-  store::DataRecord record, copy;
+      });
+  if (readFailed) {
+    err << "Reading a record failed: " << s.LastError << '\n';
+    book.Close(err);
+    return kFailed;
+  }
   for (size_t i = 0; st == kStatusOk && written && format == FindFormat::kLines && i < matches.size(); ++i) {
     if (book.store().ReadRecord(matches[i], record, copy) != kStatusOk) {
       err << "Reading record " << matches[i] << " failed: " << book.store().LastError << '\n';
@@ -266,41 +293,58 @@ int RunDuplicates(platform::FileSystem& fs, const std::string& folder, std::ostr
   store::NullStoreUi ui;
   OpenBook book(fs, folder, ui);
   if (!OpenForLookup(book, err)) return 1;
-  std::vector<RecordKey> keys;
-  keys.reserve(static_cast<size_t>(std::max(0, book.store().ActiveCount)));
-  const store::StoreStatus st = ForEachLiveEntry(book.store(), [&](store::RecNo recNo, const store::DataRecord& r) {
-    keys.push_back(KeyOf(recNo, r));
+  // The keys are made in the order of the data file, which reads quickest (a deleted record
+  // keeps an empty key, which nothing matches); the walk then gives each record its place in
+  // the order of index "last", which orders the groups and their members.
+  const auto total = static_cast<size_t>(std::max(0, book.store().TotalCount));
+  std::vector<RecordKey> keys(total);
+  std::vector<uint32_t> place(total, 0);
+  LiveRecords live;
+  store::StoreStatus st = ScanLiveRecords(
+      book.store(), [&](store::RecNo n, const store::DataRecord& r) { keys[static_cast<size_t>(n)] = KeyOf(n, r); },
+      &live);
+  uint32_t next = 0;
+  if (st == kStatusOk) st = WalkLiveEntries(book.store(), 0, live, [&](store::RecNo recNo) {
+    place[static_cast<size_t>(recNo)] = next++;
     return true;
   });
-  if (st != kStatusOk) {
-    err << "The search stopped: " << book.store().LastError << "; " << kIndexesMismatch << '\n';
-    book.Close(err);
-    return 1;
-  }
-  const std::vector<DuplicateGroup> groups = FindDuplicates(keys);
+  std::vector<DuplicateGroup> groups = FindDuplicates(keys);
+  const auto inOrder = [&](uint32_t a, uint32_t b) { return place[a] < place[b]; };
+  for (DuplicateGroup& g : groups) std::sort(g.members.begin(), g.members.end(), inOrder);
+  std::sort(groups.begin(), groups.end(),
+            [&](const DuplicateGroup& a, const DuplicateGroup& b) { return inOrder(a.members[0], b.members[0]); });
   const auto Number = [](store::RecNo n) { return "  record " + std::to_string(n); };
   size_t records = 0;
-  std::vector<store::DataRecord> members;
+  // A group's records are measured, then written: held meanwhile when the group is small, as
+  // nearly every group is, and read a second time when it is not.
+  constexpr size_t kHeld = 256;
+  std::vector<store::DataRecord> held;
   store::DataRecord copy;
+  const auto read = [&](uint32_t member, store::DataRecord* record) {
+    if (book.store().ReadRecord(keys[member].recNo, *record, copy) == kStatusOk) return true;
+    err << "Reading record " << keys[member].recNo << " failed: " << book.store().LastError << '\n';
+    book.Close(err);
+    return false;
+  };
   for (size_t g = 0; g < groups.size() && out; ++g) {
     const DuplicateGroup& group = groups[g];
-    members.resize(group.members.size());
+    const bool hold = group.members.size() <= kHeld;
+    held.resize(hold ? group.members.size() : 1);
     RecordTable table;
     for (size_t i = 0; i < group.members.size(); ++i) {
-      if (book.store().ReadRecord(keys[group.members[i]].recNo, members[i], copy) != kStatusOk) {
-        err << "Reading record " << keys[group.members[i]].recNo << " failed: " << book.store().LastError << '\n';
-        book.Close(err);
-        return 1;
-      }
-      table.Measure(members[i], Number(keys[group.members[i]].recNo));
+      store::DataRecord& record = held[hold ? i : 0];
+      if (!read(group.members[i], &record)) return 1;
+      table.Measure(record, Number(keys[group.members[i]].recNo));
     }
     out << (g > 0 ? "\n" : "") << "Group " << g + 1 << ": " << group.members.size() << " records with the same "
         << (group.sameName && group.sameTelephone ? "name or telephone number"
             : group.sameName                      ? "name"
                                                   : "telephone number")
         << ":\n";
-    for (size_t i = 0; i < group.members.size(); ++i)
-      table.Write(members[i], Number(keys[group.members[i]].recNo), out);
+    for (size_t i = 0; i < group.members.size(); ++i) {
+      if (!hold && !read(group.members[i], &held[0])) return 1;
+      table.Write(held[hold ? i : 0], Number(keys[group.members[i]].recNo), out);
+    }
     records += group.members.size();
   }
   if (groups.empty()) out << "No records look like the same person: no two share a name or a telephone number.\n";
