@@ -37,7 +37,9 @@ KeyCode Console::readkey() {
 void Console::flushkeys() {
   pending_scan_ = -1;
   while (!quit_pending_ && device_.KeyWaiting()) {
-    if (device_.ReadKey(screen_) == platform::key::kQuit) quit_pending_ = true;
+    KeyCode key = device_.ReadKey(screen_);
+    if (key == platform::key::kQuit) quit_pending_ = true;
+    if (key == platform::key::kPaste) device_.TakePaste();  // a dropped paste takes its text along
   }
 }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang in build-fuzz and runs every one it finds
-# (each executable build-fuzz/fuzz/*_fuzz) over its seeds in store/fuzz/corpus/<target>/.
+# (each executable build-fuzz/fuzz/*_fuzz) over its seeds in <folder>/fuzz/corpus/<target>/.
 #   scripts/fuzz.sh smoke          about 20 s per target (what scripts/test.sh runs)
 #   scripts/fuzz.sh long SECONDS   SECONDS per target
 # New inputs go to build-fuzz/corpus/<target>/ (the seeds stay as committed); crashes,
@@ -31,7 +31,9 @@ for target in $targets; do
   findings=build-fuzz/findings/$target
   mkdir -p "$work" "$findings"
   seeds=()
-  [ -d "store/fuzz/corpus/$target" ] && seeds+=("store/fuzz/corpus/$target")
+  for dir in */fuzz/corpus/"$target"; do
+    [ -d "$dir" ] && seeds+=("$dir")
+  done
   echo "== $target: $seconds s"
   if ! ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
