@@ -1,5 +1,6 @@
 #include "app/dispatch.h"
 
+#include "commands/navigation_commands.h"
 #include "commands/record_commands.h"
 #include "forms/form_layout.h"
 
@@ -23,13 +24,13 @@ constexpr DispatchRule kRules[] = {
     {"Copy", false, commands::Copy},
     {"Edit", false, commands::Edit},
     {"Delete", false, commands::Delete},
-    {"SetIndex", false, nullptr},
-    {"FastFind", false, nullptr},
-    {"Next", false, nullptr},
-    {"Prev", false, nullptr},
-    {"Skip", false, nullptr},
-    {"Top", false, nullptr},
-    {"Bottom", false, nullptr},
+    {"SetIndex", false, commands::SetIndex},
+    {"FastFind", false, commands::FastFind},
+    {"Next", false, commands::Next},
+    {"Prev", false, commands::Prev},
+    {"Skip", false, commands::Skip},
+    {"Top", false, commands::Top},
+    {"Bottom", false, commands::Bottom},
     {"SearchScr", false, nullptr},
     {"TopSrch", false, nullptr},
     {"NextSrch", false, nullptr},

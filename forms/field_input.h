@@ -20,6 +20,9 @@ class FieldInput {
   // edit it; lastKey receives the key that ended the edit (0 when only shown).
   virtual void editstring(char* value, int row, int column, int length, const char* picture,
                           uint16_t edit, int fg, int bg, KeyCode& lastKey) = 0;
+  // A 32-bit whole number in a field of length positions.
+  virtual void editlong(int32_t& value, int row, int column, int length, uint16_t edit, int fg, int bg,
+                        KeyCode& lastKey) = 0;
   // The one-position Y/N answer: value is 1 for Y, 0 for N.
   virtual void editlogical(uint16_t& value, int row, int column, uint16_t edit, int fg, int bg,
                            KeyCode& lastKey) = 0;

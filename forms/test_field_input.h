@@ -4,6 +4,8 @@
 // every key first. The field-to-field movement walks the table in order. Test code only.
 #pragma once
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -50,6 +52,16 @@ class ScriptedFieldInput final : public FieldInput {
     while (!text.empty() && text.back() == ' ') text.pop_back();
     text.copy(value, text.size());
     value[text.size()] = '\0';
+  }
+
+  // The number as its text: typed over from the first position, '-' and digits taken.
+  void editlong(int32_t& value, int row, int column, int length, uint16_t edit, int fg, int bg,
+                KeyCode& lastKey) override {
+    char text[16];
+    std::snprintf(text, sizeof text, "%*ld", length, static_cast<long>(value));
+    editstring(text, row, column, length, "", edit, fg, bg, lastKey);
+    if (edit) value = static_cast<int32_t>(std::strtol(text, nullptr, 10));
+    console_.QuietInput = 0;
   }
 
   void editlogical(uint16_t& value, int row, int column, uint16_t edit, int fg, int bg,

@@ -1,0 +1,46 @@
+#include "commands/command_steps.h"
+
+#include "commands/show_status.h"
+#include "commands/store_messages.h"
+#include "commands/work_record.h"
+#include "platform/key_codes.h"
+
+namespace zantp::commands {
+
+RecordPlace PlaceOf(const store::Store& store) {
+  return {store.CurrentRecNo, store.Indexes[store.CurrentIndex].position};
+}
+
+void PutBack(store::Store& store, const RecordPlace& place) {
+  store.CurrentRecNo = place.recNo;
+  store.Indexes[store.CurrentIndex].position = place.position;
+}
+
+bool LoadMovedRecord(CommandContext& c, const RecordPlace& before) {
+  if (ReadCurrentRecord(c.store) != store::kStatusIoError) return true;
+  PutBack(c.store, before);
+  ShowStoreError(c.console, "Cannot read the record: ", c.store.LastError);
+  return false;
+}
+
+void ShowMoveStatus(CommandContext& c, store::StoreStatus status, const RecordPlace& before) {
+  if (status == store::kStatusIoError) {
+    PutBack(c.store, before);
+    ShowStoreError(c.console, "Cannot move: ", c.store.LastError);
+    return;
+  }
+  ShowStatus(c.console, status);
+}
+
+bool QuitAsked(CommandContext& c) {
+  if (c.console.QuitPending()) c.shell.PendingAction = kQuitAction;
+  return c.shell.PendingAction == kQuitAction;
+}
+
+platform::KeyCode WaitAnyKey(console::Console& console) {
+  const platform::KeyCode key = console.readkey();
+  if (key == platform::key::kPaste) console.TakePaste();
+  return key;
+}
+
+}  // namespace zantp::commands
