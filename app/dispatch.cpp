@@ -1,5 +1,6 @@
 #include "app/dispatch.h"
 
+#include "commands/maintenance_commands.h"
 #include "commands/navigation_commands.h"
 #include "commands/record_commands.h"
 #include "forms/form_layout.h"
@@ -35,9 +36,9 @@ constexpr DispatchRule kRules[] = {
     {"TopSrch", false, nullptr},
     {"NextSrch", false, nullptr},
     {"PrevSrch", false, nullptr},
-    {"Reindex", false, nullptr},
-    {"Pack", false, nullptr},
-    {"Totals", false, nullptr},
+    {"Reindex", false, commands::Reindex},
+    {"Pack", false, commands::Pack},
+    {"Totals", false, commands::Totals},
     {"Quit", false, nullptr},
     {"NextPage", false, NextPageCommand},
     {"PrevPage", false, PrevPageCommand},

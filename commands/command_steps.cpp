@@ -16,6 +16,14 @@ void PutBack(store::Store& store, const RecordPlace& place) {
   store.Indexes[store.CurrentIndex].position = place.position;
 }
 
+ShownRecord Snapshot(const store::Store& store) { return {store.WorkRecord, store.CurrentRecord, PlaceOf(store)}; }
+
+void Restore(store::Store& store, const ShownRecord& shown) {
+  store.WorkRecord = shown.work;
+  store.CurrentRecord = shown.current;
+  PutBack(store, shown.place);
+}
+
 bool LoadMovedRecord(CommandContext& c, const RecordPlace& before) {
   if (ReadCurrentRecord(c.store) != store::kStatusIoError) return true;
   PutBack(c.store, before);
@@ -41,6 +49,16 @@ platform::KeyCode WaitAnyKey(console::Console& console) {
   const platform::KeyCode key = console.readkey();
   if (key == platform::key::kPaste) console.TakePaste();
   return key;
+}
+
+bool Confirm(CommandContext& c, const char* question) {
+  uint16_t answer = 0;
+  c.console.clearmessageline();
+  c.console.askquestion(
+      question, [&](int column, int row) { c.input.editlogical(answer, row, column, 1, 0, 7, c.console.LastKey); },
+      true);
+  if (QuitAsked(c)) return false;
+  return c.console.LastKey != platform::key::kEsc && answer == 1;
 }
 
 }  // namespace zantp::commands

@@ -3,7 +3,7 @@
 // failure, and loading the record a move has reached; a move or a read that fails (-1) is
 // never silent and changes nothing the user sees: the form, CurrentRecNo and the index
 // position stay on the record shown before. And the waits: the quit event, a key of any
-// kind.
+// kind, a yes/no question.
 #pragma once
 
 #include "commands/command_context.h"
@@ -19,6 +19,15 @@ struct RecordPlace {
 RecordPlace PlaceOf(const store::Store& store);
 void PutBack(store::Store& store, const RecordPlace& place);
 
+// What the form shows and where it stands, for a command that uses the record buffers as
+// it goes (a rebuild, a search) and must put them back when it fails part-way.
+struct ShownRecord {
+  store::DataRecord work, current;
+  RecordPlace place;
+};
+ShownRecord Snapshot(const store::Store& store);
+void Restore(store::Store& store, const ShownRecord& shown);
+
 // Reads record CurrentRecNo into WorkRecord and CurrentRecord after a move from `before`.
 // When it cannot be read: back to `before`, the cause shown and waited on; false.
 bool LoadMovedRecord(CommandContext& context, const RecordPlace& before);
@@ -33,5 +42,9 @@ bool QuitAsked(CommandContext& context);
 
 // A wait for one key of any kind: a paste counts as a key, and its text goes with it.
 platform::KeyCode WaitAnyKey(console::Console& console);
+
+// The yes/no question of a command on the message line, N preset: true only for a yes
+// that was not left with Esc (nor by the quit event). The line is cleared afterwards.
+bool Confirm(CommandContext& context, const char* question);
 
 }  // namespace zantp::commands
