@@ -3,6 +3,7 @@
 #include "commands/maintenance_commands.h"
 #include "commands/navigation_commands.h"
 #include "commands/record_commands.h"
+#include "commands/search_commands.h"
 #include "forms/form_layout.h"
 
 namespace zantp::app {
@@ -32,10 +33,10 @@ constexpr DispatchRule kRules[] = {
     {"Skip", false, commands::Skip},
     {"Top", false, commands::Top},
     {"Bottom", false, commands::Bottom},
-    {"SearchScr", false, nullptr},
-    {"TopSrch", false, nullptr},
-    {"NextSrch", false, nullptr},
-    {"PrevSrch", false, nullptr},
+    {"SearchScr", false, commands::SearchScr},
+    {"TopSrch", false, commands::TopSrch},
+    {"NextSrch", false, commands::NextSrch},
+    {"PrevSrch", false, commands::PrevSrch},
     {"Reindex", false, commands::Reindex},
     {"Pack", false, commands::Pack},
     {"Totals", false, commands::Totals},
