@@ -13,7 +13,6 @@
 #include "app/shell.h"
 #include "commands/console_store_ui.h"
 #include "forms/form_test_support.h"
-#include "forms/test_field_input.h"
 #include "platform/key_codes.h"
 #include "platform/temp_dir.h"
 #include "platform/test_file_systems.h"
@@ -80,14 +79,11 @@ struct ProgramFixture : ::testing::Test {
     console::Console console{device};
     commands::ConsoleStoreUi ui{console};
     store::Store store;
-    forms::testing::ScriptedFieldInput input{console};
     Shell shell;
     int status = -1;
 
     Run(platform::FileSystem& fs, const std::string& folder, menus::CellAllocator allocate)
-        : store(fs, folder, ui), shell(console, store, input, ZANTP_BUILT_APP_FOLDER, std::move(allocate)) {
-      input.hotKey = [this](KeyCode k) { return shell.OfferHotKey(k); };
-    }
+        : store(fs, folder, ui), shell(console, store, ZANTP_BUILT_APP_FOLDER, std::move(allocate)) {}
     // The text of row r (trailing blanks cut) and of the cells from column c, n long, on
     // the screen of the wait for key i.
     std::string Row(size_t i, int r) const {

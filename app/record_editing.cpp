@@ -4,6 +4,7 @@
 
 #include "app/dispatch.h"
 #include "commands/store_messages.h"
+#include "console/paste.h"
 #include "commands/work_record.h"
 #include "commands/show_status.h"
 #include "forms/form_layout.h"
@@ -98,10 +99,22 @@ char RecordEditing::AskSaveOrAbandon() {
   con.MessageBeep = 1;
   con.showmessage(kSaveQuestion);
   con.MessageBeep = beep;
+  bool questionHidden = false;
   for (;;) {
     platform::KeyCode k = con.readkey();
     // With the terminal gone the changes are kept, as Alt-X keeps them.
     if (k == key::kQuit) return 'S';
+    // A paste answers nothing: it is refused with a message, and the next key brings the
+    // question back.
+    if (questionHidden) {
+      con.showquietmessage(kSaveQuestion);
+      questionHidden = false;
+    }
+    if (k == key::kPaste) {
+      console::RefusePaste(con);
+      questionHidden = true;
+      continue;
+    }
     char answer = static_cast<char>(std::toupper(k & 0xFF));
     if (answer == 'S' || answer == 'A' || answer == 'C') return answer;
   }

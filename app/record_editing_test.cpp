@@ -140,7 +140,7 @@ TEST_F(RecordEditingLoop, AFieldChangedAndChangedBackIsNoChange) {
   const std::vector<uint8_t> before = DataFile();
   std::deque<KeyCode> keys;
   Type(keys, "B");
-  keys.push_back(platform::key::kBackspace);
+  keys.push_back(platform::key::kLeft);
   Type(keys, "A");
   keys.push_back(kEsc);
   Passes(keys);

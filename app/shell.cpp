@@ -9,6 +9,8 @@
 #include "commands/work_record.h"
 #include "commands/show_status.h"
 #include "console/text_utils.h"
+#include "console/typed_editors.h"
+#include "platform/key_codes.h"
 
 namespace zantp::app {
 
@@ -38,13 +40,13 @@ constexpr size_t kMemoryNeeded = 36000;
 
 }  // namespace
 
-Shell::Shell(console::Console& console, store::Store& store, forms::FieldInput& input,
-             std::string programFolder, menus::CellAllocator allocate)
+Shell::Shell(console::Console& console, store::Store& store, std::string programFolder,
+             menus::CellAllocator allocate)
     : console_(console),
       store_(store),
-      recordForm_(console, store.fs(), input, form_, commands::RecordSlotsOf(store.WorkRecord), state_.PendingAction,
+      recordForm_(console, store.fs(), fields_, form_, commands::RecordSlotsOf(store.WorkRecord), state_.PendingAction,
                   state_.MenuActive, std::move(programFolder)),
-      context_{console, store, state_, form_, recordForm_, input},
+      context_{console, store, state_, form_, recordForm_, fields_},
       menus_(console, MenusView(), std::move(allocate)) {}
 
 menus::MenuShell Shell::MenusView() {
@@ -57,7 +59,7 @@ menus::MenuShell Shell::MenusView() {
       state_.RootMenuName,
       [this](platform::KeyCode key) { return bindings_.FindFormKey(key) != 0; },
       [this](uint16_t& value, int row, int column) {
-        context_.input.editlogical(value, row, column, 1, 0, 7, console_.LastKey);
+        console::editlogical(fields_, value, row, column, 1, 0, 7, console_.LastKey);
       },
       [this] { RedrawScreen(); },
   };
@@ -71,10 +73,12 @@ void Shell::RedrawScreen() {
   recordForm_.Draw();
 }
 
-bool Shell::OfferHotKey(platform::KeyCode key) {
-  if (state_.MenuActive || !bindings_.FindHotKey(key)) return false;
-  recordForm_.EndByHotKey();
-  return true;
+bool Shell::FindHotKey(platform::KeyCode key) {
+  if (key == platform::key::kQuit) {
+    state_.PendingAction = commands::kQuitAction;
+    return true;
+  }
+  return bindings_.FindHotKey(key) != 0;
 }
 
 void Shell::ShowNotice() {
@@ -87,7 +91,7 @@ void Shell::ShowNotice() {
   }
   console_.gotoxy(1, 23);
   console_.writetext(kNoticePrompt);
-  console_.readkey();
+  commands::ReadAnyKey(console_);
 }
 
 bool Shell::MemoryTest() {
@@ -115,6 +119,7 @@ bool Shell::Initialise() {
   console_.MessageShown = 0;
   form_.CurrentPage = 1;
   form_.FormShown = 0;
+  fields_.NoEcho = 0;
   console_.MessageBeep = 1;
 
   bindings_.BindKeys();
@@ -141,7 +146,7 @@ bool Shell::StartStore() {
     console::jointext(kReindexAdvice, kPressAnyKeyToContinue, text);
     console_.clearmessageline();
     console_.showmessage(text);
-    console_.readkey();
+    commands::ReadAnyKey(console_);
     console_.setcolors(7, 0);
     status = static_cast<store::StoreStatus>(status - store::kStatusRebuilt);
   }

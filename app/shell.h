@@ -16,7 +16,8 @@
 #include "commands/command_context.h"
 #include "commands/shell_state.h"
 #include "console/console.h"
-#include "forms/field_input.h"
+#include "console/field_editor.h"
+#include "console/hot_keys.h"
 #include "forms/form_state.h"
 #include "forms/record_form.h"
 #include "menus/menus.h"
@@ -29,12 +30,12 @@ inline constexpr const char* kReindexAdvice = "Reindex before going on strongly 
 inline constexpr const char* kPressAnyKeyToContinue = "Press any key to continue...";
 inline constexpr const char* kNoticePrompt = "Press any key to Continue....";
 
-class Shell {
+class Shell final : public console::HotKeys {
  public:
   // programFolder: where the screen file is looked for when the current folder has none.
   // allocate gives the memory that saves the screen under each open menu.
-  Shell(console::Console& console, store::Store& store, forms::FieldInput& input,
-        std::string programFolder, menus::CellAllocator allocate = menus::HeapCellAllocator());
+  Shell(console::Console& console, store::Store& store, std::string programFolder,
+        menus::CellAllocator allocate = menus::HeapCellAllocator());
   Shell(const Shell&) = delete;
   Shell& operator=(const Shell&) = delete;
 
@@ -47,9 +48,11 @@ class Shell {
   // without running (the store could not be opened) or what went wrong at the end.
   const std::string& Farewell() const { return farewell_; }
 
-  // The field editor's hot-key lookup while the record form is edited: in form mode a key
-  // of HotKeyTable sets PendingAction and ends the form; true when it did.
-  bool OfferHotKey(platform::KeyCode key);
+  // The field editor's hot keys: live in form mode; a key of HotKeyTable sets
+  // PendingAction, and the quit event stands for Alt-X ("Quit"); either ends the form.
+  bool HotKeysLive() override { return state_.MenuActive == 0; }
+  bool FindHotKey(platform::KeyCode key) override;
+  void HotKeyEndsForm() override { recordForm_.EndByHotKey(); }
 
   // ---- the pieces of Run, for tests -----------------------------------------------------
   void ShowNotice();
@@ -78,6 +81,7 @@ class Shell {
   console::Console& console_;
   store::Store& store_;
   commands::ShellState state_;
+  console::FieldEditor fields_{console_, this};
   KeyBindings bindings_{state_};
   forms::FormState form_;
   forms::RecordForm recordForm_;

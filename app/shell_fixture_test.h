@@ -14,7 +14,6 @@
 #include "commands/console_store_ui.h"
 #include "platform/test_console_device.h"
 #include "forms/form_test_support.h"
-#include "forms/test_field_input.h"
 #include "platform/key_codes.h"
 #include "platform/test_file_systems.h"
 #include "commands/command_fixture_test.h"
@@ -57,13 +56,11 @@ struct ShellFixture : ::testing::Test {
   console::Console console{device};
   commands::ConsoleStoreUi ui{console};
   store::Store store{faults, kBook, ui};
-  forms::testing::ScriptedFieldInput input{console};
-  Shell shell{console, store, input, ""};
+  Shell shell{console, store, ""};
   ScriptedMenus menus{shell.state()};
   commands::ShellState& state = shell.state();
 
   void SetUp() override {
-    input.hotKey = [this](platform::KeyCode k) { return shell.OfferHotKey(k); };
     shell.SetMenus(menus);
   }
 

@@ -106,8 +106,7 @@ TEST(StartUpMessages, ComeInTheirOrderEachWaitingForAKey) {
     console::Console console(device);
     commands::ConsoleStoreUi ui(console);
     store::Store store(mem, testing::kBook, ui);
-    forms::testing::ScriptedFieldInput input(console);
-    Shell shell(console, store, input, "");
+    Shell shell(console, store, "");
     ASSERT_TRUE(shell.Initialise());
     EXPECT_EQ(device.waitedOn, c.messages);
     store.CloseStore();
@@ -144,8 +143,7 @@ TEST(StartUpRefused, AFolderThatCannotBeWrittenEndsWithTheCauseAndTouchesNothing
   console::Console console(device);
   commands::ConsoleStoreUi ui(console);
   store::Store store(folder, testing::kBook, ui);
-  forms::testing::ScriptedFieldInput input(console);
-  Shell shell(console, store, input, "");
+  Shell shell(console, store, "");
   device.later = {kEnter, kEnter};
   EXPECT_FALSE(shell.Initialise());
   EXPECT_EQ(device.later.size(), 1u) << "one key for the message";

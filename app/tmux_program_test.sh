@@ -104,10 +104,13 @@ session)
   [[ "$(row 1)" == *"Data entry"*"Navigate"*"Query"*"Maintenance"*"Exit"* ]] || fail "no bar on row 1"
   [[ "$(row 8)" == *"╔═══"*"╗"* ]] || fail "no frame on row 8: '$(row 8)'"
   [[ "$(row 14)" == *"Address:"* ]] || fail "no labels"
-  # The fields in black on light grey; the labels in light cyan on blue.
+  # The fields in black on light grey, the labels in light cyan and the frame in white,
+  # both on blue.
   tmx capture-pane -p -e | sed -n 12p >"$work/row12"
-  grep -qF "$(printf '\033[30;47mBob')" "$work/row12" || grep -qF "$(printf '\033[30m\033[47mBob')" "$work/row12" ||
-    perl -ne 'exit(/\e\[[0-9;]*30[;m](\e\[[0-9;]*m)*Bob/ && /47/ ? 0 : 1)' "$work/row12" || fail "field colours: $(cat -v "$work/row12")"
+  sgr() { perl -ne "exit(/$1/ ? 0 : 1)" "$work/row12"; }
+  sgr '\e\[(30m\e\[47|30;47)mBob' || fail "the field is not black on grey: $(cat -v "$work/row12")"
+  sgr '\e\[96m(\e\[44m)?First name:' || fail "the label is not light cyan: $(cat -v "$work/row12")"
+  sgr '\e\[97m\e\[44m║' || fail "the frame is not white on blue: $(cat -v "$work/row12")"
   keys e e
   wait_file "$work/status.2" || fail "the menu's Exit did not end zantp"
   closed_cleanly || fail "the book was not closed cleanly the second time"
@@ -118,9 +121,16 @@ second)
   start
   past_start empty
   before=$(md5sum "$book"/*)
-  out=$(cd "$book" && script -qec "$zantp" /dev/null </dev/null 2>&1 | tr -d '\r' | tail -n 3) || true
-  grep -qF "already open" <<<"$out" || fail "the second zantp said: $out"
+  start  # a second window, the same folder
+  wait_text "Press any key to Continue" || fail "no notice from the second zantp"
+  keys Enter
+  wait_text "already open" || fail "the second zantp was not refused"
+  keys Enter
+  wait_file "$work/status.2" || fail "the second zantp did not end"
+  tmx capture-pane -p | grep -qF "zantp: The address book in this folder is already open." ||
+    fail "the reason is not left on the terminal"
   [ "$(md5sum "$book"/*)" = "$before" ] || fail "the second zantp changed the files"
+  tmx kill-window
   keys e e
   wait_file "$work/status.1" || fail "the first zantp did not end"
   closed_cleanly || fail "the first zantp did not close the book cleanly"

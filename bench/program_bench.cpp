@@ -23,6 +23,7 @@ using namespace std::chrono_literals;
 
 constexpr const char* kTerm = "xterm-256color";
 constexpr const char* kNotice = "Press any key to Continue";
+// The help line of the bar, drawn on the blank row 25 of a start with records.
 constexpr const char* kBarHelp = "Add and modify data in the database.";
 constexpr const char* kEsc = "\x1b";
 constexpr const char* kHome = "\x1b[H";
@@ -43,16 +44,24 @@ double Milliseconds(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
 }
 
-// Typing and the pull-down, in an empty book.
+// Sends the keys and waits until the program has answered them (nothing more comes for a
+// while); the bytes it wrote.
+size_t Step(Session& s, std::string_view keys) {
+  s.pty.Take();
+  s.pty.Send(keys);
+  s.pty.WaitQuiet(60ms);
+  return s.pty.Take().size();
+}
+
+// Typing and the pull-down, in an empty book. The screen changes only where it differs
+// from what the terminal shows, so after the start the steps wait for quiet, not for text.
 void MeasureKeys() {
   zantp::bench::ScratchFolder folder;
   Session s(folder.path());
   s.Expect(kNotice);
   s.pty.Send("\r");
   s.Expect("press any key to continue");
-  s.pty.Send("\r");
-  s.Expect(kBarHelp);
-  s.pty.WaitQuiet();
+  Step(s, "\r");
 
   // A pull-down: open it from the bar, close it (Esc leaves it and the bar for the exit
   // question), and N brings the bar back.
@@ -60,53 +69,35 @@ void MeasureKeys() {
   size_t openBytes = 0, closeBytes = 0;
   long long cpu = 0;
   for (int i = 0; i < kRounds; ++i) {
-    s.pty.Take();
     long long before = s.pty.CpuNanoseconds();
-    s.pty.Send("d");
-    s.Expect("Append record to the database.");
-    s.pty.WaitQuiet(50ms);
-    openBytes += s.pty.Take().size();
-    s.pty.Send(kEsc);
-    s.Expect("Exit program?");
-    s.pty.WaitQuiet(50ms);
-    closeBytes += s.pty.Take().size();
+    openBytes += Step(s, "d");
+    closeBytes += Step(s, kEsc);
     cpu += s.pty.CpuNanoseconds() - before;
-    s.pty.Send("n");
-    s.Expect(kBarHelp);
-    s.pty.WaitQuiet(50ms);
-    s.pty.Take();
+    Step(s, "n");
   }
   std::printf("%-44s %10.0f bytes\n", "open a pull-down", static_cast<double>(openBytes) / kRounds);
-  std::printf("%-44s %10.0f bytes\n", "close it (with the exit question)", static_cast<double>(closeBytes) / kRounds);
+  std::printf("%-44s %10.0f bytes\n", "close it (and the bar: the exit question)",
+              static_cast<double>(closeBytes) / kRounds);
   std::printf("%-44s %10.3f ms CPU\n", "open and close a pull-down", cpu / 1e6 / kRounds);
 
   // Typing into field 8 of a new record: 50 characters, then Home, over and over.
-  s.pty.Send("da");
-  s.Expect("Add a record");
-  s.pty.Send(std::string(7, '\r'));
-  s.pty.WaitQuiet();
-  s.pty.Take();
-  s.pty.Send("x");
-  s.pty.WaitQuiet(50ms);
-  const size_t oneChar = s.pty.Take().size();
-  s.pty.Send(kHome);
-  s.pty.WaitQuiet(50ms);
+  Step(s, "da");
+  Step(s, std::string(7, '\r'));
+  const size_t oneChar = Step(s, "x");
+  Step(s, kHome);
   constexpr int kLines = 40, kPerLine = 50;
+  size_t typedBytes = 0;
   long long before = s.pty.CpuNanoseconds();
-  for (int i = 0; i < kLines; ++i) {
-    s.pty.Send(std::string(kPerLine, static_cast<char>('a' + i % 26)) + kHome);
-    s.pty.WaitQuiet(20ms);
-  }
-  const size_t typedBytes = s.pty.Take().size();
-  const double perKey = (s.pty.CpuNanoseconds() - before) / 1e6 / (kLines * (kPerLine + 1));
+  for (int i = 0; i < kLines; ++i)
+    typedBytes += Step(s, std::string(kPerLine, static_cast<char>('a' + i % 26)) + kHome);
+  const double keys = kLines * (kPerLine + 1);
+  const double perKey = (s.pty.CpuNanoseconds() - before) / 1e6 / keys;
   std::printf("%-44s %10zu bytes\n", "one character typed into a field", oneChar);
-  std::printf("%-44s %10.0f bytes\n", "  (average over 2,000 typed)", static_cast<double>(typedBytes) / (kLines * (kPerLine + 1)));
+  std::printf("%-44s %10.1f bytes\n", "  (average of 2,040 keys typed in runs)", typedBytes / keys);
   std::printf("%-44s %10.4f ms CPU\n", "one character typed into a field", perKey);
 
-  s.pty.Send(kEsc);
-  s.Expect("Save changes");
-  s.pty.Send("a");
-  s.Expect(kBarHelp);
+  Step(s, kEsc);
+  Step(s, "a");
   s.pty.Send("ee");
   s.pty.Wait();
 }
@@ -121,7 +112,10 @@ void MeasureStartUp(int32_t records) {
     zantp::store::Store store(zantp::platform::PosixFileSystem(), folder.path(), ui);
     store.InitStore();
     store.OpenStore();  // no index files yet: both are built
-    store.CloseStore();
+    if (store.ActiveCount != records || store.CloseStore() != zantp::store::kStatusOk) {
+      std::fprintf(stderr, "zantp-program-bench: the book of %d records was not built\n", records);
+      std::exit(1);
+    }
   }
   constexpr int kRuns = 7;
   std::vector<double> toNotice, toForm;

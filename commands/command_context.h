@@ -5,7 +5,7 @@
 
 #include "commands/shell_state.h"
 #include "console/console.h"
-#include "forms/field_input.h"
+#include "console/field_editor.h"
 #include "forms/form_state.h"
 #include "forms/record_form.h"
 #include "store/store.h"
@@ -18,7 +18,7 @@ struct CommandContext {
   ShellState& shell;
   forms::FormState& form;
   forms::RecordForm& recordForm;
-  forms::FieldInput& input;
+  console::FieldEditor& fields;
 };
 
 // A command: runs to completion; reports its own failures on the message line. action is

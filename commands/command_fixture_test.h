@@ -12,7 +12,6 @@
 #include "commands/console_store_ui.h"
 #include "platform/test_console_device.h"
 #include "forms/form_test_support.h"
-#include "forms/test_field_input.h"
 #include "platform/test_file_systems.h"
 #include "store/test_support.h"
 
@@ -42,12 +41,12 @@ struct CommandFixture : ::testing::Test {
   console::Console console{device};
   commands::ConsoleStoreUi ui{console};
   store::Store store{faults, kBook, ui};
-  forms::testing::ScriptedFieldInput input{console};
+  console::FieldEditor fields{console};
   ShellState shell;
   forms::FormState form;
-  forms::RecordForm recordForm{console, mem, input, form, RecordSlotsOf(store.WorkRecord), shell.PendingAction,
+  forms::RecordForm recordForm{console, mem, fields, form, RecordSlotsOf(store.WorkRecord), shell.PendingAction,
                                shell.MenuActive, ""};
-  CommandContext context{console, store, shell, form, recordForm, input};
+  CommandContext context{console, store, shell, form, recordForm, fields};
 
   // Opens the book with these records (first name, last name) appended in order; the
   // first record in "last" order is current and in both buffers, as after start-up.

@@ -3,6 +3,7 @@
 #include "commands/show_status.h"
 #include "commands/store_messages.h"
 #include "commands/work_record.h"
+#include "console/answer_fields.h"
 #include "platform/key_codes.h"
 
 namespace zantp::commands {
@@ -45,18 +46,10 @@ bool QuitAsked(CommandContext& c) {
   return c.shell.PendingAction == kQuitAction;
 }
 
-platform::KeyCode WaitAnyKey(console::Console& console) {
-  const platform::KeyCode key = console.readkey();
-  if (key == platform::key::kPaste) console.TakePaste();
-  return key;
-}
-
 bool Confirm(CommandContext& c, const char* question) {
   uint16_t answer = 0;
   c.console.clearmessageline();
-  c.console.askquestion(
-      question, [&](int column, int row) { c.input.editlogical(answer, row, column, 1, 0, 7, c.console.LastKey); },
-      true);
+  c.console.askquestion(question, console::YesNoAnswer(c.fields, answer), true);
   if (QuitAsked(c)) return false;
   return c.console.LastKey != platform::key::kEsc && answer == 1;
 }

@@ -2,8 +2,8 @@
 // it stands (its number and its entry in the current index), putting both back after a
 // failure, and loading the record a move has reached; a move or a read that fails (-1) is
 // never silent and changes nothing the user sees: the form, CurrentRecNo and the index
-// position stay on the record shown before. And the waits: the quit event, a key of any
-// kind, a yes/no question.
+// position stay on the record shown before. And the waits: the quit event and a yes/no
+// question.
 #pragma once
 
 #include "commands/command_context.h"
@@ -39,9 +39,6 @@ void ShowMoveStatus(CommandContext& context, store::StoreStatus status, const Re
 // The quit event (the terminal went away, SIGHUP, SIGTERM) or Alt-X ended a wait of a
 // command: the command stops as on Esc and the program then saves and ends.
 bool QuitAsked(CommandContext& context);
-
-// A wait for one key of any kind: a paste counts as a key, and its text goes with it.
-platform::KeyCode WaitAnyKey(console::Console& console);
 
 // The yes/no question of a command on the message line, N preset: true only for a yes
 // that was not left with Esc (nor by the quit event). The line is cleared afterwards.

@@ -8,6 +8,7 @@
 #include "commands/store_messages.h"
 #include "commands/work_record.h"
 #include "console/paste.h"
+#include "console/typed_editors.h"
 #include "forms/form_layout.h"
 #include "platform/key_codes.h"
 
@@ -110,7 +111,7 @@ void Skip(CommandContext& c, ActionName) {
       kSkipPrompt,
       [&](int column, int row) {
         do {
-          c.input.editlong(count, row, column, kSkipWidth, 1, kFieldFg, kFieldBg, con.LastKey);
+          console::editlong(c.fields, count, row, column, kSkipWidth, 1, kFieldFg, kFieldBg, con.LastKey);
         } while (!EndsChoice(con.LastKey) && !QuitAsked(c));
       },
       false);
@@ -151,8 +152,9 @@ void FastFind(CommandContext& c, ActionName) {
   if (c.form.CurrentPage == 1) c.recordForm.Draw();
   con.MessageShown = 0;
   do {
-    c.input.editstring(s.WorkRecord.Field(keyField.field), keyField.row, keyField.column, keyField.length,
-                       forms::FieldPictureOf(keyField.field), 1, kFieldFg, kFieldBg, con.LastKey);
+    console::editstring(c.fields, std::span<char>(s.WorkRecord.Field(keyField.field), keyField.length + 1u),
+                        keyField.row, keyField.column, keyField.length, forms::FieldPictureOf(keyField.field), 1,
+                        kFieldFg, kFieldBg, con.LastKey);
   } while (!EndsChoice(con.LastKey));
   c.shell.MenuActive = notedMenu;
 

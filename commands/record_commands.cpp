@@ -1,6 +1,7 @@
 #include "commands/record_commands.h"
 
 #include "commands/store_messages.h"
+#include "console/answer_fields.h"
 #include "commands/work_record.h"
 #include "commands/show_status.h"
 #include "forms/form_layout.h"
@@ -32,11 +33,7 @@ void EditCurrent(CommandContext& c, int16_t mode) {
 
 bool ConfirmDelete(CommandContext& c) {
   uint16_t answer = 0;
-  c.console.clearmessageline();
-  c.console.askquestion(
-      kDeleteQuestion,
-      [&](int column, int row) { c.input.editlogical(answer, row, column, 1, 0, 7, c.console.LastKey); },
-      true);
+  c.console.askquestion(kDeleteQuestion, console::YesNoAnswer(c.fields, answer), true);
   return answer == 1;
 }
 
@@ -58,7 +55,7 @@ void Delete(CommandContext& c, ActionName) {
   }
   if (!c.shell.MenuActive && RecordIsBlank(c.store.WorkRecord)) {
     c.console.showmessage(kCannotDeleteBlank);
-    c.console.readkey();
+    ReadAnyKey(c.console);
     return;
   }
   // The delete writes WorkRecord, flagged, over the current record: it must hold that

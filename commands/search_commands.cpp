@@ -87,7 +87,7 @@ void SearchScr(CommandContext& c, ActionName) {
   con.showmessage(con.StandingPrompt);
   // Not ended at once by the pending "SearchScr".
   c.shell.PendingAction = {};
-  forms::CriteriaForm form(con, c.input, c.form, c.recordForm, RecordSlotsOf(c.store.CriteriaRecord),
+  forms::CriteriaForm form(con, c.fields, c.form, c.recordForm, RecordSlotsOf(c.store.CriteriaRecord),
                            c.shell.PendingAction, c.shell.MenuActive, kQuitAction);
   // Alt-X or the quit event end the form as Esc does, and then the program: no search.
   if (form.Run() && !QuitAsked(c)) TopSrch(c, "TopSrch");

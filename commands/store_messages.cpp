@@ -1,6 +1,7 @@
 #include "commands/store_messages.h"
 
 #include "commands/show_status.h"
+#include "platform/key_codes.h"
 
 namespace zantp::commands {
 
@@ -61,12 +62,18 @@ std::string StoreErrorText(std::string_view lead, std::string_view lastError, st
   return Compose(lead, cause.substr(0, room), "", tail).substr(0, kMessageWidth);
 }
 
+platform::KeyCode ReadAnyKey(console::Console& console) {
+  platform::KeyCode key = console.readkey();
+  if (key == platform::key::kPaste) console.TakePaste();
+  return key;
+}
+
 void WaitForKey(console::Console& console) {
   console.flushkeys();
   console.hidecursor();
   // The whole key is taken, an extended one included, so that its second half cannot
   // answer the next wait.
-  console.readkey();
+  ReadAnyKey(console);
   console.showcursor();
   console.setcolors(7, 0);
 }

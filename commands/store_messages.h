@@ -21,6 +21,10 @@ inline constexpr std::string_view kPressAnyKey = "; press any key";
 std::string StoreErrorText(std::string_view lead, std::string_view lastError,
                            std::string_view tail = kPressAnyKey);
 
+// Reads one key, whatever it is; a paste is taken whole, its text dropped, so that it
+// cannot reach the next field.
+platform::KeyCode ReadAnyKey(console::Console& console);
+
 // Waits for one key with the cursor hidden, dropping the keys typed ahead first, and
 // leaves the colours at 7 on 0.
 void WaitForKey(console::Console& console);

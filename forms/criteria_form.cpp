@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "console/typed_editors.h"
 #include "forms/form_layout.h"
 #include "forms/move_by_key.h"
 #include "platform/key_codes.h"
@@ -25,11 +26,11 @@ void EmptyCriteria(const RecordSlots& criteria) {
   for (const FieldSlot& slot : criteria) StoreSlotText(slot, "");
 }
 
-CriteriaForm::CriteriaForm(console::Console& console, FieldInput& input, FormState& state, RecordForm& background,
+CriteriaForm::CriteriaForm(console::Console& console, console::FieldEditor& fields, FormState& state, RecordForm& background,
                            RecordSlots criteria, std::string_view& pendingAction, const uint16_t& menuActive,
                            std::string_view endingAction)
     : console_(console),
-      input_(input),
+      fields_(fields),
       state_(state),
       background_(background),
       criteria_(criteria),
@@ -41,10 +42,10 @@ void CriteriaForm::EditField(int k, uint16_t edit) {
   const FieldDef& def = kRecordFormLayout[k];
   const FieldSlot& slot = criteria_[static_cast<size_t>(k - 1)];
   const std::string_view before = SlotText(slot);
-  char text[82] = {};
+  char text[console::kFieldBufferSize] = {};
   std::memcpy(text, before.data(), before.size());
-  input_.editstring(text, def.row, def.column, def.length, FieldPictureOf(k), edit, kFieldFg, kFieldBg,
-                    console_.LastKey);
+  console::editstring(fields_, std::span<char>(text, static_cast<size_t>(def.length) + 1), def.row, def.column,
+                      def.length, FieldPictureOf(k), edit, kFieldFg, kFieldBg, console_.LastKey);
   if (edit && std::string_view(text) != WithoutTrailingBlanks(before)) StoreSlotText(slot, text);
 }
 
@@ -55,7 +56,7 @@ bool CriteriaForm::Run() {
   state_.EditPass = 0;
   console_.MessageShown = 0;
   state_.FormDone = 0;
-  KeyCode& lastKey = console_.LastKey;
+  platform::KeyCode& lastKey = console_.LastKey;
   lastKey = 0;
   while (!state_.FormDone) {
     EditField(state_.CurrentField, state_.EditPass);
@@ -83,7 +84,7 @@ bool CriteriaForm::Run() {
         }
       }
     } else {
-      MoveByKey(state_, kRecordFormLayout, lastKey, false, input_);
+      MoveByKey(state_, kRecordFormLayout, lastKey, false, fields_.FieldCursorPos);
     }
     // Only Esc ends this form while it is edited.
     if (lastKey != key::kEsc && !menuActive_) state_.FormDone = 0;

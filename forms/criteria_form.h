@@ -10,14 +10,14 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "forms/field_input.h"
+#include "console/field_editor.h"
 #include "forms/form_state.h"
 #include "forms/record_form.h"
 #include "forms/record_slots.h"
 
 namespace zantp::forms {
 
-inline constexpr KeyCode kClearCriteriaKey = 0x2E00;  // Alt-C
+inline constexpr platform::KeyCode kClearCriteriaKey = 0x2E00;  // Alt-C
 
 // Sets all eight criteria to the empty text.
 void EmptyCriteria(const RecordSlots& criteria);
@@ -27,7 +27,7 @@ class CriteriaForm {
   // criteria: the eight fields of the criteria buffer. background shows the screen file as
   // the record form does. pendingAction and menuActive are the shell's; endingAction is the
   // one action that ends the form.
-  CriteriaForm(console::Console& console, FieldInput& input, FormState& state, RecordForm& background,
+  CriteriaForm(console::Console& console, console::FieldEditor& fields, FormState& state, RecordForm& background,
                RecordSlots criteria, std::string_view& pendingAction, const uint16_t& menuActive,
                std::string_view endingAction);
 
@@ -40,7 +40,7 @@ class CriteriaForm {
   void EditField(int k, uint16_t edit);
 
   console::Console& console_;
-  FieldInput& input_;
+  console::FieldEditor& fields_;
   FormState& state_;
   RecordForm& background_;
   RecordSlots criteria_;

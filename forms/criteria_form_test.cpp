@@ -5,7 +5,6 @@
 #include <array>
 
 #include "forms/form_test_support.h"
-#include "forms/test_field_input.h"
 #include "platform/key_codes.h"
 #include "platform/test_console_device.h"
 #include "platform/test_file_systems.h"
@@ -14,23 +13,44 @@ namespace zantp::forms {
 namespace {
 
 namespace key = platform::key;
+using platform::KeyCode;
 using testing::TypeText;
 
 constexpr KeyCode kAltC = 0x2E00, kAltN = 0x3100, kAltX = 0x2D00;
 constexpr std::array<int, 8> kOffsets = {0, 14, 41, 91, 130, 149, 164, 213};
 
+// The shell's side of the hot keys in form mode: Alt-N "Next", and Alt-X and the quit event
+// "Quit"; a hot key ends the field and the form.
+struct ShellHotKeys final : console::HotKeys {
+  std::string_view& pending;
+  uint16_t& menuActive;
+  FormState& state;
+  ShellHotKeys(std::string_view& p, uint16_t& m, FormState& s) : pending(p), menuActive(m), state(s) {}
+  bool HotKeysLive() override { return menuActive == 0; }
+  bool FindHotKey(KeyCode k) override {
+    if (k != kAltN && k != kAltX && k != key::kQuit) return false;
+    pending = k == kAltN ? "Next" : "Quit";
+    return true;
+  }
+  void HotKeyEndsForm() override {
+    state.FormDone = 1;
+    state.EditPass = 0;
+  }
+};
+
 struct CriteriaFormFixture : ::testing::Test {
   platform::TestConsoleDevice device;
   console::Console console{device};
-  testing::ScriptedFieldInput input{console};
   FormState state;
   std::array<uint8_t, 270> criteria{};
   std::array<uint8_t, 272> record{};
   std::string_view pending;
   uint16_t menuActive = 0;
+  ShellHotKeys hotKeys{pending, menuActive, state};
+  console::FieldEditor fields{console, &hotKeys};
   platform::MemFileSystem files;
-  RecordForm recordForm{console, files, input, state, SlotsIn(record.data()), pending, menuActive, ""};
-  CriteriaForm form{console, input, state, recordForm, SlotsIn(criteria.data()), pending, menuActive, "Quit"};
+  RecordForm recordForm{console, files, fields, state, SlotsIn(record.data()), pending, menuActive, ""};
+  CriteriaForm form{console, fields, state, recordForm, SlotsIn(criteria.data()), pending, menuActive, "Quit"};
 
   static RecordSlots SlotsIn(uint8_t* bytes) {
     RecordSlots slots;
@@ -40,16 +60,8 @@ struct CriteriaFormFixture : ::testing::Test {
   std::string Criterion(int k) { return std::string(SlotText(SlotsIn(criteria.data())[k - 1])); }
   void Put(int k, const char* text) { StoreSlotText(SlotsIn(criteria.data())[k - 1], text); }
   void Keys(std::initializer_list<KeyCode> keys) { device.later.insert(device.later.end(), keys); }
-  void SetUp() override {
-    state.FormShown = 1;
-    // The hot keys as the shell has them: Alt-N "Next", Alt-X "Quit", live in form mode.
-    input.hotKey = [&](KeyCode k) {
-      if (menuActive || (k != kAltN && k != kAltX)) return false;
-      pending = k == kAltN ? "Next" : "Quit";
-      recordForm.EndByHotKey();
-      return true;
-    };
-  }
+  // The screen file is not under test here: FormShown keeps the form from looking.
+  void SetUp() override { state.FormShown = 1; }
 };
 
 TEST_F(CriteriaFormFixture, DrawsEveryCriterionAndEditsUntilEscWhichKeepsWhatWasTyped) {
@@ -114,7 +126,7 @@ TEST_F(CriteriaFormFixture, AltXAndTheQuitEventEndTheFormAsEscDoes) {
     EXPECT_FALSE(form.Run());
     EXPECT_EQ(Criterion(1), "Al");
     EXPECT_EQ(device.later.size(), 1u) << "nothing more is read";
-    EXPECT_EQ(pending, ending == kAltX ? "Quit" : "");
+    EXPECT_EQ(pending, "Quit");
     device.later.clear();
   }
 }

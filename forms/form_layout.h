@@ -9,20 +9,16 @@
 #include <array>
 #include <cstdint>
 
+#include "console/field_movement.h"
+
 namespace zantp::forms {
 
-// One field of a form: screen row (255 marks a field that is never chosen by the
-// movement between fields), first column and number of positions.
-struct FieldDef {
-  int16_t row, column, length;
-};
-
-// Element 0 holds the number of fields in its row; fields are numbered from 1.
-using FormLayout = std::array<FieldDef, 9>;
+using console::FieldDef;
 
 inline constexpr int16_t kRecordFieldCount = 8;
 
-inline constexpr FormLayout kRecordFormLayout = {{
+// Element 0 holds the number of fields in its row; fields are numbered from 1.
+inline constexpr std::array<FieldDef, kRecordFieldCount + 1> kRecordFormLayout = {{
     {kRecordFieldCount, 0, 0},
     {12, 22, 13},  // first name, key of the index "first"
     {12, 46, 26},  // last name, key of the index "last"

@@ -6,8 +6,8 @@ namespace zantp::forms {
 
 namespace key = platform::key;
 
-void MoveByKey(FormState& form, const FormLayout& layout, KeyCode& LastKey, bool actionPending,
-               FieldInput& input) {
+void MoveByKey(FormState& form, console::FormLayout layout, platform::KeyCode& LastKey, bool actionPending,
+               int16_t FieldCursorPos) {
   form.FormDone = 0;
   if (actionPending) {
     form.FormDone = 1;
@@ -35,18 +35,18 @@ void MoveByKey(FormState& form, const FormLayout& layout, KeyCode& LastKey, bool
     case key::kShiftTab:
     case key::kLeft:
     case key::kCtrlLeft:
-      input.fieldprev(layout, form.CurrentField);
+      console::fieldprev(layout, form.CurrentField);
       break;
     case key::kTab:
     case key::kRight:
     case key::kCtrlRight:
-      input.fieldnext(layout, form.CurrentField);
+      console::fieldnext(layout, form.CurrentField);
       break;
     case key::kUp:
-      input.fieldup(layout, form.CurrentField);
+      console::fieldup(layout, FieldCursorPos, form.CurrentField);
       break;
     case key::kDown:
-      input.fielddown(layout, form.CurrentField);
+      console::fielddown(layout, FieldCursorPos, form.CurrentField);
       break;
     case key::kCtrlHome:
       form.CurrentField = 1;

@@ -3,16 +3,17 @@
 // search-criteria form.
 #pragma once
 
-#include "forms/field_input.h"
-#include "forms/form_layout.h"
+#include "console/field_movement.h"
 #include "forms/form_state.h"
+#include "platform/console_device.h"
 
 namespace zantp::forms {
 
 // actionPending: a hot key has set the pending action, which ends the form at once.
-// Leaving the last field forwards ends the form as Enter on it does (LastKey becomes
-// Enter); the quit event ends it as Esc does.
-void MoveByKey(FormState& form, const FormLayout& layout, KeyCode& LastKey, bool actionPending,
-               FieldInput& input);
+// FieldCursorPos is the field editor's, for the moves up and down. Leaving the last field
+// forwards ends the form as Enter on it does (LastKey becomes Enter); the quit event ends
+// it as Esc does.
+void MoveByKey(FormState& form, console::FormLayout layout, platform::KeyCode& LastKey, bool actionPending,
+               int16_t FieldCursorPos);
 
 }  // namespace zantp::forms

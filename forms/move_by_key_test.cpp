@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "console/console.h"
-#include "platform/test_console_device.h"
-#include "forms/test_field_input.h"
+#include "forms/form_layout.h"
+#include "platform/key_codes.h"
 
 namespace zantp::forms {
 namespace {
 
 namespace key = platform::key;
+using platform::KeyCode;
 
 TEST(MoveByKey, MovesOrEndsByTheKeyThatEndedTheField) {
   struct Case {
@@ -34,7 +34,7 @@ TEST(MoveByKey, MovesOrEndsByTheKeyThatEndedTheField) {
       {"Enter on the last field ends", 8, key::kEnter, 8, 1, key::kEnter},
       {"Shift-Tab goes back", 3, key::kShiftTab, 2, 0, key::kShiftTab},
       {"Tab goes on", 3, key::kTab, 4, 0, key::kTab},
-      {"Up", 3, key::kUp, 2, 0, key::kUp},
+      {"Up by the cursor column", 3, key::kUp, 1, 0, key::kUp},
       {"Down", 3, key::kDown, 4, 0, key::kDown},
       {"Ctrl-Home to the first", 6, key::kCtrlHome, 1, 0, key::kCtrlHome},
       {"a full field goes on", 3, 0x1E61, 4, 0, 0x1E61},
@@ -42,14 +42,11 @@ TEST(MoveByKey, MovesOrEndsByTheKeyThatEndedTheField) {
       {"F2 past the last field ends as Enter", 8, 0x3C00, 1, 1, key::kEnter},
       {"Tab on the last field stays", 8, key::kTab, 8, 0, key::kTab},
   };
-  platform::TestConsoleDevice device;
-  console::Console console(device);
-  testing::ScriptedFieldInput input(console);
   for (const Case& c : cases) {
     FormState form;
     form.CurrentField = c.from;
     KeyCode lastKey = c.lastKey;
-    MoveByKey(form, kRecordFormLayout, lastKey, false, input);
+    MoveByKey(form, kRecordFormLayout, lastKey, false, 1);
     EXPECT_EQ(form.CurrentField, c.field) << c.what;
     EXPECT_EQ(form.FormDone, c.done) << c.what;
     EXPECT_EQ(lastKey, c.keyAfter) << c.what;
@@ -57,13 +54,10 @@ TEST(MoveByKey, MovesOrEndsByTheKeyThatEndedTheField) {
 }
 
 TEST(MoveByKey, APendingActionEndsTheFormWithoutMoving) {
-  platform::TestConsoleDevice device;
-  console::Console console(device);
-  testing::ScriptedFieldInput input(console);
   FormState form;
   form.CurrentField = 4;
   KeyCode lastKey = key::kEnter;
-  MoveByKey(form, kRecordFormLayout, lastKey, true, input);
+  MoveByKey(form, kRecordFormLayout, lastKey, true, 1);
   EXPECT_EQ(form.FormDone, 1);
   EXPECT_EQ(form.CurrentField, 4);
 }

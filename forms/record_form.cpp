@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "console/screen_loader.h"
+#include "console/typed_editors.h"
 #include "forms/move_by_key.h"
 #include "platform/key_codes.h"
 
@@ -22,12 +23,12 @@ std::string_view WithoutTrailingBlanks(std::string_view text) {
 
 }  // namespace
 
-RecordForm::RecordForm(console::Console& console, platform::FileSystem& files, FieldInput& input,
+RecordForm::RecordForm(console::Console& console, platform::FileSystem& files, console::FieldEditor& fields,
                        FormState& state, RecordSlots record, const std::string_view& pendingAction,
                        const uint16_t& menuActive, std::string programFolder)
     : console_(console),
       files_(files),
-      input_(input),
+      fields_(fields),
       state_(state),
       record_(record),
       pendingAction_(pendingAction),
@@ -44,10 +45,10 @@ bool RecordForm::EditField(int k) {
   const FieldDef& def = kRecordFormLayout[k];
   const FieldSlot& slot = record_[k - 1];
   const std::string_view before = SlotText(slot);
-  char text[82] = {};
+  char text[console::kFieldBufferSize] = {};
   std::memcpy(text, before.data(), before.size());
-  input_.editstring(text, def.row, def.column, def.length, FieldPictureOf(k), 1, kFieldFg, kFieldBg,
-                    console_.LastKey);
+  console::editstring(fields_, std::span<char>(text, static_cast<size_t>(def.length) + 1), def.row, def.column,
+                      def.length, FieldPictureOf(k), 1, kFieldFg, kFieldBg, console_.LastKey);
   // The editor gives its text back without trailing blanks; that alone is no change.
   if (std::string_view(text) != WithoutTrailingBlanks(before)) StoreSlotText(slot, text);
   return state_.FormDone != 0 || console_.LastKey == key::kQuit;
@@ -58,10 +59,11 @@ void RecordForm::Draw() {
   for (int k = 1; k <= kRecordFieldCount; ++k) {
     const FieldDef& def = kRecordFormLayout[k];
     const std::string_view text = SlotText(record_[k - 1]);
-    char shown[82] = {};
+    char shown[console::kFieldBufferSize] = {};
     std::memcpy(shown, text.data(), text.size());
-    KeyCode ignored = 0;
-    input_.editstring(shown, def.row, def.column, def.length, FieldPictureOf(k), 0, kFieldFg, kFieldBg, ignored);
+    platform::KeyCode ignored = 0;
+    console::editstring(fields_, std::span<char>(shown, static_cast<size_t>(def.length) + 1), def.row, def.column,
+                        def.length, FieldPictureOf(k), 0, kFieldFg, kFieldBg, ignored);
   }
 }
 
@@ -81,7 +83,7 @@ void RecordForm::Run() {
   state_.EditPass = 1;
   console_.LastKey = key::kEnter;
   while (!EditField(state_.CurrentField)) {
-    MoveByKey(state_, kRecordFormLayout, console_.LastKey, !pendingAction_.empty(), input_);
+    MoveByKey(state_, kRecordFormLayout, console_.LastKey, !pendingAction_.empty(), fields_.FieldCursorPos);
     if (state_.FormDone || console_.LastKey == key::kEsc) break;
   }
 }

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "forms/field_input.h"
+#include "console/field_editor.h"
 #include "forms/form_state.h"
 #include "forms/record_slots.h"
 #include "platform/file.h"
@@ -23,8 +23,8 @@ class RecordForm {
   // record: the fields of the record the form shows and edits (WorkRecord). pendingAction
   // and menuActive are the shell's, read at every field. The screen file is read through
   // files, from the current folder or else from programFolder.
-  RecordForm(console::Console& console, platform::FileSystem& files, FieldInput& input, FormState& state,
-             RecordSlots record,
+  RecordForm(console::Console& console, platform::FileSystem& files, console::FieldEditor& fields,
+             FormState& state, RecordSlots record,
              const std::string_view& pendingAction, const uint16_t& menuActive,
              std::string programFolder);
 
@@ -50,7 +50,7 @@ class RecordForm {
 
   console::Console& console_;
   platform::FileSystem& files_;
-  FieldInput& input_;
+  console::FieldEditor& fields_;
   FormState& state_;
   RecordSlots record_;
   const std::string_view& pendingAction_;

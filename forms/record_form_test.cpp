@@ -8,29 +8,45 @@
 #include "platform/test_console_device.h"
 #include "forms/form_test_support.h"
 #include "forms/move_by_key.h"
-#include "forms/test_field_input.h"
 #include "platform/test_file_systems.h"
 
 namespace zantp::forms {
 namespace {
 
 namespace key = platform::key;
+using platform::KeyCode;
 using testing::RowText;
 using testing::TypeText;
 
 // Eight slots laid out as the data file's record lays them out.
 constexpr std::array<int, 8> kOffsets = {0, 14, 41, 91, 130, 149, 164, 213};
 
+// The shell's side of the hot keys: Alt-N only, in form mode.
+struct AltNOnly final : console::HotKeys {
+  std::string_view& pending;
+  uint16_t& menuActive;
+  RecordForm* form = nullptr;
+  AltNOnly(std::string_view& p, uint16_t& m) : pending(p), menuActive(m) {}
+  bool HotKeysLive() override { return menuActive == 0; }
+  bool FindHotKey(KeyCode k) override {
+    if (k != 0x3100) return false;
+    pending = "Next";
+    return true;
+  }
+  void HotKeyEndsForm() override { form->EndByHotKey(); }
+};
+
 struct RecordFormFixture : ::testing::Test {
   platform::TestConsoleDevice device;
   console::Console console{device};
-  testing::ScriptedFieldInput input{console};
   FormState state;
   std::array<uint8_t, 272> record{};
   std::string_view pending;
   uint16_t menuActive = 1;
+  AltNOnly hotKeys{pending, menuActive};
+  console::FieldEditor fields{console, &hotKeys};
   platform::MemFileSystem files;
-  RecordForm form{console, files, input, state, Slots(), pending, menuActive, ""};
+  RecordForm form{console, files, fields, state, Slots(), pending, menuActive, ""};
 
   RecordSlots Slots() {
     RecordSlots slots;
@@ -45,6 +61,7 @@ struct RecordFormFixture : ::testing::Test {
   void SetUp() override {
     // The screen file is not under test here: FormShown keeps the form from looking.
     state.FormShown = 1;
+    hotKeys.form = &form;
   }
 };
 
@@ -119,12 +136,6 @@ TEST_F(RecordFormFixture, EnterOnTheLastFieldAndAFullLastFieldBothEndTheFormWith
 
 TEST_F(RecordFormFixture, AHotKeyEndsTheFormAtOnceKeepingWhatWasTyped) {
   menuActive = 0;
-  input.hotKey = [&](KeyCode k) {
-    if (k != 0x3100) return false;  // Alt-N
-    pending = "Next";
-    form.EndByHotKey();
-    return true;
-  };
   for (int i = 0; i < 7; ++i) device.later.push_back(key::kEnter);
   TypeText(device.later, "memo");
   device.later.push_back(0x3100);
