@@ -36,9 +36,6 @@ class CriteriaForm {
   bool Run();
 
  private:
-  // Draws (edit 0) or edits field k of the criteria.
-  void EditField(int k, uint16_t edit);
-
   console::Console& console_;
   console::FieldEditor& fields_;
   FormState& state_;

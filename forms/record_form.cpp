@@ -1,27 +1,13 @@
 #include "forms/record_form.h"
 
-#include <cstring>
-
 #include "console/screen_loader.h"
-#include "console/typed_editors.h"
 #include "forms/move_by_key.h"
+#include "forms/slot_field.h"
 #include "platform/key_codes.h"
 
 namespace zantp::forms {
 
 namespace key = platform::key;
-
-namespace {
-
-constexpr int kFieldFg = 0, kFieldBg = 7;
-
-// The text with its trailing blanks cut, as the text editor gives its result back.
-std::string_view WithoutTrailingBlanks(std::string_view text) {
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
-
-}  // namespace
 
 RecordForm::RecordForm(console::Console& console, platform::FileSystem& files, console::FieldEditor& fields,
                        FormState& state, RecordSlots record, const std::string_view& pendingAction,
@@ -42,28 +28,15 @@ void RecordForm::ShowBackground() {
 }
 
 bool RecordForm::EditField(int k) {
-  const FieldDef& def = kRecordFormLayout[k];
-  const FieldSlot& slot = record_[k - 1];
-  const std::string_view before = SlotText(slot);
-  char text[console::kFieldBufferSize] = {};
-  std::memcpy(text, before.data(), before.size());
-  console::editstring(fields_, std::span<char>(text, static_cast<size_t>(def.length) + 1), def.row, def.column,
-                      def.length, FieldPictureOf(k), 1, kFieldFg, kFieldBg, console_.LastKey);
-  // The editor gives its text back without trailing blanks; that alone is no change.
-  if (std::string_view(text) != WithoutTrailingBlanks(before)) StoreSlotText(slot, text);
+  EditSlotField(fields_, record_[k - 1], k, 1, console_.LastKey);
   return state_.FormDone != 0 || console_.LastKey == key::kQuit;
 }
 
 void RecordForm::Draw() {
   if (!state_.FormShown) ShowBackground();
   for (int k = 1; k <= kRecordFieldCount; ++k) {
-    const FieldDef& def = kRecordFormLayout[k];
-    const std::string_view text = SlotText(record_[k - 1]);
-    char shown[console::kFieldBufferSize] = {};
-    std::memcpy(shown, text.data(), text.size());
     platform::KeyCode ignored = 0;
-    console::editstring(fields_, std::span<char>(shown, static_cast<size_t>(def.length) + 1), def.row, def.column,
-                        def.length, FieldPictureOf(k), 0, kFieldFg, kFieldBg, ignored);
+    EditSlotField(fields_, record_[k - 1], k, 0, ignored);
   }
 }
 
