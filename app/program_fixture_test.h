@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -63,7 +64,15 @@ class ScriptDevice final : public platform::ConsoleDevice {
     return keys[next];
   }
   bool KeyWaiting() override { return false; }
+  std::string TakePaste() override {
+    if (pastes.empty()) return {};
+    std::string text = std::move(pastes.front());
+    pastes.pop_front();
+    return text;
+  }
   void Beep() override { ++beeps; }
+
+  std::deque<std::string> pastes;  // one text for each kPaste in the keys
 };
 
 struct ProgramFixture : ::testing::Test {
@@ -110,9 +119,10 @@ struct ProgramFixture : ::testing::Test {
   menus::CellAllocator allocate = menus::HeapCellAllocator();
 
   // Runs the program over the script; the script must end it.
-  Run& Play(const Script& script) {
+  Run& Play(const Script& script, std::deque<std::string> pastes = {}) {
     run = std::make_unique<Run>(faults, dir.path(), allocate);
     run->device.keys = script.keys;
+    run->device.pastes = std::move(pastes);
     run->status = run->shell.Run();
     EXPECT_EQ(run->device.screens.size(), script.keys.size()) << "every key of the script is read";
     return *run;

@@ -129,6 +129,27 @@ TEST_F(Program, DeletingTheLastInOrderShowsThePreviousAndTheOnlyOneGoesOnAsAnAdd
   EXPECT_EQ(Book(), (std::vector<std::string>{"New "}));
 }
 
+TEST_F(Program, APasteStaysInItsFieldAndAnswersNoQuestion) {
+  Script s;
+  s.Press(kEnter).Press(kEnter);
+  Menu(s, 'd', 'a');
+  s.Press(testing::key::kPaste);  // 300 characters into field 1 of 13
+  const size_t inField = s.Mark();
+  s.Press(kEsc);
+  s.Press(testing::key::kPaste);  // at the save question: refused
+  const size_t refused = s.Mark();
+  s.Type("x");                    // no answer: the question comes back
+  const size_t back = s.Mark();
+  s.Type("s");
+  Quit(s);
+  Play(s, {std::string(300, 'p'), "Yes"});
+  EXPECT_EQ(run->Cells(inField, 12, 22, 13), std::string(13, 'p'));
+  EXPECT_EQ(run->Message(inField).rfind("Pasted text did not fit", 0), 0u) << run->Message(inField);
+  EXPECT_EQ(run->Message(refused).rfind("Pasted text did not fit", 0), 0u) << run->Message(refused);
+  EXPECT_EQ(run->Message(back), "Save changes, Abort changes, Continue editing");
+  EXPECT_EQ(Book(), (std::vector<std::string>{std::string(13, 'p') + " "}));
+}
+
 TEST_F(Program, AltXSavesTheChangedRecordAndEndsWithoutAQuestion) {
   MakeBook({{"Ann", "Smith"}});
   Script s;
@@ -163,6 +184,11 @@ TEST_F(Program, APullDownsShadowAndTheCellsUnderItAreRestoredExactly) {
   s.Type("y");
   Play(s);
   EXPECT_NE(run->Row(open, 3), run->Row(before, 3)) << "the pull-down is on the screen";
+  // Its shadow: the two columns right of it in dark grey, over what lies there.
+  for (int c : {36, 37}) {
+    EXPECT_EQ(run->Attr(open, c, 5), 0x08) << c;
+    EXPECT_EQ(run->device.screens[open].At(c, 5).ch, run->device.screens[before].At(c, 5).ch) << c;
+  }
   for (int r = 2; r <= 24; ++r)
     for (int c = 1; c <= 80; ++c)
       EXPECT_EQ(run->device.screens[closed].At(c, r), run->device.screens[before].At(c, r)) << c << "," << r;
