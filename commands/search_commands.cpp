@@ -1,6 +1,7 @@
 #include "commands/search_commands.h"
 
 #include "commands/command_steps.h"
+#include "commands/console_store_ui.h"
 #include "commands/show_status.h"
 #include "commands/store_messages.h"
 #include "commands/work_record.h"
@@ -26,6 +27,7 @@ void SearchFromCurrent(CommandContext& c, char direction) {
   }
   const RecordPlace before = PlaceOf(s);
   const store::StoreStatus status = s.CriteriaSearch(s.CurrentIndex, direction, s.CurrentRecNo, Position(s));
+  FlushStoreProgress(s.ui());
   if (status == kStatusIoError) {
     PutBack(s, before);
     ShowStoreError(c.console, kSearchFailed, s.LastError);
@@ -59,6 +61,7 @@ void TopSrch(CommandContext& c, ActionName) {
     return;
   }
   const store::StoreStatus status = s.CriteriaSearch(s.CurrentIndex, 'F', s.CurrentRecNo, Position(s));
+  FlushStoreProgress(s.ui());
   if (status == kStatusIoError || ReadCurrentRecord(s) == kStatusIoError) {
     // Back to the record shown before the command, as after a move that failed.
     const std::string why = s.LastError;

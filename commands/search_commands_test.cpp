@@ -83,6 +83,16 @@ TEST_F(Search, CriteriaInTwoFieldsMustBothHold) {
   EXPECT_EQ(First(), "Jan");
 }
 
+TEST_F(Search, AFoundRecordLeavesTheProgressWithTheCountOfRecordsExaminedBeforeIt) {
+  OpenWith(Numbered(300));
+  Criteria("", "L250");
+  GoTo("L010");
+  Run(NextSrch);
+  EXPECT_EQ(Last(), "L250");
+  EXPECT_EQ(forms::testing::RowText(console, 25, 1, 44), "Criteria Search ongoing. Press Esc to abort.");
+  EXPECT_EQ(forms::testing::RowTrimmed(console, 25).substr(59), "Counter : 239");
+}
+
 TEST_F(Search, TheStartingRecordIsNeverReportedByNextOrPrev) {
   OpenSmiths();
   Criteria("", "SM");
