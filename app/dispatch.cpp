@@ -3,8 +3,10 @@
 #include "commands/maintenance_commands.h"
 #include "commands/navigation_commands.h"
 #include "commands/record_commands.h"
+#include "commands/report.h"
 #include "commands/search_commands.h"
 #include "forms/form_layout.h"
+#include "menus/dos_shell.h"
 
 namespace zantp::app {
 
@@ -18,9 +20,18 @@ void PrevPageCommand(commands::CommandContext& c, ActionName) {
   c.form.CurrentPage = forms::PrevPage(c.form.CurrentPage);
 }
 
-// The navigation, search, maintenance and report commands, the shell escape and "Run "
-// commands join here as they are built; a "Run " command and "DosShell" clear FormShown
-// when they return, so that the form is drawn again over what they left on the screen.
+// The shell escape and a "Run " command leave a cleared screen: the form is drawn again.
+void DosShellCommand(commands::CommandContext& c, ActionName) {
+  menus::dosshell(c.console, *c.interpreter);
+  c.form.FormShown = 0;
+}
+
+void RunCommandLine(commands::CommandContext& c, ActionName action) {
+  menus::runcommand(c.console, *c.interpreter, action);
+  c.form.FormShown = 0;
+}
+
+// The navigation, search, maintenance and report commands join here as they are built.
 constexpr DispatchRule kRules[] = {
     {"Add", false, commands::Add},
     {"Copy", false, commands::Copy},
@@ -43,9 +54,9 @@ constexpr DispatchRule kRules[] = {
     {"Quit", false, nullptr},
     {"NextPage", false, NextPageCommand},
     {"PrevPage", false, PrevPageCommand},
-    {"Report", false, nullptr},
-    {"Run ", true, nullptr},
-    {"DosShell", false, nullptr},
+    {"Report", false, commands::Report},
+    {"Run ", true, RunCommandLine},
+    {"DosShell", false, DosShellCommand},
 };
 
 }  // namespace

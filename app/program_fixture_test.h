@@ -1,7 +1,8 @@
 // The whole program over a temporary folder: the real store on the disk (through a file
 // layer that can be made to fail), the screen file of the build, the real menus, and a
 // keyboard that plays a script of keys and keeps the screen as it stood at each wait for
-// a key. Test code only.
+// a key; the shell escape and "Run " commands run through an interpreter whose children
+// write to a string that stands for the terminal's normal screen. Test code only.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "forms/form_test_support.h"
 #include "platform/key_codes.h"
 #include "platform/temp_dir.h"
+#include "platform/test_command_interpreter.h"
 #include "platform/test_file_systems.h"
 #include "commands/command_fixture_test.h"
 #include "store/test_support.h"
@@ -46,19 +48,29 @@ struct Script {
   size_t Mark() const { return keys.size(); }  // the index of the next key
 };
 
-// Plays the script; screens[i] is the screen while the program waited for key i.
+// Plays the script; screens[i] is the screen while the program waited for key i, and
+// readSuspended[i] whether it waited on the normal screen (the terminal handed over).
 class ScriptDevice final : public platform::ConsoleDevice {
  public:
   std::vector<KeyCode> keys;
   std::vector<platform::TextScreen> screens;
+  std::vector<bool> readSuspended;
   std::function<void(size_t next)> beforeRead;  // called before key `next` is handed out
   long beeps = 0;
+  std::string* normalScreen = nullptr;  // receives what is written while suspended
+  bool suspended = false;
 
   int VideoMode() override { return 3; }
   void Present(const platform::TextScreen&) override {}
+  void Suspend() override { suspended = true; }
+  void Resume() override { suspended = false; }
+  void WriteSuspended(std::string_view text) override {
+    if (suspended && normalScreen != nullptr) normalScreen->append(text);
+  }
   KeyCode ReadKey(const platform::TextScreen& screen) override {
     const size_t next = screens.size();
     screens.push_back(screen);
+    readSuspended.push_back(suspended);
     if (beforeRead) beforeRead(next);
     if (next >= keys.size()) throw platform::KeysExhausted();
     return keys[next];
@@ -117,12 +129,17 @@ struct ProgramFixture : ::testing::Test {
   std::unique_ptr<Run> run;
   // The memory for the screen under each open menu.
   menus::CellAllocator allocate = menus::HeapCellAllocator();
+  // The terminal's normal screen, and the interpreter whose children write there.
+  std::string normalScreen;
+  platform::CapturingInterpreter interpreter{normalScreen};
 
   // Runs the program over the script; the script must end it.
   Run& Play(const Script& script, std::deque<std::string> pastes = {}) {
     run = std::make_unique<Run>(faults, dir.path(), allocate);
     run->device.keys = script.keys;
     run->device.pastes = std::move(pastes);
+    run->device.normalScreen = &normalScreen;
+    run->shell.context().interpreter = &interpreter;
     run->status = run->shell.Run();
     EXPECT_EQ(run->device.screens.size(), script.keys.size()) << "every key of the script is read";
     return *run;

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "app/shell_fixture_test.h"
+#include "platform/file_system_wrapper.h"
 
 namespace zantp::app {
 namespace {
@@ -66,8 +67,7 @@ TEST_F(RecordEditingLoop, TheSaveQuestionSavesAbandonsOrGoesOnEditing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.answer));
-    store.CloseStore();
-    mem.Remove("/book/ZANTP.DTA");
+    RemoveBook();
     Start({{"Ann", "Smith"}});
     menus.choices = {"Edit"};
     Passes({});
@@ -219,39 +219,39 @@ TEST_F(RecordEditingLoop, AFailedSaveKeepsTheTypedRecordAndTheEditOpen) {
       {"a failed sync", [](platform::FaultFileSystem& f) { f.FailSyncAt(1); }},
       {"a failed index write", [](platform::FaultFileSystem& f) { f.FailWriteAt(2); }},
   };
-  for (const Failure& failure : failures)
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.what) + ", " + failure.what);
-    store.CloseStore();
-    for (const char* name : {"ZANTP.DTA", "I1ZANTP.INX", "I2ZANTP.INX"}) mem.Remove(std::string("/book/") + name);
-    Start({{"Ann", "Smith"}});
-    menus.choices = {c.command};
-    Passes({});
-    const auto before = mem.Bytes("/book/ZANTP.DTA");
-    const auto index = mem.Bytes("/book/I1ZANTP.INX");
-    std::deque<KeyCode> keys;
-    Type(keys, "Q");
-    keys.insert(keys.end(), c.ending.begin(), c.ending.end());
-    keys.push_back(kEnter);  // dismisses the message
-    failure.start(faults);
-    device.later = keys;
-    EXPECT_TRUE(shell.MainLoopPass()) << "the program goes on";
-    faults.FailAll(false);
-    faults.FailSyncAt(0);
-    faults.FailWriteAt(0);
-    EXPECT_TRUE(device.later.empty());
-    EXPECT_EQ(Message().rfind("Record not saved: injected", 0), 0u) << Message();
-    EXPECT_EQ(mem.Bytes("/book/ZANTP.DTA"), before);
-    EXPECT_EQ(mem.Bytes("/book/I1ZANTP.INX"), index);
-    EXPECT_EQ(Work(1), std::string(c.command) == "Add" ? "Q" : "Qnn");
-    EXPECT_EQ(state.MenuActive, 0);
-    EXPECT_EQ(state.FormEditing, 1);
-    EXPECT_TRUE(state.PendingAction.empty());
+  for (const Failure& failure : failures) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", " + failure.what);
+      RemoveBook();
+      Start({{"Ann", "Smith"}});
+      menus.choices = {c.command};
+      Passes({});
+      const auto before = mem.Bytes("/book/ZANTP.DTA");
+      const auto index = mem.Bytes("/book/I1ZANTP.INX");
+      std::deque<KeyCode> keys;
+      Type(keys, "Q");
+      keys.insert(keys.end(), c.ending.begin(), c.ending.end());
+      keys.push_back(kEnter);  // dismisses the message
+      failure.start(faults);
+      device.later = keys;
+      EXPECT_TRUE(shell.MainLoopPass()) << "the program goes on";
+      faults.FailAll(false);
+      faults.FailSyncAt(0);
+      faults.FailWriteAt(0);
+      EXPECT_TRUE(device.later.empty());
+      EXPECT_EQ(Message().rfind("Record not saved: injected", 0), 0u) << Message();
+      EXPECT_EQ(mem.Bytes("/book/ZANTP.DTA"), before);
+      EXPECT_EQ(mem.Bytes("/book/I1ZANTP.INX"), index);
+      EXPECT_EQ(Work(1), std::string(c.command) == "Add" ? "Q" : "Qnn");
+      EXPECT_EQ(state.MenuActive, 0);
+      EXPECT_EQ(state.FormEditing, 1);
+      EXPECT_TRUE(state.PendingAction.empty());
 
-    // Once the disk has room again, the same record is saved.
-    Passes({platform::key::kCtrlEnd});
-    ASSERT_GE(StoredRecords(), 1u);
-    EXPECT_EQ(StoredField(StoredRecords() - 1, 1), std::string(c.command) == "Add" ? "Q" : "Qnn");
+      // Once the disk has room again, the same record is saved.
+      Passes({platform::key::kCtrlEnd});
+      ASSERT_GE(StoredRecords(), 1u);
+      EXPECT_EQ(StoredField(StoredRecords() - 1, 1), std::string(c.command) == "Add" ? "Q" : "Qnn");
+    }
   }
 }
 
@@ -268,17 +268,10 @@ TEST_F(RecordEditingLoop, PrepareEditShowsTheModeTitleAndWarnsOfALowDisk) {
 }
 
 // A file system whose free space cannot be known.
-class NoFreeSpaceAnswer final : public platform::FileSystem {
+class NoFreeSpaceAnswer final : public platform::FileSystemWrapper {
  public:
-  explicit NoFreeSpaceAnswer(platform::FileSystem& base) : base_(base) {}
-  platform::Status Open(const std::string& p, std::unique_ptr<platform::File>* f) override { return base_.Open(p, f); }
-  platform::Status Create(const std::string& p, std::unique_ptr<platform::File>* f) override { return base_.Create(p, f); }
-  bool Exists(const std::string& p) override { return base_.Exists(p); }
+  using FileSystemWrapper::FileSystemWrapper;
   platform::Status FreeBytes(const std::string&, double*) override { return platform::Status::Error(38, "no statvfs"); }
-  platform::Status Lock(const std::string& p, std::unique_ptr<platform::FileLock>* l) override { return base_.Lock(p, l); }
-
- private:
-  platform::FileSystem& base_;
 };
 
 TEST(FreeSpaceCheck, WarnsOfNothingWhenTheFreeSpaceCannotBeKnown) {

@@ -133,7 +133,7 @@ bool Shell::StartStore() {
   store_.InitStore();
   store_.CriteriaRecord.ClearFields();
   store::StoreStatus status = store_.OpenStore();
-  if (status == store::kStatusIoError || status == store::kStatusLocked) {
+  if (status < 0) {
     // Nothing was opened: no empty book stands in for one that cannot be read.
     commands::ShowStoreError(console_, status == store::kStatusLocked ? "" : "Cannot start: ", store_.LastError);
     farewell_ = "zantp: " + store_.LastError;
@@ -142,28 +142,26 @@ bool Shell::StartStore() {
   commands::BlankWorkRecord(store_, 2);
 
   if (status > 12) {
-    char text[console::kMessageSize];
-    console::jointext(kReindexAdvice, kPressAnyKeyToContinue, text);
-    console_.clearmessageline();
-    console_.showmessage(text);
-    commands::ReadAnyKey(console_);
-    console_.setcolors(7, 0);
+    ShowReindexAdvice();
     status = static_cast<store::StoreStatus>(status - store::kStatusRebuilt);
   }
   if (status != store::kStatusOk) commands::ShowStatus(console_, status);
-  if (status == store::kStatusAbnormalExit) {
-    // Until the indexes are rebuilt the book shows no records: say what cures it.
-    char text[console::kMessageSize];
-    console::jointext(kReindexAdvice, kPressAnyKeyToContinue, text);
-    console_.clearmessageline();
-    console_.showmessage(text);
-    commands::WaitForKey(console_);
-  }
+  // Until the indexes are rebuilt the book shows no records: say what cures it.
+  if (status == store::kStatusAbnormalExit) ShowReindexAdvice();
   if (store_.ActiveCount > 0 && status != store::kStatusAbnormalExit) {
     if (commands::ReadCurrentRecord(store_) == store::kStatusIoError)
       commands::ShowStoreError(console_, "Cannot read the record: ", store_.LastError);
   }
   return true;
+}
+
+void Shell::ShowReindexAdvice() {
+  char text[console::kMessageSize];
+  console::jointext(kReindexAdvice, kPressAnyKeyToContinue, text);
+  console_.clearmessageline();
+  console_.showmessage(text);
+  commands::ReadAnyKey(console_);
+  console_.setcolors(7, 0);
 }
 
 void Shell::MenuChoice() {

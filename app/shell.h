@@ -73,6 +73,8 @@ class Shell final : public console::HotKeys {
 
  private:
   bool StartStore();
+  // "Reindex before going on strongly recommended. Press any key to continue...", and a key.
+  void ShowReindexAdvice();
   void MenuChoice();
   menus::MenuShell MenusView();
   // The screen as it stands without menus: the form's background and the record.

@@ -22,7 +22,7 @@
 namespace zantp::app::testing {
 
 namespace key = platform::key;
-inline constexpr const char* kBook = "/book";
+using commands::testing::kBook;
 
 // Stands in for the menus: in menu mode (or for a menu name) each call chooses the next
 // action of the script, and "Quit" once the script has run out.
@@ -49,13 +49,7 @@ class ScriptedMenus final : public MenuStep {
   commands::ShellState& shell_;
 };
 
-struct ShellFixture : ::testing::Test {
-  platform::MemFileSystem mem;
-  platform::FaultFileSystem faults{mem};
-  platform::TestConsoleDevice device;
-  console::Console console{device};
-  commands::ConsoleStoreUi ui{console};
-  store::Store store{faults, kBook, ui};
+struct ShellFixture : commands::testing::BookFixture {
   Shell shell{console, store, ""};
   ScriptedMenus menus{shell.state()};
   commands::ShellState& state = shell.state();
@@ -93,7 +87,6 @@ struct ShellFixture : ::testing::Test {
     return start == std::string::npos ? "" : text.substr(start);
   }
   std::string Work(int k) { return store.WorkRecord.Field(k); }
-  void TearDown() override { store.CloseStore(); }
 };
 
 }  // namespace zantp::app::testing

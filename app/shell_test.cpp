@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell_fixture_test.h"
+#include "platform/file_system_wrapper.h"
 
 namespace zantp::app {
 namespace {
@@ -114,26 +115,23 @@ TEST(StartUpMessages, ComeInTheirOrderEachWaitingForAKey) {
 }
 
 // A folder that cannot be written: nothing can be created or changed in it.
-class ReadOnlyFolder final : public platform::FileSystem {
+class ReadOnlyFolder final : public platform::FileSystemWrapper {
  public:
-  explicit ReadOnlyFolder(platform::FileSystem& base) : base_(base) {}
+  using FileSystemWrapper::FileSystemWrapper;
   platform::Status Open(const std::string& p, std::unique_ptr<platform::File>* f) override {
-    if (!base_.Exists(p)) return Refuse(p);
-    return base_.Open(p, f);
+    if (!target().Exists(p)) return Refuse(p);
+    return FileSystemWrapper::Open(p, f);
   }
   platform::Status Create(const std::string& p, std::unique_ptr<platform::File>*) override { return Refuse(p); }
-  bool Exists(const std::string& p) override { return base_.Exists(p); }
-  platform::Status FreeBytes(const std::string& d, double* b) override { return base_.FreeBytes(d, b); }
   platform::Status Lock(const std::string& p, std::unique_ptr<platform::FileLock>* l) override {
-    if (!base_.Exists(p)) return Refuse(p);
-    return base_.Lock(p, l);
+    if (!target().Exists(p)) return Refuse(p);
+    return FileSystemWrapper::Lock(p, l);
   }
 
  private:
   static platform::Status Refuse(const std::string& p) {
     return platform::Status::Error(13, "cannot open " + p + ": Permission denied");
   }
-  platform::FileSystem& base_;
 };
 
 TEST(StartUpRefused, AFolderThatCannotBeWrittenEndsWithTheCauseAndTouchesNothing) {
@@ -201,6 +199,20 @@ struct QuitEvent : testing::ShellFixture {
 TEST_F(QuitEvent, DuringAnEditSavesTheRecord) { QuitAfter({0x2C5A}); }
 TEST_F(QuitEvent, AtTheSaveQuestionAnswersSave) { QuitAfter({0x2C5A, kEsc}); }
 TEST_F(QuitEvent, InTheMenusEndsAtOnce) { QuitAfter({0x2C5A, testing::key::kCtrlEnd}); }
+
+TEST_F(QuitEvent, WithASaveThatFailsStillEndsTheProgram) {
+  // Nobody is left to free space: the program ends rather than ask again and again.
+  Start({{"Ann", "Smith"}});
+  menus.choices = {"Edit"};
+  ASSERT_TRUE(shell.MainLoopPass());
+  device.later = {0x2C5A, kQuit};
+  faults.FailAll(true);
+  EXPECT_FALSE(shell.MainLoopPass());
+  shell.ShutDown();
+  faults.FailAll(false);
+  EXPECT_EQ(StoredField(0, 1), "Ann");
+  EXPECT_NE(shell.Farewell().find("not closed properly"), std::string::npos) << shell.Farewell();
+}
 
 }  // namespace
 }  // namespace zantp::app

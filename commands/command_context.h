@@ -8,6 +8,7 @@
 #include "console/field_editor.h"
 #include "forms/form_state.h"
 #include "forms/record_form.h"
+#include "platform/command_interpreter.h"
 #include "store/store.h"
 
 namespace zantp::commands {
@@ -19,6 +20,9 @@ struct CommandContext {
   forms::FormState& form;
   forms::RecordForm& recordForm;
   console::FieldEditor& fields;
+  // Runs the shell escape and the "Run " commands: the system's own command interpreter,
+  // unless a test puts another in its place.
+  platform::CommandInterpreter* interpreter = &platform::PosixCommandInterpreter();
 };
 
 // A command: runs to completion; reports its own failures on the message line. action is

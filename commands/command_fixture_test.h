@@ -34,13 +34,25 @@ inline void WriteBook(platform::FileSystem& fs, const std::string& folder,
   ASSERT_EQ(maker.CloseStore(), store::kStatusOk) << maker.LastError;
 }
 
-struct CommandFixture : ::testing::Test {
+// An address book in memory (through a file layer that can be made to fail) and a
+// headless console with the store's progress display on it.
+struct BookFixture : ::testing::Test {
   platform::MemFileSystem mem;
   platform::FaultFileSystem faults{mem};
   platform::TestConsoleDevice device;
   console::Console console{device};
   commands::ConsoleStoreUi ui{console};
   store::Store store{faults, kBook, ui};
+
+  // Closes the book and removes its three files, for a case that starts afresh.
+  void RemoveBook() {
+    store.CloseStore();
+    for (const char* name : {"ZANTP.DTA", "I1ZANTP.INX", "I2ZANTP.INX"}) mem.Remove(std::string(kBook) + "/" + name);
+  }
+  void TearDown() override { store.CloseStore(); }
+};
+
+struct CommandFixture : BookFixture {
   console::FieldEditor fields{console};
   ShellState shell;
   forms::FormState form;
@@ -51,8 +63,7 @@ struct CommandFixture : ::testing::Test {
   // Opens the book with these records (first name, last name) appended in order; the
   // first record in "last" order is current and in both buffers, as after start-up.
   void OpenWith(const std::vector<std::vector<std::string>>& records) {
-    store.CloseStore();
-    for (const char* name : {"ZANTP.DTA", "I1ZANTP.INX", "I2ZANTP.INX"}) mem.Remove(std::string(kBook) + "/" + name);
+    RemoveBook();
     store.InitStore();
     store.OpenStore();
     for (const auto& fields : records) {
@@ -78,7 +89,6 @@ struct CommandFixture : ::testing::Test {
   std::vector<uint8_t>& DataFile() { return mem.Bytes(std::string(kBook) + "/ZANTP.DTA"); }
   std::string Message() { return forms::testing::RowTrimmed(console, 25); }
   std::string Field(const store::DataRecord& r, int k) { return r.Field(k); }
-  void TearDown() override { store.CloseStore(); }
 };
 
 }  // namespace zantp::commands::testing

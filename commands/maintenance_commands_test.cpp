@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/book_fixture_test.h"
+#include "commands/browse_fixture_test.h"
 
 namespace zantp::commands {
 namespace {
@@ -13,7 +13,7 @@ using testing::key::kEnter;
 using testing::key::kEsc;
 using testing::key::kQuit;
 using testing::Numbered;
-using Maintenance = testing::BookFixture;
+using Maintenance = testing::BrowseFixture;
 
 constexpr KeyCode kYes = 0x1579, kNo = 0x316E;
 

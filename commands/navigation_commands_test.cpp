@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/book_fixture_test.h"
+#include "commands/browse_fixture_test.h"
 #include "commands/command_steps.h"
 
 namespace zantp::commands {
@@ -18,7 +18,7 @@ using testing::key::kQuit;
 using testing::key::kRight;
 using testing::key::kUp;
 using testing::Numbered;
-using Navigation = testing::BookFixture;
+using Navigation = testing::BrowseFixture;
 
 constexpr const char* kBeyondBottom = "Move beyond bottom record; press any key to continue...";
 constexpr const char* kBeyondTop = "Move beyond top record; press any key to continue...";

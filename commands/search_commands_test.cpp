@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/book_fixture_test.h"
+#include "commands/browse_fixture_test.h"
 #include "commands/command_steps.h"
 
 namespace zantp::commands {
@@ -18,7 +18,7 @@ using testing::Numbered;
 constexpr const char* kNotFound = "No such record found; press any key to continue...";
 constexpr KeyCode kAltC = 0x2E00;
 
-struct Search : testing::BookFixture {
+struct Search : testing::BrowseFixture {
   // In "last" order: ASMITH, SMALL, SMITH, SMYTHE, smith.
   void OpenSmiths() {
     OpenWith({{"Jo", "SMITH"}, {"Al", "SMALL"}, {"Jim", "ASMITH"}, {"Bo", "smith"}, {"Jan", "SMYTHE"}});

@@ -30,7 +30,7 @@ bool RectangleOnScreen(int left, int top, int right, int bottom) {
 // (what a short file leaves in the rest of the rectangle). False when nothing came.
 bool ReadImage(platform::FileSystem& files, const char* name, std::array<uint8_t, kImageBufferSize>& buffer) {
   std::unique_ptr<platform::File> file;
-  if (!files.OpenForReading(name, &file).ok()) return false;
+  if (!files.OpenReadOnly(name, &file).ok()) return false;
   uint8_t header[kHeaderSize] = {};
   size_t headerGot = 0;
   if (!file->Read(0, header, kHeaderSize, &headerGot).ok() || headerGot == 0) return false;

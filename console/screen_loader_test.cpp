@@ -206,7 +206,7 @@ TEST_F(ScreenLoader, BuiltScreenFileHasTheFrameAroundFreeFieldCells) {
   std::string folder = built.substr(0, built.rfind('/'));
   platform::FileSystem& disk = platform::PosixFileSystem();
   std::unique_ptr<platform::File> file;
-  ASSERT_TRUE(disk.OpenForReading(built, &file).ok()) << built;
+  ASSERT_TRUE(disk.OpenReadOnly(built, &file).ok()) << built;
   uint64_t length = 0;
   ASSERT_TRUE(file->Length(&length).ok());
   ASSERT_EQ(length, 4007u);

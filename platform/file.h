@@ -1,10 +1,14 @@
-// The file services that the store needs from the operating system: open, create or
-// truncate, positioned read and write, length, truncate, flush to disk, existence, free
-// space and an exclusive lock. This is the one place where the store meets the disk, so
-// tests can put an in-memory, failing or counting file system under it.
+// The file services that the store needs from the operating system: open (for reading and
+// writing, or for reading only), create or truncate, positioned read and write, length,
+// truncate, flush to disk, remove, rename, the sync of a folder, free space, and locks
+// (exclusive for a writer, shared for readers). This is the one place where the store meets
+// the disk, so tests can put an in-memory, failing or counting file system under it.
 //
 // Contract: every call returns a Status and never throws or exits. Offsets are 64-bit;
-// a positioned read or write needs no seek and does not move any shared position.
+// a positioned read or write needs no seek and does not move any shared position. No call
+// follows a symbolic link in the last part of a path, and only regular files are opened,
+// created or locked: a link, a folder, a device or a pipe in their place is refused with a
+// Status that names the file, so that nothing written through a path can land outside it.
 #pragma once
 
 #include <cstddef>
@@ -16,7 +20,8 @@
 
 namespace zantp::platform {
 
-// One open file, readable and writable.
+// One open file: readable, and writable unless it was opened for reading only (then every
+// write, truncate and sync gives an error).
 class File {
  public:
   virtual ~File() = default;
@@ -31,7 +36,8 @@ class File {
   virtual Status Sync() = 0;
 };
 
-// An exclusive hold on a path for as long as the object lives.
+// A lock on a file for as long as the object lives. It belongs to the file itself, not to
+// its name: a file renamed while locked stays locked under its new name.
 class FileLock {
  public:
   virtual ~FileLock() = default;
@@ -42,19 +48,35 @@ class FileSystem {
   virtual ~FileSystem() = default;
   // Opens an existing file for reading and writing.
   virtual Status Open(const std::string& path, std::unique_ptr<File>* file) = 0;
-  // Opens an existing file that the program only reads (the screen file, which may lie in
-  // a folder the user cannot write to); its File refuses writes. By default, Open.
-  virtual Status OpenForReading(const std::string& path, std::unique_ptr<File>* file) { return Open(path, file); }
+  // Opens an existing file for reading only.
+  virtual Status OpenReadOnly(const std::string& path, std::unique_ptr<File>* file) = 0;
   // Creates the file, or truncates it when it exists, and opens it for reading and writing.
+  // A new file's name is durable only after SyncFolder.
   virtual Status Create(const std::string& path, std::unique_ptr<File>* file) = 0;
   virtual bool Exists(const std::string& path) = 0;
+  // Removes the name (of a link: the link, never what it points to); kNotFoundCode when
+  // there is none.
+  virtual Status Remove(const std::string& path) = 0;
+  // Puts the file `from` in the place of `to` in one step: whoever opens `to` finds either
+  // the old file or the new one, never a mix. A replaced file passes its permission bits on
+  // to the new one. Durable after SyncFolder.
+  virtual Status Rename(const std::string& from, const std::string& to) = 0;
+  // Makes the names in the folder durable: files created, removed or renamed there.
+  virtual Status SyncFolder(const std::string& folder) = 0;
   // Free bytes available to this user on the file system that holds the folder.
   virtual Status FreeBytes(const std::string& folder, double* bytes) = 0;
-  // Takes an exclusive lock on the path (creating an empty file when missing) without
-  // waiting. A lock that another holder has gives a Status with code kLockedCode.
+  // Takes an exclusive lock on the file (creating it empty when missing) without waiting.
+  // A lock that another holder has, shared or exclusive, gives kLockedCode.
   virtual Status Lock(const std::string& path, std::unique_ptr<FileLock>* lock) = 0;
+  // Takes a shared lock on an existing file without waiting: any number of shared locks may
+  // be held at once, but none beside an exclusive one (kLockedCode). Never creates the
+  // file: kNotFoundCode when it is missing.
+  virtual Status LockShared(const std::string& path, std::unique_ptr<FileLock>* lock) = 0;
 
-  static constexpr int kLockedCode = 11;  // EWOULDBLOCK on Linux
+  static constexpr int kLockedCode = 11;    // EWOULDBLOCK on Linux
+  static constexpr int kNotFoundCode = 2;   // ENOENT
+  static constexpr int kLinkCode = 40;      // ELOOP: a symbolic link where a file must be
+  static constexpr int kNotRegularCode = 21;  // EISDIR: a folder, device or pipe
 };
 
 // The operating system's own files.

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 
 #include "platform/file.h"
 #include "platform/temp_dir.h"
@@ -37,18 +41,78 @@ void ExerciseFile(FileSystem& fs, const std::string& path) {
 }
 
 void ExerciseLock(FileSystem& fs, const std::string& path) {
-  std::unique_ptr<FileLock> first, second;
+  std::unique_ptr<FileLock> first, second, third;
+  EXPECT_EQ(fs.LockShared(path, &first).code(), FileSystem::kNotFoundCode) << "a shared lock creates nothing";
+  EXPECT_FALSE(fs.Exists(path));
   ASSERT_TRUE(fs.Lock(path, &first).ok());
   Status s = fs.Lock(path, &second);
   EXPECT_EQ(s.code(), FileSystem::kLockedCode);
+  EXPECT_EQ(fs.LockShared(path, &second).code(), FileSystem::kLockedCode);
   first.reset();
   EXPECT_TRUE(fs.Lock(path, &second).ok()) << "released with its holder";
+  second.reset();
+
+  // Readers share; a writer waits for all of them to go.
+  ASSERT_TRUE(fs.LockShared(path, &first).ok());
+  ASSERT_TRUE(fs.LockShared(path, &second).ok());
+  EXPECT_EQ(fs.Lock(path, &third).code(), FileSystem::kLockedCode);
+  first.reset();
+  EXPECT_EQ(fs.Lock(path, &third).code(), FileSystem::kLockedCode);
+  second.reset();
+  EXPECT_TRUE(fs.Lock(path, &third).ok());
 }
 
-TEST(PosixFileSystem, ReadsWritesTruncatesAndLocks) {
+// Reading only: the bytes are there, every change is refused and leaves them alone.
+void ExerciseReadOnly(FileSystem& fs, const std::string& path) {
+  std::unique_ptr<File> f;
+  EXPECT_EQ(fs.OpenReadOnly(path, &f).code(), FileSystem::kNotFoundCode);
+  ASSERT_TRUE(fs.Create(path, &f).ok());
+  ASSERT_TRUE(f->Write(0, "abc", 3).ok());
+  f.reset();
+  ASSERT_TRUE(fs.OpenReadOnly(path, &f).ok());
+  char buf[3] = {};
+  size_t got = 0;
+  ASSERT_TRUE(f->Read(0, buf, 3, &got).ok());
+  EXPECT_EQ(std::string(buf, got), "abc");
+  EXPECT_FALSE(f->Write(0, "x", 1).ok());
+  EXPECT_FALSE(f->Truncate(0).ok());
+  uint64_t len = 0;
+  ASSERT_TRUE(f->Length(&len).ok());
+  EXPECT_EQ(len, 3u);
+}
+
+// A rename replaces the file in one step, and the lock goes with the file, not the name.
+void ExerciseRename(FileSystem& fs, const std::string& folder, const std::string& from, const std::string& to) {
+  std::unique_ptr<File> f;
+  ASSERT_TRUE(fs.Create(to, &f).ok());
+  ASSERT_TRUE(f->Write(0, "old", 3).ok());
+  ASSERT_TRUE(fs.Create(from, &f).ok());
+  ASSERT_TRUE(f->Write(0, "new!", 4).ok());
+  f.reset();
+  std::unique_ptr<FileLock> held, other;
+  ASSERT_TRUE(fs.Lock(from, &held).ok());
+  ASSERT_TRUE(fs.Rename(from, to).ok());
+  EXPECT_FALSE(fs.Exists(from));
+  ASSERT_TRUE(fs.OpenReadOnly(to, &f).ok());
+  uint64_t len = 0;
+  ASSERT_TRUE(f->Length(&len).ok());
+  EXPECT_EQ(len, 4u);
+  EXPECT_EQ(fs.LockShared(to, &other).code(), FileSystem::kLockedCode) << "the renamed file is still locked";
+  held.reset();
+  EXPECT_TRUE(fs.LockShared(to, &other).ok());
+  EXPECT_TRUE(fs.SyncFolder(folder).ok());
+  EXPECT_EQ(fs.Rename(from, to).code(), FileSystem::kNotFoundCode);
+  EXPECT_TRUE(fs.Remove(to).ok());
+  EXPECT_FALSE(fs.Exists(to));
+  EXPECT_EQ(fs.Remove(to).code(), FileSystem::kNotFoundCode);
+}
+
+TEST(PosixFileSystem, ReadsWritesTruncatesRenamesAndLocks) {
   TempDir dir;
   ExerciseFile(PosixFileSystem(), dir / "f.bin");
   ExerciseLock(PosixFileSystem(), dir / "lock.bin");
+  ExerciseReadOnly(PosixFileSystem(), dir / "ro.bin");
+  ExerciseRename(PosixFileSystem(), dir.path(), dir / "new.bin", dir / "book.bin");
   double free_bytes = 0;
   EXPECT_TRUE(PosixFileSystem().FreeBytes(dir / "", &free_bytes).ok());
   EXPECT_GT(free_bytes, 0);
@@ -58,6 +122,69 @@ TEST(MemFileSystem, BehavesLikeThePosixOne) {
   MemFileSystem fs;
   ExerciseFile(fs, "f.bin");
   ExerciseLock(fs, "lock.bin");
+  ExerciseReadOnly(fs, "ro.bin");
+  ExerciseRename(fs, "", "new.bin", "book.bin");
+}
+
+TEST(MemFileSystem, ACopyHasFilesOfItsOwn) {
+  MemFileSystem a;
+  a.Bytes("f") = {1, 2, 3};
+  std::unique_ptr<FileLock> lock;
+  ASSERT_TRUE(a.Lock("f", &lock).ok());
+  MemFileSystem b = a;
+  b.Bytes("f")[0] = 9;
+  EXPECT_EQ(a.Bytes("f")[0], 1);
+  std::unique_ptr<FileLock> other;
+  EXPECT_TRUE(b.Lock("f", &other).ok()) << "the copy has no locks";
+}
+
+TEST(PosixFileSystem, RenameKeepsThePermissionsOfTheFileItReplaces) {
+  TempDir dir;
+  std::unique_ptr<File> f;
+  ASSERT_TRUE(PosixFileSystem().Create(dir / "book", &f).ok());
+  ASSERT_EQ(::chmod((dir / "book").c_str(), 0600), 0);
+  ASSERT_TRUE(PosixFileSystem().Create(dir / "new", &f).ok());
+  ASSERT_EQ(::chmod((dir / "new").c_str(), 0644), 0);
+  ASSERT_TRUE(PosixFileSystem().Rename(dir / "new", dir / "book").ok());
+  struct stat st;
+  ASSERT_EQ(::stat((dir / "book").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// Whatever stands in a file's place that is not a regular file is refused by every call
+// that opens, creates or locks, and nothing is written through it.
+TEST(PosixFileSystem, RefusesLinksFoldersAndPipesInAFilesPlace) {
+  TempDir dir;
+  {
+    std::ofstream(dir / "target") << "keep me";
+  }
+  ASSERT_EQ(::symlink((dir / "target").c_str(), (dir / "link").c_str()), 0);
+  ASSERT_EQ(::symlink((dir / "nowhere").c_str(), (dir / "dangling").c_str()), 0);
+  ASSERT_EQ(::mkdir((dir / "folder").c_str(), 0755), 0);
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0644), 0);
+  FileSystem& fs = PosixFileSystem();
+  struct Case {
+    const char* name;
+    int code;
+  };
+  for (const Case& c : {Case{"link", FileSystem::kLinkCode}, Case{"dangling", FileSystem::kLinkCode},
+                        Case{"folder", FileSystem::kNotRegularCode}, Case{"pipe", FileSystem::kNotRegularCode}}) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir / c.name;
+    std::unique_ptr<File> f;
+    std::unique_ptr<FileLock> l;
+    for (Status s : {fs.Open(path, &f), fs.OpenReadOnly(path, &f), fs.Create(path, &f), fs.Lock(path, &l),
+                     fs.LockShared(path, &l)}) {
+      EXPECT_FALSE(s.ok());
+      EXPECT_EQ(s.code(), c.code) << s.message();
+      EXPECT_NE(s.message().find(path), std::string::npos) << s.message();
+    }
+  }
+  std::ifstream in(dir / "target");
+  std::string text;
+  std::getline(in, text);
+  EXPECT_EQ(text, "keep me");
+  EXPECT_FALSE(fs.Exists(dir / "nowhere")) << "a dangling link's target was created";
 }
 
 TEST(FaultFileSystem, FailsTheNthWriteAndSyncOnly) {
@@ -79,10 +206,12 @@ TEST(FaultFileSystem, FailsTheNthWriteAndSyncOnly) {
 }
 
 TEST(PosixFileSystem, OpensForReadingAFileNobodyMayWrite) {
-  // The running program's own file can be read, never opened for writing (not even by root).
+  // The running program's own file can be read, never opened for writing (not even by root:
+  // the kernel refuses to write a program that runs).
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   std::unique_ptr<File> f;
-  EXPECT_FALSE(PosixFileSystem().Open("/proc/self/exe", &f).ok());
-  ASSERT_TRUE(PosixFileSystem().OpenForReading("/proc/self/exe", &f).ok());
+  EXPECT_FALSE(PosixFileSystem().Open(self, &f).ok());
+  ASSERT_TRUE(PosixFileSystem().OpenReadOnly(self, &f).ok());
   char magic[4] = {};
   size_t got = 0;
   ASSERT_TRUE(f->Read(0, magic, 4, &got).ok());

@@ -1,5 +1,7 @@
 // FileSystem over the Linux system calls: pread/pwrite, fstat, ftruncate, fdatasync,
-// statvfs and flock.
+// rename, fsync of a folder, statvfs and flock. Every open passes O_NOFOLLOW (a symbolic link
+// gives ELOOP) and O_NONBLOCK (a pipe in a file's place cannot make the open wait), and keeps
+// the file only when fstat says it is a regular one.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -14,8 +16,40 @@
 namespace zantp::platform {
 namespace {
 
+static_assert(FileSystem::kLockedCode == EWOULDBLOCK && FileSystem::kNotFoundCode == ENOENT &&
+              FileSystem::kLinkCode == ELOOP && FileSystem::kNotRegularCode == EISDIR);
+
 Status ErrnoStatus(const std::string& what, const std::string& path, int err) {
-  return Status::Error(err, what + " " + path + ": " + std::strerror(err));
+  if (err == ELOOP) return Status::Error(err, "cannot " + what + " " + path + ": it is a symbolic link, which is not followed");
+  return Status::Error(err, "cannot " + what + " " + path + ": " + std::strerror(err));
+}
+
+// Opens path with flags (never following a link, never waiting) and keeps the descriptor
+// only for a regular file; -1 with *status set otherwise.
+int OpenRegular(const std::string& path, int flags, const char* what, Status* status) {
+  int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+  if (fd < 0) {
+    *status = ErrnoStatus(what, path, errno);
+    return -1;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    *status = ErrnoStatus(what, path, errno);
+    ::close(fd);
+    return -1;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    *status = Status::Error(FileSystem::kNotRegularCode, "cannot " + std::string(what) + " " + path +
+                                                             ": it is not a regular file");
+    return -1;
+  }
+  // Blocking again for the reads and writes that follow (it changes nothing for a regular
+  // file on Linux, but says what is meant).
+  int fl = ::fcntl(fd, F_GETFL);
+  if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  *status = Status::Ok();
+  return fd;
 }
 
 class PosixFile final : public File {
@@ -31,7 +65,7 @@ class PosixFile final : public File {
       if (r < 0) {
         if (errno == EINTR) continue;
         *got = done;
-        return ErrnoStatus("cannot read", path_, errno);
+        return ErrnoStatus("read", path_, errno);
       }
       if (r == 0) break;
       done += static_cast<size_t>(r);
@@ -47,7 +81,7 @@ class PosixFile final : public File {
       ssize_t r = ::pwrite(fd_, p + done, n - done, static_cast<off_t>(offset + done));
       if (r < 0) {
         if (errno == EINTR) continue;
-        return ErrnoStatus("cannot write", path_, errno);
+        return ErrnoStatus("write", path_, errno);
       }
       if (r == 0) return Status::Error(EIO, "cannot write " + path_ + ": no progress");
       done += static_cast<size_t>(r);
@@ -57,21 +91,21 @@ class PosixFile final : public File {
 
   Status Length(uint64_t* length) override {
     struct stat st;
-    if (::fstat(fd_, &st) != 0) return ErrnoStatus("cannot stat", path_, errno);
+    if (::fstat(fd_, &st) != 0) return ErrnoStatus("stat", path_, errno);
     *length = static_cast<uint64_t>(st.st_size);
     return Status::Ok();
   }
 
   Status Truncate(uint64_t length) override {
     while (::ftruncate(fd_, static_cast<off_t>(length)) != 0) {
-      if (errno != EINTR) return ErrnoStatus("cannot truncate", path_, errno);
+      if (errno != EINTR) return ErrnoStatus("truncate", path_, errno);
     }
     return Status::Ok();
   }
 
   Status Sync() override {
     while (::fdatasync(fd_) != 0) {
-      if (errno != EINTR) return ErrnoStatus("cannot sync", path_, errno);
+      if (errno != EINTR) return ErrnoStatus("sync", path_, errno);
     }
     return Status::Ok();
   }
@@ -96,44 +130,88 @@ class PosixLock final : public FileLock {
 class PosixFileSystem final : public FileSystem {
  public:
   Status Open(const std::string& path, std::unique_ptr<File>* file) override {
-    return OpenWith(path, O_RDWR, file);
+    return OpenWith(path, O_RDWR, "open", file);
   }
 
-  Status OpenForReading(const std::string& path, std::unique_ptr<File>* file) override {
-    return OpenWith(path, O_RDONLY, file);
+  Status OpenReadOnly(const std::string& path, std::unique_ptr<File>* file) override {
+    return OpenWith(path, O_RDONLY, "open", file);
   }
 
   Status Create(const std::string& path, std::unique_ptr<File>* file) override {
-    return OpenWith(path, O_RDWR | O_CREAT | O_TRUNC, file);
+    return OpenWith(path, O_RDWR | O_CREAT | O_TRUNC, "create", file);
   }
 
-  bool Exists(const std::string& path) override { return ::access(path.c_str(), F_OK) == 0; }
+  bool Exists(const std::string& path) override {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+  }
+
+  Status Remove(const std::string& path) override {
+    if (::unlink(path.c_str()) != 0) return ErrnoStatus("remove", path, errno);
+    return Status::Ok();
+  }
+
+  Status Rename(const std::string& from, const std::string& to) override {
+    struct stat old;
+    if (::lstat(to.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+      // The new file takes the place of the old one with the same owner and permissions
+      // (as far as this user may set them): a private book stays private.
+      if (::lchown(from.c_str(), old.st_uid, old.st_gid) != 0) {
+        // Only root may give a file away; the owner is then this user, as before.
+      }
+      if (::chmod(from.c_str(), old.st_mode & 07777) != 0) return ErrnoStatus("set the permissions of", from, errno);
+    }
+    if (::rename(from.c_str(), to.c_str()) != 0) return ErrnoStatus("rename " + from + " to", to, errno);
+    return Status::Ok();
+  }
+
+  Status SyncFolder(const std::string& folder) override {
+    const std::string path = folder.empty() ? "." : folder;
+    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return ErrnoStatus("open the folder", path, errno);
+    int r;
+    while ((r = ::fsync(fd)) != 0 && errno == EINTR) {
+    }
+    Status s = r == 0 ? Status::Ok() : ErrnoStatus("sync the folder", path, errno);
+    ::close(fd);
+    return s;
+  }
 
   Status FreeBytes(const std::string& folder, double* bytes) override {
     struct statvfs vfs;
-    if (::statvfs(folder.c_str(), &vfs) != 0) return ErrnoStatus("cannot statvfs", folder, errno);
+    if (::statvfs(folder.c_str(), &vfs) != 0) return ErrnoStatus("statvfs", folder, errno);
     *bytes = static_cast<double>(vfs.f_bavail) * static_cast<double>(vfs.f_frsize);
     return Status::Ok();
   }
 
   Status Lock(const std::string& path, std::unique_ptr<FileLock>* lock) override {
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return ErrnoStatus("cannot open", path, errno);
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      int err = errno;
-      ::close(fd);
-      if (err == EWOULDBLOCK) return Status::Error(kLockedCode, path + " is locked by another program");
-      return ErrnoStatus("cannot lock", path, err);
-    }
-    *lock = std::make_unique<PosixLock>(fd);
-    return Status::Ok();
+    return LockWith(path, O_RDWR | O_CREAT, LOCK_EX, lock);
+  }
+
+  Status LockShared(const std::string& path, std::unique_ptr<FileLock>* lock) override {
+    return LockWith(path, O_RDONLY, LOCK_SH, lock);
   }
 
  private:
-  static Status OpenWith(const std::string& path, int flags, std::unique_ptr<File>* file) {
-    int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
-    if (fd < 0) return ErrnoStatus("cannot open", path, errno);
+  static Status OpenWith(const std::string& path, int flags, const char* what, std::unique_ptr<File>* file) {
+    Status s;
+    int fd = OpenRegular(path, flags, what, &s);
+    if (fd < 0) return s;
     *file = std::make_unique<PosixFile>(fd, path);
+    return Status::Ok();
+  }
+
+  static Status LockWith(const std::string& path, int flags, int operation, std::unique_ptr<FileLock>* lock) {
+    Status s;
+    int fd = OpenRegular(path, flags, "open", &s);
+    if (fd < 0) return s;
+    if (::flock(fd, operation | LOCK_NB) != 0) {
+      int err = errno;
+      ::close(fd);
+      if (err == EWOULDBLOCK) return Status::Error(kLockedCode, path + " is locked by another program");
+      return ErrnoStatus("lock", path, err);
+    }
+    *lock = std::make_unique<PosixLock>(fd);
     return Status::Ok();
   }
 };

@@ -8,65 +8,121 @@ namespace zantp::platform {
 
 namespace {
 
+Status NotFound(const std::string& path) {
+  return Status::Error(FileSystem::kNotFoundCode, "cannot open " + path + ": No such file or directory");
+}
+
 class MemFile final : public File {
  public:
-  explicit MemFile(std::shared_ptr<std::vector<uint8_t>> bytes) : bytes_(std::move(bytes)) {}
+  MemFile(std::shared_ptr<MemFileSystem::Node> node, bool readOnly) : node_(std::move(node)), readOnly_(readOnly) {}
 
   Status Read(uint64_t offset, void* buf, size_t n, size_t* got) override {
+    const std::vector<uint8_t>& bytes = node_->bytes;
     *got = 0;
-    if (offset >= bytes_->size()) return Status::Ok();
-    size_t avail = bytes_->size() - static_cast<size_t>(offset);
+    if (offset >= bytes.size()) return Status::Ok();
+    size_t avail = bytes.size() - static_cast<size_t>(offset);
     *got = n < avail ? n : avail;
-    std::memcpy(buf, bytes_->data() + offset, *got);
+    std::memcpy(buf, bytes.data() + offset, *got);
     return Status::Ok();
   }
   Status Write(uint64_t offset, const void* buf, size_t n) override {
-    if (offset + n > bytes_->size()) bytes_->resize(static_cast<size_t>(offset + n));
-    if (n) std::memcpy(bytes_->data() + offset, buf, n);
+    if (readOnly_) return ReadOnly("write");
+    std::vector<uint8_t>& bytes = node_->bytes;
+    if (offset + n > bytes.size()) bytes.resize(static_cast<size_t>(offset + n));
+    if (n) std::memcpy(bytes.data() + offset, buf, n);
     return Status::Ok();
   }
   Status Length(uint64_t* length) override {
-    *length = bytes_->size();
+    *length = node_->bytes.size();
     return Status::Ok();
   }
   Status Truncate(uint64_t length) override {
-    bytes_->resize(static_cast<size_t>(length));
+    if (readOnly_) return ReadOnly("truncate");
+    node_->bytes.resize(static_cast<size_t>(length));
     return Status::Ok();
   }
-  Status Sync() override { return Status::Ok(); }
+  Status Sync() override { return readOnly_ ? ReadOnly("sync") : Status::Ok(); }
 
  private:
-  std::shared_ptr<std::vector<uint8_t>> bytes_;
+  static Status ReadOnly(const char* what) {
+    return Status::Error(EBADF, std::string("cannot ") + what + ": the file is open for reading only");
+  }
+  std::shared_ptr<MemFileSystem::Node> node_;
+  bool readOnly_;
 };
-
-}  // namespace
 
 class MemLock final : public FileLock {
  public:
-  MemLock(MemFileSystem& fs, std::string path) : fs_(fs), path_(std::move(path)) {}
-  ~MemLock() override { fs_.locked_.erase(path_); }
+  MemLock(std::shared_ptr<MemFileSystem::Node> node, bool shared) : node_(std::move(node)), shared_(shared) {
+    if (shared_) ++node_->sharedLocks;
+    else node_->exclusiveLock = true;
+  }
+  ~MemLock() override {
+    if (shared_) --node_->sharedLocks;
+    else node_->exclusiveLock = false;
+  }
 
  private:
-  MemFileSystem& fs_;
-  std::string path_;
+  std::shared_ptr<MemFileSystem::Node> node_;
+  bool shared_;
 };
 
-Status MemFileSystem::Open(const std::string& path, std::unique_ptr<File>* file) {
+Status Locked(const std::string& path) {
+  return Status::Error(FileSystem::kLockedCode, path + " is locked by another program");
+}
+
+}  // namespace
+
+MemFileSystem& MemFileSystem::operator=(const MemFileSystem& other) {
+  if (this == &other) return *this;
+  files_.clear();
+  for (const auto& [path, node] : other.files_) {
+    auto copy = std::make_shared<Node>();
+    copy->bytes = node->bytes;
+    files_[path] = std::move(copy);
+  }
+  free_bytes_ = other.free_bytes_;
+  return *this;
+}
+
+Status MemFileSystem::OpenNode(const std::string& path, bool readOnly, std::unique_ptr<File>* file) {
   auto it = files_.find(path);
-  if (it == files_.end()) return Status::Error(ENOENT, "cannot open " + path + ": No such file");
-  *file = std::make_unique<MemFile>(it->second);
+  if (it == files_.end()) return NotFound(path);
+  *file = std::make_unique<MemFile>(it->second, readOnly);
   return Status::Ok();
+}
+
+Status MemFileSystem::Open(const std::string& path, std::unique_ptr<File>* file) { return OpenNode(path, false, file); }
+
+Status MemFileSystem::OpenReadOnly(const std::string& path, std::unique_ptr<File>* file) {
+  return OpenNode(path, true, file);
 }
 
 Status MemFileSystem::Create(const std::string& path, std::unique_ptr<File>* file) {
   auto& slot = files_[path];
-  if (!slot) slot = std::make_shared<std::vector<uint8_t>>();
-  slot->clear();
-  *file = std::make_unique<MemFile>(slot);
+  if (!slot) slot = std::make_shared<Node>();
+  slot->bytes.clear();
+  *file = std::make_unique<MemFile>(slot, false);
   return Status::Ok();
 }
 
 bool MemFileSystem::Exists(const std::string& path) { return files_.count(path) != 0; }
+
+Status MemFileSystem::Remove(const std::string& path) {
+  if (files_.erase(path) == 0) return NotFound(path);
+  return Status::Ok();
+}
+
+Status MemFileSystem::Rename(const std::string& from, const std::string& to) {
+  auto it = files_.find(from);
+  if (it == files_.end()) return NotFound(from);
+  std::shared_ptr<Node> node = it->second;
+  files_.erase(it);
+  files_[to] = std::move(node);
+  return Status::Ok();
+}
+
+Status MemFileSystem::SyncFolder(const std::string&) { return Status::Ok(); }
 
 Status MemFileSystem::FreeBytes(const std::string&, double* bytes) {
   *bytes = free_bytes_;
@@ -74,66 +130,99 @@ Status MemFileSystem::FreeBytes(const std::string&, double* bytes) {
 }
 
 Status MemFileSystem::Lock(const std::string& path, std::unique_ptr<FileLock>* lock) {
-  if (locked_.count(path)) return Status::Error(kLockedCode, path + " is locked by another program");
-  if (!files_.count(path)) files_[path] = std::make_shared<std::vector<uint8_t>>();
-  locked_.insert(path);
-  *lock = std::make_unique<MemLock>(*this, path);
+  auto& slot = files_[path];
+  if (!slot) slot = std::make_shared<Node>();
+  if (slot->exclusiveLock || slot->sharedLocks > 0) return Locked(path);
+  *lock = std::make_unique<MemLock>(slot, false);
+  return Status::Ok();
+}
+
+Status MemFileSystem::LockShared(const std::string& path, std::unique_ptr<FileLock>* lock) {
+  auto it = files_.find(path);
+  if (it == files_.end()) return NotFound(path);
+  if (it->second->exclusiveLock) return Locked(path);
+  *lock = std::make_unique<MemLock>(it->second, true);
   return Status::Ok();
 }
 
 std::vector<uint8_t>& MemFileSystem::Bytes(const std::string& path) {
   auto& slot = files_[path];
-  if (!slot) slot = std::make_shared<std::vector<uint8_t>>();
-  return *slot;
+  if (!slot) slot = std::make_shared<Node>();
+  return slot->bytes;
 }
 
-void MemFileSystem::Remove(const std::string& path) { files_.erase(path); }
+namespace {
 
-class FaultFile final : public File {
+Status Stopped() { return Status::Error(EIO, "injected stop: the program is gone"); }
+
+}  // namespace
+
+bool FaultFileSystem::Change() {
+  ++changes_;
+  if (stop_at_ == 0 || changes_ < stop_at_) return true;
+  if (changes_ == stop_at_ && at_stop_) at_stop_();
+  return false;
+}
+
+class FaultFile final : public FileWrapper {
  public:
-  FaultFile(FaultFileSystem& fs, std::unique_ptr<File> base) : fs_(fs), base_(std::move(base)) {}
+  FaultFile(FaultFileSystem& fs, std::unique_ptr<File> base) : FileWrapper(std::move(base)), fs_(fs) {}
 
   Status Read(uint64_t offset, void* buf, size_t n, size_t* got) override {
     ++fs_.reads_;
-    return base_->Read(offset, buf, n, got);
+    return FileWrapper::Read(offset, buf, n, got);
   }
   Status Write(uint64_t offset, const void* buf, size_t n) override {
+    if (!fs_.Change()) return Stopped();
     ++fs_.writes_;
     if (fs_.fail_all_ || fs_.writes_ == fs_.fail_write_at_) {
       size_t torn = fs_.torn_bytes_ < n ? fs_.torn_bytes_ : n;
-      if (!fs_.fail_all_ && torn) base_->Write(offset, buf, torn);
+      if (!fs_.fail_all_ && torn) target().Write(offset, buf, torn);
       return Status::Error(ENOSPC, "injected write failure");
     }
-    return base_->Write(offset, buf, n);
+    return FileWrapper::Write(offset, buf, n);
   }
-  Status Length(uint64_t* length) override { return base_->Length(length); }
   Status Truncate(uint64_t length) override {
+    if (!fs_.Change()) return Stopped();
     if (fs_.fail_all_) return Status::Error(ENOSPC, "injected truncate failure");
-    return base_->Truncate(length);
+    return FileWrapper::Truncate(length);
   }
   Status Sync() override {
+    if (!fs_.Change()) return Stopped();
     ++fs_.syncs_;
     if (fs_.fail_all_ || fs_.syncs_ == fs_.fail_sync_at_) return Status::Error(EIO, "injected sync failure");
-    return base_->Sync();
+    return FileWrapper::Sync();
   }
 
  private:
   FaultFileSystem& fs_;
-  std::unique_ptr<File> base_;
 };
 
-Status FaultFileSystem::Wrap(Status s, std::unique_ptr<File>* file) {
-  if (s.ok()) *file = std::make_unique<FaultFile>(*this, std::move(*file));
-  return s;
-}
-
-Status FaultFileSystem::Open(const std::string& path, std::unique_ptr<File>* file) {
-  return Wrap(base_.Open(path, file), file);
+std::unique_ptr<File> FaultFileSystem::WrapFile(const std::string&, std::unique_ptr<File> file) {
+  return std::make_unique<FaultFile>(*this, std::move(file));
 }
 
 Status FaultFileSystem::Create(const std::string& path, std::unique_ptr<File>* file) {
+  if (!Change()) return Stopped();
   if (fail_all_) return Status::Error(ENOSPC, "injected create failure");
-  return Wrap(base_.Create(path, file), file);
+  return FileSystemWrapper::Create(path, file);
+}
+
+Status FaultFileSystem::Remove(const std::string& path) {
+  if (!Change()) return Stopped();
+  return FileSystemWrapper::Remove(path);
+}
+
+Status FaultFileSystem::Rename(const std::string& from, const std::string& to) {
+  if (!Change()) return Stopped();
+  if (fail_all_) return Status::Error(ENOSPC, "injected rename failure");
+  return FileSystemWrapper::Rename(from, to);
+}
+
+Status FaultFileSystem::SyncFolder(const std::string& folder) {
+  if (!Change()) return Stopped();
+  if (fail_all_) return Status::Error(EIO, "injected folder sync failure");
+  return FileSystemWrapper::SyncFolder(folder);
 }
 
 }  // namespace zantp::platform

@@ -1,54 +1,68 @@
 // File systems for tests, fuzzing and benchmarks:
-//  - MemFileSystem keeps every file in memory (fast, no disk), with a lock table of its own;
+//  - MemFileSystem keeps every file in memory (fast, no disk), with locks of its own that
+//    belong to the file (as flock's do), so that a renamed file keeps its lock;
 //  - FaultFileSystem forwards to another file system and can fail the n-th write or the
-//    n-th sync (counted across all files it opened), and counts the calls it forwards.
+//    n-th sync (counted across all files it opened), or stop every change from the n-th on
+//    (the files then stay as a kill at that moment leaves them), and counts the calls it
+//    forwards.
 // Neither is used by the program itself.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/file.h"
+#include "platform/file_system_wrapper.h"
 
 namespace zantp::platform {
 
 class MemFileSystem final : public FileSystem {
  public:
+  MemFileSystem() = default;
+  // A copy holds copies of the files' bytes, without the locks: changing one file system
+  // leaves the other as it was.
+  MemFileSystem(const MemFileSystem& other) { *this = other; }
+  MemFileSystem& operator=(const MemFileSystem& other);
+
   Status Open(const std::string& path, std::unique_ptr<File>* file) override;
+  Status OpenReadOnly(const std::string& path, std::unique_ptr<File>* file) override;
   Status Create(const std::string& path, std::unique_ptr<File>* file) override;
   bool Exists(const std::string& path) override;
+  Status Remove(const std::string& path) override;
+  Status Rename(const std::string& from, const std::string& to) override;
+  Status SyncFolder(const std::string& folder) override;
   Status FreeBytes(const std::string& folder, double* bytes) override;
   Status Lock(const std::string& path, std::unique_ptr<FileLock>* lock) override;
+  Status LockShared(const std::string& path, std::unique_ptr<FileLock>* lock) override;
 
   // Direct access to a file's bytes (created empty when missing).
   std::vector<uint8_t>& Bytes(const std::string& path);
-  void Remove(const std::string& path);
   void SetFreeBytes(double bytes) { free_bytes_ = bytes; }
 
+  // A file: its bytes and the locks held on it.
+  struct Node {
+    std::vector<uint8_t> bytes;
+    int sharedLocks = 0;
+    bool exclusiveLock = false;
+  };
+
  private:
-  friend class MemLock;
-  std::map<std::string, std::shared_ptr<std::vector<uint8_t>>> files_;
-  std::set<std::string> locked_;
+  Status OpenNode(const std::string& path, bool readOnly, std::unique_ptr<File>* file);
+  std::map<std::string, std::shared_ptr<Node>> files_;
   double free_bytes_ = 1e12;
 };
 
-class FaultFileSystem final : public FileSystem {
+class FaultFileSystem final : public FileSystemWrapper {
  public:
-  explicit FaultFileSystem(FileSystem& base) : base_(base) {}
+  explicit FaultFileSystem(FileSystem& base) : FileSystemWrapper(base) {}
 
-  Status Open(const std::string& path, std::unique_ptr<File>* file) override;
   Status Create(const std::string& path, std::unique_ptr<File>* file) override;
-  bool Exists(const std::string& path) override { return base_.Exists(path); }
-  Status FreeBytes(const std::string& folder, double* bytes) override {
-    return base_.FreeBytes(folder, bytes);
-  }
-  Status Lock(const std::string& path, std::unique_ptr<FileLock>* lock) override {
-    return base_.Lock(path, lock);
-  }
+  Status Remove(const std::string& path) override;
+  Status Rename(const std::string& from, const std::string& to) override;
+  Status SyncFolder(const std::string& folder) override;
 
   // Fail the n-th write (1-based, counted from now over every file); 0 disables.
   // A failing write writes nothing when torn_bytes is 0, else only its first torn_bytes.
@@ -59,18 +73,33 @@ class FaultFileSystem final : public FileSystem {
   }
   // Fail the n-th sync (1-based, counted from now); 0 disables.
   void FailSyncAt(long n) { fail_sync_at_ = n == 0 ? 0 : syncs_ + n; }
-  // Fail every write and sync from now on (a full disk that stays full); false ends it.
+  // Fail every write, sync, create and rename from now on (a full disk that stays full);
+  // false ends it.
   void FailAll(bool on) { fail_all_ = on; }
+  // From the n-th change on (a write, truncate, sync, create, remove, rename or folder sync;
+  // 1-based, counted from now) nothing changes any more: every change fails and does
+  // nothing, as if the program had been killed just before it. atStop, when given, runs
+  // once at that change first (a crash test kills its process there). 0 disables.
+  void StopAt(long n, std::function<void()> atStop = {}) {
+    stop_at_ = n == 0 ? 0 : changes_ + n;
+    at_stop_ = std::move(atStop);
+  }
+  bool stopped() const { return stop_at_ != 0 && changes_ >= stop_at_; }
+  long changes() const { return changes_; }
 
   long writes() const { return writes_; }
   long syncs() const { return syncs_; }
   long reads() const { return reads_; }
 
+ protected:
+  std::unique_ptr<File> WrapFile(const std::string& path, std::unique_ptr<File> file) override;
+
  private:
   friend class FaultFile;
-  Status Wrap(Status s, std::unique_ptr<File>* file);
-  FileSystem& base_;
-  long writes_ = 0, syncs_ = 0, reads_ = 0;
+  // Counts a change; false when it must not happen (StopAt).
+  bool Change();
+  long writes_ = 0, syncs_ = 0, reads_ = 0, changes_ = 0, stop_at_ = 0;
+  std::function<void()> at_stop_;
   long fail_write_at_ = 0, fail_sync_at_ = 0;
   size_t torn_bytes_ = 0;
   bool fail_all_ = false;

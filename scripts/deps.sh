@@ -4,7 +4,7 @@
 # available); does nothing when everything is there.
 set -euo pipefail
 build=(cmake g++ make libgtest-dev libncurses-dev ncurses-term libcli11-dev libcsv-dev)
-test=(libsqlite3-dev sqlite3 tmux perl clang libclang-rt-14-dev)
+test=(libsqlite3-dev sqlite3 tmux perl clang libclang-rt-14-dev groff-base)
 case "${1:-all}" in
   build) packages=("${build[@]}") ;;
   all) packages=("${build[@]}" "${test[@]}") ;;

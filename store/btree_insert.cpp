@@ -76,9 +76,11 @@ StoreStatus Store::InsertInSubtree(int index, int32_t page, InsertState& st) {
   const int s = shape.splitPoint;
   uint8_t* x = st.entry.data();
 
-  // Every level of a sound tree is a different page, so a deeper descent means a cycle.
-  if (++st.depth > st.lastPage) {
-    return Fail(Path(Indexes[index].fileName) + " page " + std::to_string(page) + ": the tree has a cycle");
+  // Each level keeps two page images on the stack: the depth is bounded by what a sound
+  // tree can have, not by the size of the file.
+  if (++st.depth > kMaxTreeDepth) {
+    return Fail(Path(Indexes[index].fileName) + " page " + std::to_string(page) + ": the tree is deeper than " +
+                std::to_string(kMaxTreeDepth) + " levels (a child leads back up)");
   }
   StoreStatus status;
   CacheNode* node = CachedPage(index, page, &status);

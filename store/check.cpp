@@ -17,10 +17,6 @@ const char* const kIndexFileNames[kIndexCount] = {"I1ZANTP.INX", "I2ZANTP.INX"};
 const char* const kIndexNames[kIndexCount] = {"last", "first"};
 constexpr int kKeySlotsBytes = 41;  // fields 1 and 2: bytes 0..40 of a record
 
-std::string PathIn(const std::string& folder, const std::string& name) {
-  return folder.empty() ? name : folder + "/" + name;
-}
-
 // A key as readable text: the bytes before its NUL, others as \xHH.
 std::string KeyText(const uint8_t* key, int bytes) {
   std::string out = "\"";
@@ -38,13 +34,37 @@ std::string KeyText(const uint8_t* key, int bytes) {
   return out + "\"";
 }
 
+std::string Hex(uint8_t c) {
+  static const char kHex[] = "0123456789ABCDEF";
+  return std::string("0x") + kHex[c >> 4] + kHex[c & 15];
+}
+
+// "key "A" but the record holds "B"", and where two keys of the same text differ: in the
+// bytes after the text's NUL, which the texts do not show but the key order uses.
+std::string KeyDifference(const uint8_t* entry, const uint8_t* record, int bytes) {
+  const std::string a = KeyText(entry, bytes), b = KeyText(record, bytes);
+  std::string out = "key " + a + " but the record holds " + b;
+  if (a != b) return out;
+  int first = -1, count = 0;
+  for (int i = 0; i < bytes; ++i)
+    if (entry[i] != record[i]) {
+      if (first < 0) first = i;
+      ++count;
+    }
+  if (first < 0) return out;
+  out += " (the same text; they differ after its end: byte " + std::to_string(first) + " of the key is " +
+         Hex(entry[first]) + " in the entry and " + Hex(record[first]) + " in the record";
+  if (count > 1) out += ", and " + std::to_string(count - 1) + (count == 2 ? " more byte" : " more bytes");
+  return out + ")";
+}
+
 int CompareKeys(const uint8_t* a, const uint8_t* b, int bytes) { return std::memcmp(a, b, static_cast<size_t>(bytes)); }
 
 // Reads a whole file; false (with the reason) when it cannot be opened or read.
 bool ReadFile(platform::FileSystem& fs, const std::string& path, std::vector<uint8_t>* bytes,
               std::string* why) {
   std::unique_ptr<platform::File> file;
-  platform::Status s = fs.Open(path, &file);
+  platform::Status s = fs.OpenReadOnly(path, &file);
   uint64_t length = 0;
   if (s.ok()) s = file->Length(&length);
   if (s.ok()) {
@@ -78,7 +98,7 @@ DataView CheckDataFile(platform::FileSystem& fs, const std::string& folder, Chec
   DataView view;
   std::vector<uint8_t> bytes;
   std::string why;
-  if (!ReadFile(fs, PathIn(folder, kDataFileName), &bytes, &why)) {
+  if (!ReadFile(fs, BookFilePath(folder, kDataFileName), &bytes, &why)) {
     Add(report, CheckProblem::kFileUnreadable, kDataFileName, -1, -1, -1, why);
     return view;
   }
@@ -131,6 +151,7 @@ class IndexChecker {
           "length " + std::to_string(bytes_.size()) + " is not a whole number of 1024-byte pages");
     pageCount_ = static_cast<int32_t>(bytes_.size() / kPageSize);
     summary_.pages = pageCount_ - 1;
+    summary_.headerRead = true;
     summary_.root = GetI32(&bytes_[kHeaderRootOffset]);
     summary_.storedDeletedCount = GetI32(&bytes_[kHeaderDeletedOffset]);
     summary_.validFlag = GetI16(&bytes_[kHeaderValidOffset]);
@@ -361,19 +382,19 @@ class IndexChecker {
           Report(CheckProblem::kEntryRecNo, p, s, "entry with RecNo " + std::to_string(r));
           continue;
         }
-        if (!live) continue;
+        // A deleted entry must name a record too: the report walk reads it.
         if (r >= data_.records) {
           Report(CheckProblem::kEntryRecNo, p, s,
-                 "live entry for record " + std::to_string(r) + " beyond the data file's " +
-                     std::to_string(data_.records) + " records",
+                 std::string(live ? "live" : "deleted") + " entry for record " + std::to_string(r) +
+                     " beyond the data file's " + std::to_string(data_.records) + " records",
                  r);
-        } else if (data_.Deleted(r)) {
+          continue;
+        }
+        if (!live) continue;
+        if (data_.Deleted(r)) {
           Report(CheckProblem::kLiveEntryForDeleted, p, s, "live entry for a deleted record", r);
         } else if (CompareKeys(Key(p, s), data_.Key(index_, r), shape_.keyBytes) != 0) {
-          Report(CheckProblem::kKeyMismatch, p, s,
-                 "key " + KeyText(Key(p, s), shape_.keyBytes) + " but the record holds " +
-                     KeyText(data_.Key(index_, r), shape_.keyBytes),
-                 r);
+          Report(CheckProblem::kKeyMismatch, p, s, KeyDifference(Key(p, s), data_.Key(index_, r), shape_.keyBytes), r);
         } else if (matched[static_cast<size_t>(r)] < 255) {
           ++matched[static_cast<size_t>(r)];
         }
@@ -445,7 +466,7 @@ CheckReport CheckStoreFiles(platform::FileSystem& fs, const std::string& folder)
   for (int i = 0; i < kIndexCount; ++i) {
     std::vector<uint8_t> bytes;
     std::string why;
-    if (!ReadFile(fs, PathIn(folder, kIndexFileNames[i]), &bytes, &why)) {
+    if (!ReadFile(fs, BookFilePath(folder, kIndexFileNames[i]), &bytes, &why)) {
       Add(report, CheckProblem::kFileUnreadable, kIndexFileNames[i], -1, -1, -1, why);
       continue;
     }

@@ -1,6 +1,6 @@
 // A checker for an address book's three files: ZANTP.DTA, I1ZANTP.INX and I2ZANTP.INX,
-// read straight through a FileSystem (never through a Store's page cache: run it on a
-// closed store or after FlushPages). It verifies the page format and the B+-tree of both
+// read as they are, opened for reading only, straight through a FileSystem (never through a
+// Store's page cache: run it on a closed store or after FlushPages); it writes nothing. It verifies the page format and the B+-tree of both
 // indexes and both indexes against the data file, reports every problem it finds with
 // file, page and slot, and keeps going after each one. Every walk is bounded by the page
 // count and visits a page at most once, so hostile bytes cannot make it crash or hang.
@@ -45,7 +45,7 @@ enum class CheckProblem {
   kChainOrder,            // the chain's leaves in another order than the tree's
   kKeyOrder,              // a key below the key before it along the chain
   // Index against data
-  kEntryRecNo,            // a leaf entry whose RecNo is negative, or a live one beyond the file
+  kEntryRecNo,            // a leaf entry (live or deleted) whose RecNo is negative or beyond the data file
   kLiveEntryForDeleted,   // a live entry for a deleted record
   kKeyMismatch,           // a live entry whose key differs from its record's key slot
   kMissingEntry,          // a live record without a live entry carrying its key
@@ -68,6 +68,7 @@ struct IndexSummary {
   int32_t leaves = 0;
   int64_t liveEntries = 0;
   int64_t deletedEntries = 0;
+  bool headerRead = false;         // the file holds a whole page 0
   int32_t storedDeletedCount = 0;  // page 0, offset 6
   int16_t validFlag = 0;           // page 0, offset 14
 };

@@ -160,6 +160,7 @@ struct Damage {
   std::function<void(HandBuiltBookTest&, HandBuiltBook&)> apply;
   CheckProblem expected;
   const char* where;  // the start of the expected finding's description
+  const char* says = "";  // a part of its description
 };
 
 class DamageTest : public HandBuiltBookTest, public ::testing::WithParamInterface<Damage> {};
@@ -170,10 +171,13 @@ TEST_P(DamageTest, IsReportedWithItsPlace) {
   EXPECT_FALSE(report.ok());
   bool found = false;
   for (const CheckFinding& f : report.findings)
-    if (f.problem == GetParam().expected && CheckReport::Describe(f).rfind(GetParam().where, 0) == 0) found = true;
+    if (f.problem == GetParam().expected && CheckReport::Describe(f).rfind(GetParam().where, 0) == 0 &&
+        CheckReport::Describe(f).find(GetParam().says) != std::string::npos)
+      found = true;
   std::string all;
   for (const CheckFinding& f : report.findings) all += CheckReport::Describe(f) + "\n";
-  EXPECT_TRUE(found) << "expected a finding at \"" << GetParam().where << "\"; got:\n" << all;
+  EXPECT_TRUE(found) << "expected a finding at \"" << GetParam().where << "\" saying \"" << GetParam().says
+                     << "\"; got:\n" << all;
 }
 
 // Page numbers of the "last" index in the sample: leaves 1..12, inner 13 (leaves 1..4),
@@ -272,7 +276,7 @@ const Damage kDamages[] = {
      CheckProblem::kKeyMismatch, "I1ZANTP.INX page"},
     {"byte after the NUL of the key differs",
      [](auto&, HandBuiltBook& b) { b.Data()[kLive * kRecordSize + 12] = 'x'; },
-     CheckProblem::kKeyMismatch, "I2ZANTP.INX page"},
+     CheckProblem::kKeyMismatch, "I2ZANTP.INX page", "byte 12 of the key is 0x00 in the entry and 0x78 in the record"},
     {"live record's entry flagged deleted",
      [](auto& t, HandBuiltBook& b) {
        auto [p, s] = t.FindEntry(1, kLive);
@@ -289,6 +293,12 @@ const Damage kDamages[] = {
     {"live entry beyond the data file",
      [](auto&, HandBuiltBook& b) { b.Data().resize(59 * kRecordSize); },
      CheckProblem::kEntryRecNo, "I1ZANTP.INX page"},
+    {"deleted entry beyond the data file",
+     [](auto& t, HandBuiltBook& b) {
+       auto [p, s] = t.FindEntry(1, kDeleted);
+       SetEntryRecNo(b.EntryAt(1, p, s), 5000);
+     },
+     CheckProblem::kEntryRecNo, "I2ZANTP.INX page", "deleted entry for record 5000"},
     {"negative RecNo", [](auto&, HandBuiltBook& b) { SetEntryRecNo(b.EntryAt(1, 2, 0), -5); },
      CheckProblem::kEntryRecNo, "I2ZANTP.INX page 2 slot 0"},
 };

@@ -131,8 +131,7 @@ StoreStatus Store::CriteriaSearch(int index, char direction, RecNo& recNo, Index
   // The criteria do not change during a search: trim them once, not once per record.
   const std::vector<FieldTest> tests = FieldTests(CriteriaRecord);
   const Span tested = TestedBytes(tests);
-  // The record examined last. A step to an entry beyond the data file reads nothing, and
-  // the search then tests what the buffer held: the record before, or zeros at first.
+  // The record examined last (zeros before the first).
   const DataRecord none;
   const uint8_t* record = none.bytes.data();
   long counter = 0;
@@ -171,8 +170,11 @@ StoreStatus Store::CriteriaSearch(int index, char direction, RecNo& recNo, Index
       for (size_t b = 0; node != nullptr && b < static_cast<size_t>(kPageImageSize); b += 64)
         PrefetchLine(node->image.bytes.data() + b);
     }
+    // As a landing does: an entry that names no record of the data file is damage.
+    const RecNo next = EntryRecNo(spot.image->Entry(entrySize, spot.slot));
+    if (StoreStatus bad = CheckEntryRecNo(index, spot.page, spot.slot, next); bad != kStatusOk) return bad;
     at = IndexPosition{static_cast<int16_t>(spot.slot), spot.page};
-    r = EntryRecNo(spot.image->Entry(entrySize, spot.slot));
+    r = next;
     return kStatusOk;
   };
 

@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 
 #include <cassert>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -188,11 +189,21 @@ StoreStatus Store::OpenDataFile(bool create) {
   TotalCount = 0;
   const std::string path = Path(kDataFileName);
   std::unique_ptr<platform::File> file;
-  platform::Status s = create ? fs_.Create(path, &file) : fs_.Open(path, &file);
+  platform::Status s = create ? fs_.Create(path, &file) : readOnly_ ? fs_.OpenReadOnly(path, &file) : fs_.Open(path, &file);
   if (!s.ok()) return Fail(s.message().empty() ? "cannot open " + path : s.message());
+  return AdoptDataFile(std::move(file));
+}
+
+StoreStatus Store::AdoptDataFile(std::unique_ptr<platform::File> file) {
+  data_.reset();
+  TotalCount = 0;
   uint64_t length = 0;
-  s = file->Length(&length);
+  platform::Status s = file->Length(&length);
   if (!s.ok()) return Fail(s.message());
+  // Record numbers are 32-bit: a longer file cannot be this program's data file.
+  if (length / kRecordSize > static_cast<uint64_t>(INT32_MAX))
+    return Fail(Path(kDataFileName) + " holds " + std::to_string(length / kRecordSize) +
+                " records, more than a record number can count");
   data_ = std::make_unique<DataFile>(std::move(file));
   TotalCount = static_cast<int32_t>(length / kRecordSize);
   return kStatusOk;

@@ -34,6 +34,11 @@ inline constexpr int kPageSize = 1024;
 inline constexpr int kPageImageSize = 1022;  // head + the larger of the two entry areas
 inline constexpr int kPageHeadSize = 14;
 
+// No sound tree is deeper: every inner page but the root has at least 14 children and every
+// leaf at least 14 entries, so even 2^31 pages make fewer than 10 levels. A descent that goes
+// deeper is in a damaged file (a child that points back up), and ends there.
+inline constexpr int kMaxTreeDepth = 32;
+
 inline constexpr int kHeaderRootOffset = 2;
 inline constexpr int kHeaderDeletedOffset = 6;
 inline constexpr int kHeaderValidOffset = 14;

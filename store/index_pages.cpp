@@ -9,6 +9,12 @@
 // in and the file does not hold yet is in the cache and dirty (an evicted one has been
 // written), so a flush leaves no hole.
 //
+// A header page (page 0) names the root of its tree, so it reaches the file only after the
+// pages it may name: a flush writes it after every other page of its file, and when its root
+// differs from the one in the file's header on disk, syncs the file first. The cache never
+// reuses the node of a changed header while it holds any other page to reuse. A header
+// written by an interrupted flush therefore names a tree that is on disk.
+//
 // Pages come from files that may be damaged, so every page loaded into the cache is checked
 // before anything follows its links; a bad page gives kStatusIoError and never a read or
 // write outside a buffer.
@@ -57,15 +63,18 @@ platform::File* Store::IndexFile(int index) {
 StoreStatus Store::OpenIndexFile(int index) {
   indexFiles_[index].reset();
   std::unique_ptr<platform::File> file;
-  platform::Status s = fs_.Open(Path(Indexes[index].fileName), &file);
+  const std::string path = Path(Indexes[index].fileName);
+  platform::Status s = readOnly_ ? fs_.OpenReadOnly(path, &file) : fs_.Open(path, &file);
   if (!s.ok()) return Fail(s.message());
   s = PagesInFile(*file, &filePages_[index]);
   indexFiles_[index] = std::move(file);
+  diskRoot_[index] = kNoRootOnDisk;
   if (!s.ok()) return Fail(s.message());
   return kStatusOk;
 }
 
 StoreStatus Store::RecreateIndexFile(int index) {
+  if (readOnly_) return Fail(Path(Indexes[index].fileName) + ": the address book is open for reading only");
   indexFiles_[index].reset();
   // Pages of the old file must never be written into the new one.
   pageCache_->DropIndex(index);
@@ -74,7 +83,16 @@ StoreStatus Store::RecreateIndexFile(int index) {
   if (!s.ok()) return Fail(s.message());
   indexFiles_[index] = std::move(file);
   filePages_[index] = 0;
+  diskRoot_[index] = kNoRootOnDisk;
   return kStatusOk;
+}
+
+StoreStatus Store::SyncIndexFile(int index) {
+  if (!indexFiles_[index]) return kStatusOk;
+  platform::Status s = indexFiles_[index]->Sync();
+  if (s.ok()) return kStatusOk;
+  LastError = s.message();
+  return kStatusIoError;
 }
 
 int32_t Store::IndexPageCount(int index) {
@@ -95,6 +113,7 @@ StoreStatus Store::ReadPageFile(int index, int32_t page, PageImage& image) {
   if (!s.ok()) return Fail(s.message());
   if (got != kPageSize) return Fail(PageName(Path(name), page) + ": beyond the end of the file");
   std::memcpy(image.bytes.data(), buffer.data(), static_cast<size_t>(kIndexShapes[index].usedBytes));
+  if (page == 0) diskRoot_[index] = image.Root();
   return kStatusOk;
 }
 
@@ -108,6 +127,7 @@ StoreStatus Store::WritePageFile(int index, int32_t page, const PageImage& image
   platform::Status s = file->Write(static_cast<uint64_t>(page) * kPageSize, buffer.data(), kPageSize);
   if (!s.ok()) return Fail(s.message());
   filePages_[index] = std::max(filePages_[index], page + 1);
+  if (page == 0) diskRoot_[index] = image.Root();
   return kStatusOk;
 }
 
@@ -124,6 +144,7 @@ StoreStatus Store::WritePageRun(int index, CacheNode* const* nodes, size_t count
     std::memset(out + used, 0, kPageSize - used);
   }
   const int32_t first = nodes[0]->page;
+  assert(first > 0);  // a header page goes out alone, through WriteHeader
   platform::Status s = file->Write(static_cast<uint64_t>(first) * kPageSize, runBuffer_.data(), count * kPageSize);
   if (!s.ok()) return Fail(s.message());
   filePages_[index] = std::max(filePages_[index], first + static_cast<int32_t>(count));
@@ -151,8 +172,26 @@ StoreStatus Store::CheckPage(int index, int32_t page, const PageImage& image, in
 }
 
 StoreStatus Store::WriteBack(CacheNode* node) {
+  if (node->page == 0) return WriteHeader(node);
   StoreStatus st = WritePageFile(node->index, node->page, node->image);
   if (st == kStatusOk) pageCache_->MarkClean(node);
+  return st;
+}
+
+StoreStatus Store::WriteHeader(CacheNode* header) {
+  const int index = header->index;
+  if (header->image.Root() != diskRoot_[index]) {
+    // The new root and the pages below it go first, and are made durable.
+    std::vector<CacheNode*> pages;
+    for (CacheNode* node : pageCache_->DirtyNodes())
+      if (node->index == index && node->page != 0) pages.push_back(node);
+    std::sort(pages.begin(), pages.end(), [](const CacheNode* a, const CacheNode* b) { return a->page < b->page; });
+    for (CacheNode* node : pages)
+      if (StoreStatus st = WriteBack(node); st != kStatusOk) return st;
+    if (SyncIndexFile(index) != kStatusOk) return Fail(LastError);
+  }
+  StoreStatus st = WritePageFile(index, 0, header->image);
+  if (st == kStatusOk) pageCache_->MarkClean(header);
   return st;
 }
 
@@ -166,8 +205,13 @@ CacheNode* Store::ObtainNode(StoreStatus* status) {
     }
   }
   // Reuse the least recently used node. Only a dirty page needs writing back: a clean one
-  // already matches its file.
+  // already matches its file. A changed header is passed over while there is another node,
+  // since writing it early costs a sync when its root has moved.
   CacheNode* node = pageCache_->LeastRecent();
+  for (int k = 0; k < kIndexCount && node->dirty && node->page == 0; ++k) {
+    pageCache_->Touch(node);
+    node = pageCache_->LeastRecent();
+  }
   if (node->dirty && (*status = WriteBack(node)) != kStatusOk) return nullptr;
   pageCache_->Detach(node);
   return node;
@@ -251,18 +295,24 @@ StoreStatus Store::FlushPages(bool release) {
   StoreStatus result = kStatusOk;
   std::vector<CacheNode*>& dirty = pageCache_->DirtyNodesInOrder();
   for (size_t i = 0; i < dirty.size();) {
-    size_t n = 1;
-    while (i + n < dirty.size() && n < kMaxRun && dirty[i + n]->index == dirty[i]->index &&
-           dirty[i + n]->page == dirty[i]->page + static_cast<int32_t>(n))
-      ++n;
-    // Pages that cannot be written stay dirty (unless the cache is emptied) so that a
-    // later flush tries again; the error is reported either way.
-    if (WritePageRun(dirty[i]->index, &dirty[i], n) == kStatusOk) {
-      for (size_t k = 0; k < n; ++k) pageCache_->MarkClean(dirty[i + k]);
-    } else {
-      result = kStatusIoError;
+    // One file at a time; its header, first in the order, after all its other pages.
+    const int index = dirty[i]->index;
+    CacheNode* header = dirty[i]->page == 0 ? dirty[i++] : nullptr;
+    while (i < dirty.size() && dirty[i]->index == index) {
+      size_t n = 1;
+      while (i + n < dirty.size() && n < kMaxRun && dirty[i + n]->index == index &&
+             dirty[i + n]->page == dirty[i]->page + static_cast<int32_t>(n))
+        ++n;
+      // Pages that cannot be written stay dirty (unless the cache is emptied) so that a
+      // later flush tries again; the error is reported either way.
+      if (WritePageRun(index, &dirty[i], n) == kStatusOk) {
+        for (size_t k = 0; k < n; ++k) pageCache_->MarkClean(dirty[i + k]);
+      } else {
+        result = kStatusIoError;
+      }
+      i += n;
     }
-    i += n;
+    if (header != nullptr && WriteHeader(header) != kStatusOk) result = kStatusIoError;
   }
   if (release) {
     pageCache_->Clear();

@@ -8,9 +8,9 @@
 // would stop.
 //
 // Index bytes are outside input: a walk checks every page it reaches (a leaf where a leaf
-// must be, a count inside the page) and counts the pages it visits against the file's
-// page count, so bad counts, links outside the file and loops give -1, never a read
-// outside a page or a walk without end.
+// must be, a count inside the page), bounds every descent from the root by kMaxTreeDepth
+// and counts the leaves it visits against the file's page count, so bad counts, links
+// outside the file and loops give -1, never a read outside a page or a walk without end.
 //
 // A position on page 0 (as SetCurrentIndex leaves it) names no entry. From there the next
 // move starts afresh: NextEntry and a forward skip as if the position lay before the first
@@ -162,11 +162,23 @@ int32_t Store::TrailHops(int index, const IndexPosition& position, int direction
   return t.direction == direction && t.end == position ? t.hops : 0;
 }
 
-void Store::Land(int index, const Spot& at, int direction, int32_t hops, RecNo* recNo, IndexPosition& position) {
+StoreStatus Store::CheckEntryRecNo(int index, int32_t page, int slot, RecNo recNo) {
+  if (recNo >= 0 && recNo < TotalCount) return kStatusOk;
+  return Fail(Path(Indexes[index].fileName) + " page " + std::to_string(page) + " slot " + std::to_string(slot) +
+              ": the entry names record " + std::to_string(recNo) + ", which " + Path(kDataFileName) + " (" +
+              std::to_string(TotalCount) + " records) does not hold");
+}
+
+StoreStatus Store::Land(int index, const Spot& at, int direction, int32_t hops, RecNo* recNo, IndexPosition& position) {
+  // An entry that names no record of the data file is damage: reading "its" record would
+  // hand out whatever the buffer held before.
+  const RecNo r = EntryRecNo(at.image->Entry(Indexes[index].entrySize, at.slot));
+  if (StoreStatus st = CheckEntryRecNo(index, at.page, at.slot, r); st != kStatusOk) return st;
   HoldPage(*at.image);
   position = IndexPosition{static_cast<int16_t>(at.slot), at.page};
-  if (recNo != nullptr) *recNo = EntryRecNo(PageBuffer.Entry(Indexes[index].entrySize, at.slot));
+  if (recNo != nullptr) *recNo = r;
   trails_[index] = StepTrail{position, direction, hops};
+  return kStatusOk;
 }
 
 // ---- Moving ----------------------------------------------------------------------------
@@ -180,8 +192,7 @@ StoreStatus Store::FirstEntry(int index, RecNo& recNo, IndexPosition& position) 
   HoldPage(*at.image);
   if (st != kStatusOk) return Fail(Indexes[index].fileName + " holds no live entry, yet live records are counted");
   if (at.page == position.page && at.slot == position.slot) return kStatusAlreadyTop;
-  Land(index, at, kForward, hops, &recNo, position);
-  return kStatusOk;
+  return Land(index, at, kForward, hops, &recNo, position);
 }
 
 StoreStatus Store::LastEntry(int index, RecNo& recNo, IndexPosition& position) {
@@ -190,8 +201,8 @@ StoreStatus Store::LastEntry(int index, RecNo& recNo, IndexPosition& position) {
   int32_t page = def.root;
   if (page <= 0) return Fail(def.fileName + " holds no tree, yet live records are counted");
   StoreStatus st;
-  for (int32_t visits = 1;; ++visits) {
-    if (visits > def.lastPage) return Fail("the inner pages of " + def.fileName + " loop");
+  for (int depth = 1;; ++depth) {
+    if (depth > kMaxTreeDepth) return Fail("the inner pages of " + def.fileName + " loop");
     const PageImage* p = NavPage(index, page, &st);
     if (p == nullptr) return st == kStatusOk ? Fail("page " + std::to_string(page) + " of " + def.fileName + " cannot be read") : st;
     if (p->IsLeaf()) break;
@@ -207,8 +218,7 @@ StoreStatus Store::LastEntry(int index, RecNo& recNo, IndexPosition& position) {
   HoldPage(*at.image);
   if (st != kStatusOk) return Fail(def.fileName + " holds no live entry, yet live records are counted");
   if (at.page == position.page && at.slot == position.slot) return kStatusAlreadyBottom;
-  Land(index, at, kBackward, hops, &recNo, position);
-  return kStatusOk;
+  return Land(index, at, kBackward, hops, &recNo, position);
 }
 
 StoreStatus Store::NextEntry(int index, RecNo& recNo, IndexPosition& position) {
@@ -222,8 +232,7 @@ StoreStatus Store::NextEntry(int index, RecNo& recNo, IndexPosition& position) {
     HoldPage(*at.image);
     return st;
   }
-  Land(index, at, kForward, hops, &recNo, position);
-  return kStatusOk;
+  return Land(index, at, kForward, hops, &recNo, position);
 }
 
 StoreStatus Store::PrevEntry(int index, RecNo& recNo, IndexPosition& position) {
@@ -237,8 +246,7 @@ StoreStatus Store::PrevEntry(int index, RecNo& recNo, IndexPosition& position) {
     HoldPage(*at.image);
     return st;
   }
-  Land(index, at, kBackward, hops, &recNo, position);
-  return kStatusOk;
+  return Land(index, at, kBackward, hops, &recNo, position);
 }
 
 StoreStatus Store::SkipEntries(int index, int32_t count, RecNo& recNo, IndexPosition& position) {
@@ -266,8 +274,8 @@ StoreStatus Store::Locate(int index, const DataRecord& guide, bool byRecNo, RecN
   int32_t visits = 0;
   // Down to the leftmost leaf that can hold a key beginning with the text: at each inner
   // page, to the left of the first separator that the text does not exceed.
-  for (;;) {
-    if (++visits > def.lastPage) return Fail("the inner pages of " + def.fileName + " loop");
+  for (int depth = 1;; ++depth) {
+    if (depth > kMaxTreeDepth) return Fail("the inner pages of " + def.fileName + " loop");
     p = NavPage(index, page, &st);
     if (p == nullptr) return st == kStatusOk ? Fail("page " + std::to_string(page) + " of " + def.fileName + " cannot be read") : st;
     const int count = p->Count();
@@ -291,8 +299,7 @@ StoreStatus Store::Locate(int index, const DataRecord& guide, bool byRecNo, RecN
         return kStatusNotFound;
       }
       if (c == 0 && EntryDeleted(e) == 0 && (!byRecNo || EntryRecNo(e) == wanted)) {
-        Land(index, Spot{slot, page, p}, 0, 0, recNo, position);
-        return kStatusOk;
+        return Land(index, Spot{slot, page, p}, 0, 0, recNo, position);
       }
     }
     const int32_t next = p->Next();
@@ -326,8 +333,7 @@ StoreStatus Store::ReportFirst(int index, RecNo& recNo, IndexPosition& position)
   if (p == nullptr) return st;
   HoldPage(*p);
   if (p->Count() < 1) return Fail("page 1 of " + Indexes[index].fileName + " holds no entry, yet records are counted");
-  Land(index, Spot{0, 1, p}, kReportWalk, 0, &recNo, position);
-  return kStatusOk;
+  return Land(index, Spot{0, 1, p}, kReportWalk, 0, &recNo, position);
 }
 
 StoreStatus Store::ReportNext(int index, RecNo& recNo, IndexPosition& position) {
@@ -341,7 +347,27 @@ StoreStatus Store::ReportNext(int index, RecNo& recNo, IndexPosition& position) 
     HoldPage(*at.image);
     return st;
   }
-  Land(index, at, kReportWalk, hops, &recNo, position);
+  return Land(index, at, kReportWalk, hops, &recNo, position);
+}
+
+// ---- Every entry against the data file ------------------------------------------------
+
+StoreStatus Store::CheckEntriesInDataFile() {
+  for (int index = 0; index < kIndexCount; ++index) {
+    const IndexDef& def = Indexes[index];
+    if (def.root <= 0) continue;  // an empty tree has no leaf to look at
+    int32_t hops = 0;
+    for (int32_t page = 1;;) {
+      StoreStatus st;
+      const PageImage* p = LeafPage(index, page, &st);
+      if (p == nullptr) return st;
+      for (int slot = 0; slot < p->Count(); ++slot)
+        if ((st = CheckEntryRecNo(index, page, slot, EntryRecNo(p->Entry(def.entrySize, slot)))) != kStatusOk) return st;
+      if (p->Next() <= 0) break;
+      if (++hops > def.lastPage) return Fail("the leaf chain of " + def.fileName + " loops (next links)");
+      page = p->Next();
+    }
+  }
   return kStatusOk;
 }
 

@@ -551,7 +551,7 @@ class GrownIndex : public ::testing::Test {
     ASSERT_EQ(store_.InsertKey(0, recNo, store_.Indexes[0].position), kStatusOk);
     keys_.push_back({last, recNo, deleted});
     store_.ActiveCount += deleted == 0;
-    store_.TotalCount += 1;
+    store_.TotalCount = std::max(store_.TotalCount + 1, recNo + 1);  // every RecNo names a record
   }
 
   MemFileSystem fs_;

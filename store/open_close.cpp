@@ -4,105 +4,123 @@
 // OpenStore writes 0 there and syncs it before anything can change; only CloseStore
 // writes IndexesValid there, after every index page has been written and synced. A run
 // that ends any other way leaves 0, and the next OpenStore answers 3.
+//
+// Only a missing data file, or one shorter than one record, is a new one; an index file
+// that is missing, short, not a whole number of pages or whose root lies outside it is bad,
+// and then both indexes are rebuilt (the validity of both is recorded in I1ZANTP.INX alone).
+// Any other failure to open or read a file ends the open with -1 and touches no file.
 #include <cmath>
 
+#include "store/page_cache.h"
 #include "store/store.h"
 
 namespace zantp::store {
 
-bool Store::IndexFileBad(int index) {
-  if (OpenIndexFile(index) != kStatusOk || !indexFiles_[index]) return true;
+namespace {
+
+// ValidFlag and DeletedCount live in page 0 of index "last".
+constexpr int kHeaderIndex = 0;
+
+}  // namespace
+
+StoreStatus Store::ExamineIndexFile(int index, bool* bad) {
+  *bad = true;
+  indexFiles_[index].reset();
+  // A missing file is bad; one that is there and cannot be opened is not ours to replace.
+  if (!fs_.Exists(Path(Indexes[index].fileName))) return kStatusOk;
+  if (OpenIndexFile(index) != kStatusOk) return kStatusIoError;
   uint64_t length = 0;
-  if (!indexFiles_[index]->Length(&length).ok()) return true;
-  if (length < 2 * kPageSize || length % kPageSize != 0) return true;
+  if (platform::Status s = indexFiles_[index]->Length(&length); !s.ok()) return Fail(s.message());
+  if (length < 2 * kPageSize || length % kPageSize != 0) return kStatusOk;
   PageImage header;
-  if (ReadPageFile(index, 0, header) != kStatusOk) return true;
+  if (ReadPageFile(index, 0, header) != kStatusOk) return kStatusIoError;
   const int32_t root = header.Root();
-  return root < 0 || static_cast<uint64_t>(root) >= length / kPageSize;
+  *bad = root < 0 || root >= filePages_[index];
+  return kStatusOk;
 }
 
-StoreStatus Store::SyncIndexFile(int index) {
-  if (!indexFiles_[index]) return kStatusOk;
-  platform::Status s = indexFiles_[index]->Sync();
-  if (s.ok()) return kStatusOk;
-  LastError = s.message();
-  return kStatusIoError;
+void Store::CloseFiles() {
+  pageCache_->Clear();
+  CloseDataFile();
+  for (auto& file : indexFiles_) file.reset();
+  lock_.reset();
 }
 
-StoreStatus Store::OpenStore() {
+StoreStatus Store::Refuse(StoreStatus status) {
+  CloseFiles();
+  return status;
+}
+
+StoreStatus Store::LoadIndexHeaders(bool trustFlag) {
+  for (int index : IndexOrder()) {
+    IndexDef& def = Indexes[index];
+    if (ReadPage(index, 0, PageBuffer) != kStatusOk)
+      return Fail(LastError.empty() ? "cannot read " + Path(def.fileName) : LastError);
+    def.root = PageBuffer.Root();
+    def.lastPage = IndexPageCount(index) - 1;
+  }
+  if (ReadPage(kHeaderIndex, 0, PageBuffer) != kStatusOk) return kStatusIoError;
+  IndexesValid = trustFlag ? (PageBuffer.ValidFlag() == 1 ? 1 : 0) : 1;
+  DeletedCount = PageBuffer.StoredDeletedCount();
+  // A stored count that no data file of this length can have: the header does not belong
+  // to this data file, so the indexes cannot be trusted.
+  if (DeletedCount < 0 || DeletedCount > TotalCount) {
+    DeletedCount = 0;
+    IndexesValid = 0;
+  }
+  return kStatusOk;
+}
+
+StoreStatus Store::BeginOpen(bool readOnly) {
   LastError.clear();
   IndexesValid = 0;
   ActiveCount = 0;
   DeletedCount = 0;
+  readOnly_ = readOnly;
+  // The lock is taken before any file is touched: one writer, or any number of readers.
+  if (lock_) return kStatusOk;
+  return LockBook(fs_, folder_, readOnly, &lock_, &LastError);
+}
 
-  // One program per address book: the lock is taken before any file is touched.
-  if (!lock_) {
-    platform::Status s = fs_.Lock(Path(kDataFileName), &lock_);
-    if (!s.ok()) {
-      lock_.reset();
-      if (s.code() == platform::FileSystem::kLockedCode) {
-        LastError = "The address book in this folder is already open.";
-        return kStatusLocked;
-      }
-      LastError = s.message();
-      return kStatusIoError;
-    }
-  }
+StoreStatus Store::OpenStore() {
+  if (StoreStatus st = BeginOpen(false); st != kStatusOk) return st;
+  RemoveStalePackFile();
 
-  // A file shorter than one record is new: it is created empty and both indexes follow.
-  bool dataNew = false;
-  if (OpenDataFile(false) != kStatusOk || TotalCount <= 0) {
-    CloseDataFile();
-    if (OpenDataFile(true) != kStatusOk) {
-      if (LastError.empty()) LastError = "cannot create " + Path(kDataFileName);
-      lock_.reset();
-      return kStatusIoError;
-    }
-    dataNew = true;
-    TotalCount = 0;
+  // Only a missing data file or one shorter than one record is new; it is created empty
+  // and both indexes follow.
+  const std::string dataPath = Path(kDataFileName);
+  std::unique_ptr<platform::File> file;
+  platform::Status s = fs_.Open(dataPath, &file);
+  if (!s.ok() && s.code() != platform::FileSystem::kNotFoundCode) return Refuse(Fail(s.message()));
+  if (s.ok() && AdoptDataFile(std::move(file)) != kStatusOk) return Refuse(kStatusIoError);
+  const bool dataNew = TotalCount <= 0;
+  if (dataNew && OpenDataFile(true) != kStatusOk) {
+    if (LastError.empty()) LastError = "cannot create " + dataPath;
+    return Refuse(kStatusIoError);
   }
-  LastError.clear();
-  IndexesValid = dataNew ? 1 : 0;
 
   bool anyBad = false;
-  int16_t valid = IndexesValid;
-  for (int index : IndexOrder()) {
-    IndexDef& def = Indexes[index];
-    const bool bad = IndexFileBad(index);
+  for (int index = 0; index < kIndexCount; ++index) {
+    bool bad = false;
+    if (ExamineIndexFile(index, &bad) != kStatusOk) return Refuse(kStatusIoError);
     anyBad = anyBad || bad;
-    if (dataNew || bad) {
-      if (RebuildIndex(index) != kStatusOk) {
-        lock_.reset();
-        return kStatusIoError;
-      }
-    }
-    if (ReadPage(index, 0, PageBuffer) != kStatusOk) {
-      lock_.reset();
-      return Fail(LastError.empty() ? "cannot read " + Path(def.fileName) : LastError);
-    }
-    def.root = PageBuffer.Root();
-    def.lastPage = IndexPageCount(index) - 1;
-    if (index != CurrentIndex) continue;
-
-    if (!dataNew) {
-      valid = bad ? 1 : (PageBuffer.ValidFlag() == 1 ? 1 : 0);
-      DeletedCount = PageBuffer.StoredDeletedCount();
-      // A stored count that no data file of this length can have: the header does not
-      // belong to this data file, so the indexes cannot be trusted.
-      if (DeletedCount < 0 || DeletedCount > TotalCount) {
-        DeletedCount = 0;
-        valid = 0;
-      }
-    }
-    // From here until CloseStore the file says "not closed properly".
-    PageBuffer.SetValidFlag(0);
-    if (WritePageFile(index, 0, PageBuffer) != kStatusOk || WritePage(index, 0, PageBuffer) != kStatusOk ||
-        SyncIndexFile(index) != kStatusOk) {
-      lock_.reset();
-      return Fail(LastError.empty() ? "cannot write " + Path(def.fileName) : LastError);
-    }
   }
-  IndexesValid = valid;
+  if (dataNew || anyBad) {
+    for (int index : IndexOrder())
+      if (RebuildIndex(index) != kStatusOk) return Refuse(kStatusIoError);
+    // The names of files just created must survive a power cut as well as their bytes.
+    if (platform::Status synced = fs_.SyncFolder(FolderPath()); !synced.ok())
+      return Refuse(Fail(synced.message()));
+  }
+  LastError.clear();
+  // Indexes rebuilt from the data file just now match it, whatever the flag said.
+  if (LoadIndexHeaders(!(dataNew || anyBad)) != kStatusOk) return Refuse(kStatusIoError);
+
+  // From here until CloseStore the file says "not closed properly".
+  PageBuffer.SetValidFlag(0);
+  if (WritePageFile(kHeaderIndex, 0, PageBuffer) != kStatusOk || WritePage(kHeaderIndex, 0, PageBuffer) != kStatusOk ||
+      SyncIndexFile(kHeaderIndex) != kStatusOk)
+    return Refuse(Fail(LastError.empty() ? "cannot write " + Path(Indexes[kHeaderIndex].fileName) : LastError));
 
   if (IndexesValid == 0) {
     ActiveCount = 0;
@@ -110,33 +128,82 @@ StoreStatus Store::OpenStore() {
   }
   ActiveCount = TotalCount - DeletedCount;
   StoreStatus r = FirstEntry(CurrentIndex, CurrentRecNo, Indexes[CurrentIndex].position);
+  if (r == kStatusIoError) return DistrustIndexes();
   if (!dataNew && anyBad) r = static_cast<StoreStatus>(r + kStatusRebuilt);
   return r;
+}
+
+StoreStatus Store::DistrustIndexes() {
+  // The first record cannot be reached (LastError says why): the book is open, as after an
+  // abnormal end, so that a reindex can put it right.
+  IndexesValid = 0;
+  ActiveCount = 0;
+  return kStatusAbnormalExit;
+}
+
+StoreStatus Store::OpenStoreForReading() {
+  if (StoreStatus st = BeginOpen(true); st != kStatusOk) return st;
+  if (OpenDataFile(false) != kStatusOk) return Refuse(kStatusIoError);
+  // Nothing can be rebuilt here: an index file that OpenStore would rebuild leaves the book
+  // open as after an abnormal end (3), LastError saying which file.
+  bool anyBad = false;
+  for (int index = 0; index < kIndexCount; ++index) {
+    bool bad = false;
+    if (ExamineIndexFile(index, &bad) != kStatusOk) return Refuse(kStatusIoError);
+    if (bad && !anyBad) LastError = Path(Indexes[index].fileName) + " is missing or damaged";
+    anyBad = anyBad || bad;
+  }
+  if (TotalCount <= 0) {
+    // A data file without a whole record is an empty book, unless its indexes hold entries.
+    if (!anyBad && LoadIndexHeaders(false) != kStatusOk) return Refuse(kStatusIoError);
+    for (int index = 0; index < kIndexCount && !anyBad; ++index) {
+      if (Indexes[index].root > 0) {
+        LastError = Path(Indexes[index].fileName) + " holds entries, but " + Path(kDataFileName) + " no record";
+        return DistrustIndexes();
+      }
+    }
+    IndexesValid = 1;
+    return kStatusEmpty;
+  }
+  if (anyBad) return DistrustIndexes();
+  if (LoadIndexHeaders(true) != kStatusOk) return Refuse(kStatusIoError);
+  if (IndexesValid == 0) return kStatusAbnormalExit;
+  ActiveCount = TotalCount - DeletedCount;
+  StoreStatus r = FirstEntry(CurrentIndex, CurrentRecNo, Indexes[CurrentIndex].position);
+  return r == kStatusIoError ? DistrustIndexes() : r;
 }
 
 StoreStatus Store::CloseStore() {
   // Nothing of ours is open (OpenStore failed or was refused the lock).
   if (!lock_) return kStatusOk;
+  if (readOnly_) {
+    // Nothing was written, so there is nothing to make durable or to declare valid.
+    CloseFiles();
+    readOnly_ = false;
+    return kStatusOk;
+  }
   LastError.clear();
   bool ok = FlushPages(true) == kStatusOk;
   for (int i = 0; i < kIndexCount; ++i) ok = SyncIndexFile(i) == kStatusOk && ok;
   // Bulk work that deferred its syncs ends here at the latest.
   ok = SyncData() == kStatusOk && ok;
+  // The first failure is the cause; what fails after it only follows from it.
+  const std::string cause = LastError;
   CloseDataFile();
   indexFiles_[1].reset();
 
   // Only pages known to be on disk may be declared valid.
   const int16_t valid = ok ? IndexesValid : 0;
-  bool headerOk = indexFiles_[0] && ReadPageFile(0, 0, PageBuffer) == kStatusOk;
+  bool headerOk = indexFiles_[kHeaderIndex] && ReadPageFile(kHeaderIndex, 0, PageBuffer) == kStatusOk;
   if (headerOk) {
     PageBuffer.SetStoredDeletedCount(DeletedCount);
     PageBuffer.SetValidFlag(valid);
-    headerOk = WritePageFile(0, 0, PageBuffer) == kStatusOk && SyncIndexFile(0) == kStatusOk;
+    headerOk = WritePageFile(kHeaderIndex, 0, PageBuffer) == kStatusOk && SyncIndexFile(kHeaderIndex) == kStatusOk;
   }
-  indexFiles_[0].reset();
-  lock_.reset();
+  CloseFiles();
   if (!ok || !headerOk) {
-    if (LastError.empty()) LastError = "cannot write " + Path(Indexes[0].fileName);
+    if (!cause.empty()) LastError = cause;
+    if (LastError.empty()) LastError = "cannot write " + Path(Indexes[kHeaderIndex].fileName);
     return kStatusIoError;
   }
   return kStatusOk;
@@ -145,7 +212,7 @@ StoreStatus Store::CloseStore() {
 double Store::FreeDiskBytes() {
   double bytes = 0;
   // Free space that cannot be known is no reason to warn of a full disk.
-  if (!fs_.FreeBytes(folder_.empty() ? "." : folder_, &bytes).ok()) return HUGE_VAL;
+  if (!fs_.FreeBytes(FolderPath(), &bytes).ok()) return HUGE_VAL;
   return bytes;
 }
 

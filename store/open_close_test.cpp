@@ -1,9 +1,63 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <fstream>
+#include <functional>
+
+#include "platform/file_system_wrapper.h"
 #include "store/store_fixture_test.h"
 
 namespace zantp::store::testing {
 namespace {
+
+// Forwards to another file system, except that what a test sets up goes wrong: opening
+// one file fails, or the length of one file cannot be had or is given as `length`.
+class TroubledFileSystem final : public platform::FileSystemWrapper {
+ public:
+  using FileSystemWrapper::FileSystemWrapper;
+  std::string failOpenOf;    // a path whose opening fails with EIO
+  std::string lengthOf;      // a path whose file reports `length`, or fails when it is 0
+  uint64_t length = 0;
+  std::vector<std::string> calls;  // "create NAME", "rename NAME", "sync-folder FOLDER"
+
+  platform::Status Open(const std::string& path, std::unique_ptr<platform::File>* file) override {
+    if (path == failOpenOf) return platform::Status::Error(EIO, "cannot open " + path + ": Input/output error");
+    return FileSystemWrapper::Open(path, file);
+  }
+  platform::Status Create(const std::string& path, std::unique_ptr<platform::File>* file) override {
+    calls.push_back("create " + path.substr(path.rfind('/') + 1));
+    return FileSystemWrapper::Create(path, file);
+  }
+  platform::Status Rename(const std::string& from, const std::string& to) override {
+    calls.push_back("rename " + to.substr(to.rfind('/') + 1));
+    return FileSystemWrapper::Rename(from, to);
+  }
+  platform::Status SyncFolder(const std::string& folder) override {
+    calls.push_back("sync-folder " + folder);
+    return FileSystemWrapper::SyncFolder(folder);
+  }
+
+ protected:
+  std::unique_ptr<platform::File> WrapFile(const std::string& path, std::unique_ptr<platform::File> file) override {
+    if (path != lengthOf) return file;
+    return std::make_unique<OddLength>(std::move(file), length);
+  }
+
+ private:
+  class OddLength final : public platform::FileWrapper {
+   public:
+    OddLength(std::unique_ptr<platform::File> base, uint64_t length) : FileWrapper(std::move(base)), length_(length) {}
+    platform::Status Length(uint64_t* length) override {
+      if (length_ == 0) return platform::Status::Error(EIO, "cannot stat the file: Input/output error");
+      *length = length_;
+      return platform::Status::Ok();
+    }
+
+   private:
+    uint64_t length_;
+  };
+};
 
 using OpenStore = StoreFixture;
 
@@ -55,11 +109,13 @@ TEST_F(OpenStore, ReportsAnAbnormalEndUntilTheIndexesAreRebuilt) {
   EXPECT_EQ(Start(), kStatusOk);
 }
 
+// Both indexes are rebuilt, the current one last, so in a book of one record the start
+// stands on the entry that the rebuild inserted last, its first one (11).
 TEST_F(OpenStore, RebuildsAMissingSecondIndex) {
   struct Case {
     bool deleteAll;
     StoreStatus expected;
-  } cases[] = {{false, 100}, {true, 104}};
+  } cases[] = {{false, 111}, {true, 104}};
   for (const Case& c : cases) {
     mem.Remove(PathOf(kDataFileName));
     Start();
@@ -185,6 +241,128 @@ TEST_F(OpenStore, FailsWhenTheClearedValidFlagCannotBeMadeDurable) {
   Stop();
   faults.FailSyncAt(1);
   EXPECT_EQ(Start(), kStatusIoError);
+}
+
+// Only a missing data file, or one shorter than one record, is a new data file: when
+// opening it fails for any other reason the store says why and touches no file.
+TEST_F(OpenStore, TouchesNoFileWhenTheDataFileCannotBeOpenedOrMeasured) {
+  Start();
+  Add({"Ann", "Miller"});
+  Add({"Bob", "Adams"});
+  Stop();
+  const auto data = DataBytes();
+  const auto i1 = IndexBytes(0), i2 = IndexBytes(1);
+  struct Case {
+    const char* what;
+    std::function<void(TroubledFileSystem&)> trouble;
+    const char* cause;
+  };
+  const Case cases[] = {
+      {"the open fails", [&](TroubledFileSystem& t) { t.failOpenOf = PathOf(kDataFileName); }, "Input/output error"},
+      {"the length cannot be had", [&](TroubledFileSystem& t) { t.lengthOf = PathOf(kDataFileName); },
+       "Input/output error"},
+      {"more records than a record number can count",
+       [&](TroubledFileSystem& t) {
+         t.lengthOf = PathOf(kDataFileName);
+         t.length = (uint64_t{1} << 31) * kRecordSize;
+       },
+       "records"},
+      {"an index file cannot be opened", [&](TroubledFileSystem& t) { t.failOpenOf = PathOf("I2ZANTP.INX"); },
+       "Input/output error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TroubledFileSystem troubled(mem);
+    c.trouble(troubled);
+    Store s(troubled, kFolder, ui);
+    s.InitStore();
+    EXPECT_EQ(s.OpenStore(), kStatusIoError);
+    EXPECT_NE(s.LastError.find(c.cause), std::string::npos) << s.LastError;
+    EXPECT_EQ(s.CloseStore(), kStatusOk);
+    EXPECT_EQ(DataBytes(), data);
+    EXPECT_EQ(IndexBytes(0), i1);
+    EXPECT_EQ(IndexBytes(1), i2);
+  }
+}
+
+// The names of new files are durable too: the folder is synced after they are created.
+TEST_F(OpenStore, SyncsTheFolderAfterCreatingFiles) {
+  for (const char* removed : {"", "I1ZANTP.INX"}) {
+    SCOPED_TRACE(removed);
+    if (*removed) mem.Remove(PathOf(removed));
+    TroubledFileSystem logged(mem);
+    Store s(logged, kFolder, ui);
+    s.InitStore();
+    ASSERT_GE(s.OpenStore(), 0);
+    ASSERT_FALSE(logged.calls.empty());
+    EXPECT_EQ(logged.calls.back(), std::string("sync-folder ") + kFolder) << ::testing::PrintToString(logged.calls);
+    EXPECT_EQ(s.CloseStore(), kStatusOk);
+  }
+}
+
+// An interrupted close can leave page 0 of one index file naming pages that never reached
+// it, and the other file without the entries of the last changes: the file found bad says
+// nothing about the other, so both are rebuilt.
+TEST_F(OpenStore, RebuildsBothIndexesWhenOneIsFoundBad) {
+  Start();
+  for (int i = 0; i < 20; ++i) Add({"F" + std::to_string(i), "L" + std::to_string(i)});
+  Stop();
+  const auto i2Before = IndexBytes(1);
+  Start();
+  for (int i = 20; i < 40; ++i) Add({"F" + std::to_string(i), "L" + std::to_string(i)});
+  Stop();
+  ASSERT_GT(GetI32(&IndexBytes(0)[kHeaderRootOffset]), 1) << "the root of \"last\" has moved";
+  IndexBytes(1) = i2Before;  // without the entries of the last 20 appends
+  IndexBytes(0).resize(2 * kPageSize);  // its root is gone
+  EXPECT_EQ(Start(), kStatusRebuilt);
+  EXPECT_EQ(store->ActiveCount, 40);
+  Stop();
+  ExpectFilesSound();
+}
+
+// A symbolic link in the place of one of the book's files is refused by name, and nothing
+// outside the folder is read as a book, rebuilt, truncated or created.
+TEST(OpenStoreOnDisk, RefusesSymbolicLinksAndTouchesNothingOutsideTheFolder) {
+  TempDir book, elsewhere;
+  {
+    NullStoreUi ui;
+    Store s(platform::PosixFileSystem(), book.path(), ui);
+    s.InitStore();
+    ASSERT_EQ(s.OpenStore(), kStatusEmpty);
+    s.WorkRecord = MakeRecord({"Ann", "Miller"});
+    ASSERT_EQ(s.AppendRecord(), kStatusOk);
+    ASSERT_EQ(s.CloseStore(), kStatusOk);
+  }
+  const std::string notes = elsewhere / "notes.txt";
+  const std::vector<uint8_t> text = {'k', 'e', 'e', 'p', ' ', 'm', 'e'};
+  struct Case {
+    const char* file;
+    bool dangling;
+  };
+  for (const Case& c : {Case{"I1ZANTP.INX", false}, Case{"I2ZANTP.INX", true}, Case{kDataFileName, false},
+                        Case{kDataFileName, true}}) {
+    SCOPED_TRACE(std::string(c.file) + (c.dangling ? " dangling" : ""));
+    WriteBytes(notes, text);
+    const std::string path = book / c.file;
+    const std::vector<uint8_t> saved = ReadBytes(path);
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+    if (c.dangling) ::unlink(notes.c_str());
+    ASSERT_EQ(::symlink(notes.c_str(), path.c_str()), 0);
+    NullStoreUi ui;
+    Store s(platform::PosixFileSystem(), book.path(), ui);
+    s.InitStore();
+    EXPECT_EQ(s.OpenStore(), kStatusIoError);
+    EXPECT_NE(s.LastError.find(c.file), std::string::npos) << s.LastError;
+    EXPECT_NE(s.LastError.find("symbolic link"), std::string::npos) << s.LastError;
+    EXPECT_EQ(s.CloseStore(), kStatusOk);
+    if (c.dangling) {
+      EXPECT_EQ(::access(notes.c_str(), F_OK), -1) << "the link's target was created";
+    } else {
+      EXPECT_EQ(ReadBytes(notes), text);
+    }
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+    WriteBytes(path, saved);
+  }
 }
 
 using CloseStore = StoreFixture;

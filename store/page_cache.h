@@ -97,6 +97,8 @@ class PageCache {
   // table stays as it is while MarkClean takes the nodes off the dirty list.
   std::vector<CacheNode*>& DirtyNodesInOrder();
   size_t DirtyCount() const { return dirtyList_.size(); }
+  // The dirty nodes in no particular order (changed by MarkClean and MarkDirty).
+  const std::vector<CacheNode*>& DirtyNodes() const { return dirtyList_; }
 
   bool CheckInvariants() const;
 

@@ -26,47 +26,36 @@ using testing::StartEmptyIndex;
 using testing::WalkLeaves;
 
 // Forwards to a MemFileSystem and notes every page write as (file, page).
-class WriteLog final : public FileSystem {
+class WriteLog final : public platform::FileSystemWrapper {
  public:
   struct Write {
     std::string path;
     uint64_t page;
     bool operator==(const Write&) const = default;
   };
-  std::vector<Write> writes;
+  WriteLog() : FileSystemWrapper(mem) {}
   MemFileSystem mem;
+  std::vector<Write> writes;
 
-  Status Open(const std::string& path, std::unique_ptr<File>* file) override { return Wrap(path, mem.Open(path, file), file); }
-  Status Create(const std::string& path, std::unique_ptr<File>* file) override {
-    return Wrap(path, mem.Create(path, file), file);
+ protected:
+  std::unique_ptr<File> WrapFile(const std::string& path, std::unique_ptr<File> file) override {
+    return std::make_unique<LoggedFile>(*this, path, std::move(file));
   }
-  bool Exists(const std::string& path) override { return mem.Exists(path); }
-  Status FreeBytes(const std::string& folder, double* bytes) override { return mem.FreeBytes(folder, bytes); }
-  Status Lock(const std::string& path, std::unique_ptr<FileLock>* lock) override { return mem.Lock(path, lock); }
 
  private:
-  class LoggedFile final : public File {
+  class LoggedFile final : public platform::FileWrapper {
    public:
     LoggedFile(WriteLog& log, std::string path, std::unique_ptr<File> base)
-        : log_(log), path_(std::move(path)), base_(std::move(base)) {}
-    Status Read(uint64_t offset, void* buf, size_t n, size_t* got) override { return base_->Read(offset, buf, n, got); }
+        : FileWrapper(std::move(base)), log_(log), path_(std::move(path)) {}
     Status Write(uint64_t offset, const void* buf, size_t n) override {
       for (uint64_t page = offset / kPageSize; page * kPageSize < offset + n; ++page) log_.writes.push_back({path_, page});
-      return base_->Write(offset, buf, n);
+      return FileWrapper::Write(offset, buf, n);
     }
-    Status Length(uint64_t* length) override { return base_->Length(length); }
-    Status Truncate(uint64_t length) override { return base_->Truncate(length); }
-    Status Sync() override { return base_->Sync(); }
 
    private:
     WriteLog& log_;
     std::string path_;
-    std::unique_ptr<File> base_;
   };
-  Status Wrap(const std::string& path, Status s, std::unique_ptr<File>* file) {
-    if (s.ok()) *file = std::make_unique<LoggedFile>(*this, path, std::move(*file));
-    return s;
-  }
 };
 
 class PageCacheTest : public ::testing::Test {
@@ -203,8 +192,9 @@ TEST_F(PageCacheTest, NewPagesWaitForTheFlushAndThenGoOutInPageOrder) {
   EXPECT_EQ(s.IndexPageCount(1), 3);  // header page and both leaves, not yet in the file
   EXPECT_TRUE(fs.mem.Bytes("book/I2ZANTP.INX").empty());
   ASSERT_EQ(s.FlushPages(false), kStatusOk);
-  std::vector<WriteLog::Write> expected = {{"book/I1ZANTP.INX", 0}, {"book/I2ZANTP.INX", 0},
-                                           {"book/I2ZANTP.INX", 1}, {"book/I2ZANTP.INX", 2}};
+  // Each file's header page goes last, after the pages it may name.
+  std::vector<WriteLog::Write> expected = {{"book/I1ZANTP.INX", 0}, {"book/I2ZANTP.INX", 1},
+                                           {"book/I2ZANTP.INX", 2}, {"book/I2ZANTP.INX", 0}};
   EXPECT_EQ(fs.writes, expected);
   EXPECT_EQ(fs.mem.Bytes("book/I2ZANTP.INX").size(), 3u * 1024);
   // The cached copies now match the file, so the next flush writes only what changes.
@@ -322,6 +312,77 @@ TEST_F(PageCacheTest, ASmallerBoundWritesBackWhatNoLongerFits) {
   ASSERT_EQ(s.FlushPages(true), kStatusOk);
   EXPECT_EQ(WalkLeaves(s, 0, true), before);
   AssertSound();
+}
+
+// Watches each index file for a header page that names a root the file does not hold in
+// full on disk: at every write of page 0 that changes the root, every page written before
+// must have been synced, and the root page must lie inside the file.
+class HeaderWatch final : public platform::FileSystemWrapper {
+ public:
+  HeaderWatch() : FileSystemWrapper(mem) {}
+  MemFileSystem mem;
+  std::vector<std::string> violations;
+  long rootChanges = 0;
+
+ protected:
+  std::unique_ptr<File> WrapFile(const std::string& path, std::unique_ptr<File> file) override {
+    return std::make_unique<WatchedFile>(*this, path, std::move(file));
+  }
+
+ private:
+  class WatchedFile final : public platform::FileWrapper {
+   public:
+    WatchedFile(HeaderWatch& watch, std::string path, std::unique_ptr<File> base)
+        : FileWrapper(std::move(base)), watch_(watch), path_(std::move(path)) {}
+    Status Write(uint64_t offset, const void* buf, size_t n) override {
+      if (offset == 0 && n >= 6) {
+        const int32_t root = GetI32(static_cast<const uint8_t*>(buf) + kHeaderRootOffset);
+        uint64_t length = 0;
+        target().Length(&length);
+        if (root != root_) {
+          ++watch_.rootChanges;
+          if (unsynced_) watch_.violations.push_back(path_ + ": root " + std::to_string(root) + " before a sync");
+          if (static_cast<uint64_t>(root + 1) * kPageSize > std::max<uint64_t>(length, n))
+            watch_.violations.push_back(path_ + ": root " + std::to_string(root) + " beyond the file");
+        }
+        root_ = root;
+      }
+      if (offset + n > kPageSize) unsynced_ = true;
+      return FileWrapper::Write(offset, buf, n);
+    }
+    Status Sync() override {
+      unsynced_ = false;
+      return FileWrapper::Sync();
+    }
+
+   private:
+    HeaderWatch& watch_;
+    std::string path_;
+    int32_t root_ = 0;
+    bool unsynced_ = false;
+  };
+};
+
+TEST(PageCacheHeaders, AHeaderNeverNamesARootBeforeItsTreeIsOnDisk) {
+  for (size_t bound : {PageCache::kDefaultBound, size_t{3}, size_t{1}}) {
+    SCOPED_TRACE(bound);
+    HeaderWatch fs;
+    RecordingUi ui;
+    Store s(fs, "book", ui);
+    s.InitStore();
+    StartEmptyIndex(s, 0);
+    StartEmptyIndex(s, 1);
+    ASSERT_EQ(s.SetPageCacheBound(bound), kStatusOk);
+    for (RecNo r = 0; r < 3000; ++r) {
+      for (int index : {0, 1}) InsertText(s, index, "K" + std::to_string(r * 7919 % 3000), r);
+      if (r % 97 == 0) {
+        ASSERT_EQ(s.FlushPages(false), kStatusOk);
+      }
+    }
+    ASSERT_EQ(s.FlushPages(true), kStatusOk);
+    EXPECT_GT(fs.rootChanges, 4);
+    EXPECT_TRUE(fs.violations.empty()) << fs.violations.size() << " times, first: " << fs.violations.front();
+  }
 }
 
 TEST(PageCacheFaults, AFailedFlushWriteKeepsThePageDirtyForTheNextFlush) {

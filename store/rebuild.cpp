@@ -1,7 +1,6 @@
-// Reindex and pack. A rebuild throws an index file away and inserts one entry per record
-// of the data file (deleted records too, flagged), reading the file in batches of 50. A
-// pack moves live records from the end of the file into the places of deleted ones, cuts
-// the file and rebuilds both indexes. Either leaves IndexesValid cleared when it fails.
+// Reindex: a rebuild throws an index file away and inserts one entry per record of the data
+// file (deleted records too, flagged), reading the file in batches of 50. It leaves
+// IndexesValid cleared when it fails or is stopped (StoreUi::StopRequested).
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -60,6 +59,11 @@ StoreStatus Store::RebuildIndex(int index) {
       lastRead = next++;
     }
     for (int k = 0; k < filled; ++k) {
+      if (ui_.StopRequested()) {
+        LastError = "the reindex was interrupted";
+        IndexesValid = 0;
+        return kStatusInterrupted;
+      }
       const BatchElement& b = batch[k];
       ++keys;
       std::memcpy(WorkRecord.bytes.data() + shape.keyOffset, b.key, static_cast<size_t>(shape.keyBytes));
@@ -89,106 +93,15 @@ StoreStatus Store::RebuildAllIndexes() {
   LastError.clear();
   IndexesValid = 0;
   for (int i : IndexOrder()) {
-    if (RebuildIndex(i) != kStatusOk) {
+    if (StoreStatus st = RebuildIndex(i); st != kStatusOk) {
       // An index cut short names no record reliably: nothing is current until a rebuild
       // succeeds.
       ActiveCount = 0;
-      return kStatusIoError;
+      return st == kStatusInterrupted ? st : kStatusIoError;
     }
   }
   IndexesValid = 1;
   return kStatusOk;
-}
-
-StoreStatus Store::CompactDataFile() {
-  ui_.ClearMessageLine();
-  ui_.ShowText(1, "Packing the data file...");
-  const int16_t validBefore = IndexesValid;
-  const RecNo totalBefore = TotalCount;
-  DataRecord copy, moved;
-  std::vector<RecNo> filled;  // places of deleted records that now hold a moved record
-  RecNo movingTo = -1;        // the place whose write failed during a move
-  RecNo last = TotalCount - 1;
-  bool ok = true;
-  for (RecNo n = last; n >= 0 && ok; --n) {
-    ok = ReadRecord(n, WorkRecord, copy) == kStatusOk;
-    if (!ok || WorkRecord.DeletedFlag() == 0) continue;
-    if (n != last) {
-      ok = ReadRecord(last, moved, copy) == kStatusOk;
-      if (!ok) break;
-      if (WriteRecord(moved, n) != kStatusOk) {
-        ok = false;
-        movingTo = n;
-        break;
-      }
-      filled.push_back(n);
-    }
-    --last;
-  }
-  // The moved records must be on disk before the file is cut below their old places:
-  // an interruption can then leave a record twice, never lose one.
-  if (ok && SyncData() == kStatusOk && TruncateDataFile(last + 1) == kStatusOk) return kStatusOk;
-
-  LastError = LastError.empty() ? "cannot write " + Path(kDataFileName) : LastError;
-  const std::string why = LastError;
-  // A failed write may still have put the whole record there (torn after its last byte):
-  // then the move is done; a partial copy that reads live is flagged again if possible.
-  if (movingTo >= 0) {
-    DataRecord back;
-    if (ReadRecord(movingTo, back, copy) == kStatusOk && back.DeletedFlag() == 0) {
-      if (back == moved) {
-        filled.push_back(movingTo);
-        --last;
-      } else {
-        back.SetDeletedFlag(1);
-        WriteRecord(back, movingTo);
-      }
-    }
-  }
-  if (filled.empty()) {
-    // No live record has moved, so the indexes still hold; at most deleted records at the
-    // end of the file were cut off.
-    if (TotalCount < totalBefore) DeletedCount = std::max(0, DeletedCount - (totalBefore - TotalCount));
-    LastError = why;
-    IndexesValid = validBefore;
-    return kStatusIoError;
-  }
-  // Every place after last now holds a deleted record or the old copy of a moved one.
-  // Cutting there needs no disk space and leaves each record once, under numbers the
-  // indexes do not know yet: nothing is current until a reindex, as after an abnormal end.
-  if (TotalCount != last + 1) SyncData();  // best effort: the moved copies before the cut
-  if (TotalCount == last + 1 || TruncateDataFile(last + 1) == kStatusOk || TotalCount == last + 1) {
-    DeletedCount = std::max(0, DeletedCount - (totalBefore - TotalCount));
-    ActiveCount = 0;
-    LastError = why;
-    IndexesValid = 0;
-    return kStatusIoError;
-  }
-  // The file cannot be cut: flag the filled places deleted again instead, so that the
-  // moved records stay at their old places, where the indexes have them.
-  bool undone = true;
-  for (RecNo n : filled) {
-    undone = ReadRecord(n, WorkRecord, copy) == kStatusOk && undone;
-    WorkRecord.SetDeletedFlag(1);
-    undone = WriteRecord(WorkRecord, n) == kStatusOk && undone;
-  }
-  undone = SyncData() == kStatusOk && undone;
-  LastError = why;
-  IndexesValid = undone ? validBefore : 0;
-  if (!undone) ActiveCount = 0;
-  return kStatusIoError;
-}
-
-StoreStatus Store::PackStore() {
-  LastError.clear();
-  if (TotalCount <= 0) return kStatusEmpty;
-  if (DeletedCount > 0) {
-    if (CompactDataFile() != kStatusOk) return kStatusIoError;
-    ActiveCount = TotalCount;  // the reopened file's length / 272
-    DeletedCount = 0;
-  }
-  if (RebuildAllIndexes() != kStatusOk) return kStatusIoError;
-  return FirstEntry(CurrentIndex, CurrentRecNo, Indexes[CurrentIndex].position);
 }
 
 }  // namespace zantp::store

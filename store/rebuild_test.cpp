@@ -195,5 +195,62 @@ TEST_F(Pack, ThatFailsKeepsEachRecordOnce) {
   }
 }
 
+// A pack stopped at each of its changes in turn (a write, sync, create, rename...), as a kill
+// there leaves the files: after the next start and a reindex every live record is there
+// exactly once, and no deleted one has come back.
+TEST_F(Pack, StoppedAtAnyChangeLeavesEachLiveRecordOnceAfterAReindex) {
+  std::vector<std::string> live;
+  for (long n = 1;; ++n) {
+    SCOPED_TRACE("stopped at change " + std::to_string(n));
+    Kill();
+    for (const char* f : {kDataFileName, "I1ZANTP.INX", "I2ZANTP.INX"}) mem.Remove(PathOf(f));
+    ASSERT_EQ(Start(), kStatusEmpty);
+    live.clear();
+    for (int i = 0; i < 60; ++i) {
+      Add({"F" + std::to_string(i), "L" + std::to_string(100 + i)});
+      if (i % 2 == 0) live.push_back("L" + std::to_string(100 + i));
+    }
+    for (int i = 1; i < 60; i += 2) {
+      MakeCurrent(i);
+      ASSERT_EQ(store->DeleteRecord(), kStatusOk);
+    }
+    Stop();
+    ASSERT_EQ(Start(), kStatusOk);
+    faults.StopAt(n);
+    store->PackStore();
+    const bool reached = faults.stopped();
+    faults.StopAt(0);
+    Kill();
+    StoreStatus opened = Start();
+    ASSERT_GE(opened, 0) << store->LastError;
+    ASSERT_EQ(store->RebuildAllIndexes(), kStatusOk);
+    std::vector<std::string> names = Browse();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, live);
+    ExpectFilesSound();
+    if (!reached) break;
+    ASSERT_LT(n, 1000) << "the pack never ran out of changes to stop at";
+  }
+  Stop();
+  EXPECT_FALSE(mem.Exists(PathOf("ZANTP.DTA.new"))) << "a clean close leaves nothing else in the folder";
+}
+
+// A damaged DeletedCount of 0 does not keep the pack from removing the deleted records.
+TEST_F(Pack, CountsTheDeletedRecordsItself) {
+  for (int i = 0; i < 10; ++i) Add({"F", "L" + std::to_string(i)});
+  for (RecNo d : {2, 5, 7}) {
+    MakeCurrent(d);
+    ASSERT_EQ(store->DeleteRecord(), kStatusOk);
+  }
+  Stop();
+  PutI32(&IndexBytes(0)[kHeaderDeletedOffset], 0);
+  ASSERT_EQ(Start(), kStatusOk);
+  ASSERT_EQ(store->DeletedCount, 0);
+  EXPECT_GE(store->PackStore(), 0);
+  EXPECT_EQ(store->TotalCount, 7);
+  EXPECT_EQ(DataLastNames(), (std::vector<std::string>{"L0", "L1", "L9", "L3", "L4", "L8", "L6"}));
+  ExpectFilesSound();
+}
+
 }  // namespace
 }  // namespace zantp::store::testing

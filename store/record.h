@@ -83,6 +83,8 @@ struct CriteriaFields : FieldBuffer<kCriteriaSize> {};
 // Store results. 1..12 have texts in StatusMessages; 100 + n comes from OpenStore.
 inline constexpr StoreStatus kStatusIoError = -1;    // an input/output failure or a damaged file
 inline constexpr StoreStatus kStatusLocked = -2;     // another program has the address book open
+inline constexpr StoreStatus kStatusNoBook = -3;     // opening for reading found no data file
+inline constexpr StoreStatus kStatusInterrupted = -4;  // StoreUi::StopRequested ended the work
 inline constexpr StoreStatus kStatusOk = 0;
 inline constexpr StoreStatus kStatusAbnormalExit = 3;
 inline constexpr StoreStatus kStatusEmpty = 4;

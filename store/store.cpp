@@ -28,10 +28,30 @@ void Store::InitStore() {
   CurrentRecNo = 0;
 }
 
-std::string Store::Path(const std::string& name) const {
-  if (folder_.empty()) return name;
-  return folder_ + "/" + name;
+std::string BookFilePath(const std::string& folder, const std::string& name) {
+  return folder.empty() ? name : folder + "/" + name;
 }
+
+StoreStatus LockBook(platform::FileSystem& fs, const std::string& folder, bool shared,
+                     std::unique_ptr<platform::FileLock>* lock, std::string* why) {
+  const std::string path = BookFilePath(folder, kDataFileName);
+  platform::Status s = shared ? fs.LockShared(path, lock) : fs.Lock(path, lock);
+  if (s.ok()) return kStatusOk;
+  lock->reset();
+  if (s.code() == platform::FileSystem::kLockedCode) {
+    *why = "The address book in this folder is already open.";
+    return kStatusLocked;
+  }
+  if (shared && s.code() == platform::FileSystem::kNotFoundCode) {
+    *why = "There is no address book in " + (folder.empty() ? std::string("this folder") : folder) + " (no " +
+           kDataFileName + ").";
+    return kStatusNoBook;
+  }
+  *why = s.message();
+  return kStatusIoError;
+}
+
+std::string Store::Path(const std::string& name) const { return BookFilePath(folder_, name); }
 
 StoreStatus Store::Fail(std::string what) {
   LastError = std::move(what);

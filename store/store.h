@@ -49,6 +49,18 @@ struct IndexDef {
 };
 
 inline constexpr const char* kDataFileName = "ZANTP.DTA";
+// A pack writes the packed data file under this name and renames it over ZANTP.DTA.
+inline constexpr const char* kPackFileName = "ZANTP.DTA.new";
+
+// The path of a file of the book in folder: folder + "/" + name, or name alone for "".
+std::string BookFilePath(const std::string& folder, const std::string& name);
+
+// Takes the lock of the book in folder, on its data file: exclusive (creating ZANTP.DTA when
+// missing) for a writer, shared (never creating anything) for a reader. kStatusLocked when
+// another program holds it, kStatusNoBook when a reader finds no data file, -1 otherwise on
+// failure; *why then says so in words.
+StoreStatus LockBook(platform::FileSystem& fs, const std::string& folder, bool shared,
+                     std::unique_ptr<platform::FileLock>* lock, std::string* why);
 
 class Store {
  public:
@@ -113,6 +125,9 @@ class Store {
   StoreStatus ReportFirst(int index, RecNo& recNo, IndexPosition& position);
   StoreStatus ReportNext(int index, RecNo& recNo, IndexPosition& position);
   void SetCurrentIndex(int index);
+  // -1 (LastError says where) when an entry of either index, live or deleted, names a
+  // record that the data file does not hold, as a data file older than its indexes gives.
+  StoreStatus CheckEntriesInDataFile();
   int KeyPrefixCompare(int slot, int index, const DataRecord& record);
   static std::string& TrimToPicture(std::string& text, const char* picture);
 
@@ -129,11 +144,24 @@ class Store {
   StoreStatus RebuildAllIndexes();
   StoreStatus CompactDataFile();
   StoreStatus PackStore();
+  // The records of the data file whose deleted flag is set, counted from the records.
+  StoreStatus CountDeletedRecords(int32_t* deleted);
 
   // ---- Opening and closing -------------------------------------------------------------
   void InitStore();
   // -1, 0, 3, 4, 11, 100, 104, 111; kStatusLocked when another program holds the folder.
+  // -1 (LastError names the cause) also when a file exists but cannot be opened, measured
+  // or read: then no file is created, rebuilt or changed. A damaged index met on the way to
+  // the first record gives 3 (LastError says what), so that a reindex can repair the book.
   StoreStatus OpenStore();
+  // Opens the three files as they are, for reading only, under a shared lock (readers may
+  // share the book; a writer is kept out, and keeps them out): nothing is created, rebuilt
+  // or written, now or at CloseStore. 0, 4, 11 as OpenStore; 3 when the indexes are not
+  // known to be valid, among them when an index file is missing or bad or names records
+  // that the data file does not hold (LastError then says which); -1 when a file cannot be
+  // opened or read; kStatusNoBook when the folder holds no data file; kStatusLocked.
+  // Every operation that would change a file fails with -1.
+  StoreStatus OpenStoreForReading();
   StoreStatus CloseStore();
   double FreeDiskBytes();
   StoreStatus CheckDiskSpace();
@@ -147,6 +175,8 @@ class Store {
   StoreUi& ui() { return ui_; }
   // The path of a file of this store: folder + "/" + name.
   std::string Path(const std::string& name) const;
+  // The folder, "." when it was given as "".
+  std::string FolderPath() const { return folder_.empty() ? "." : folder_; }
 
  private:
   // Records a damaged-file or I/O error, clears IndexesValid, returns kStatusIoError.
@@ -183,6 +213,9 @@ class Store {
   // back first when dirty.
   CacheNode* ObtainNode(StoreStatus* status);
   StoreStatus WriteBack(CacheNode* node);
+  // Writes a changed header page. When its root differs from the one in the file's header on
+  // disk, every other changed page of that index is written and the file synced first.
+  StoreStatus WriteHeader(CacheNode* header);
   // Checks a page just read from the file: count and every link inside the file.
   StoreStatus CheckPage(int index, int32_t page, const PageImage& image, int32_t filePages);
   platform::File* IndexFile(int index);
@@ -194,6 +227,9 @@ class Store {
   // (which the file holds once the next flush or an eviction has written it), so that the
   // page operations need not ask the file system for the length.
   std::array<int32_t, kIndexCount> filePages_{};
+  // The root named by each file's header page on disk, as last read or written there.
+  static constexpr int32_t kNoRootOnDisk = INT32_MIN;
+  std::array<int32_t, kIndexCount> diskRoot_{kNoRootOnDisk, kNoRootOnDisk};
   // -- end index --
 
   // -- navigation (navigation.cpp) --
@@ -225,8 +261,11 @@ class Store {
   StoreStatus ScanBackward(int index, int slot, int32_t page, int32_t* hops, Spot* at);
   // The hops already made by a walk that goes on from position in direction, else 0.
   int32_t TrailHops(int index, const IndexPosition& position, int direction) const;
-  // Records a landing on *at: PageBuffer takes its page, position and recNo name it.
-  void Land(int index, const Spot& at, int direction, int32_t hops, RecNo* recNo, IndexPosition& position);
+  // Records a landing on *at: PageBuffer takes its page, position and recNo name it. An
+  // entry whose RecNo names no record of the data file gives -1 and changes nothing.
+  StoreStatus Land(int index, const Spot& at, int direction, int32_t hops, RecNo* recNo, IndexPosition& position);
+  // -1 (damage, with its place) unless recNo names a record of the data file.
+  StoreStatus CheckEntryRecNo(int index, int32_t page, int slot, RecNo recNo);
   // Copies the cached image of a page into PageBuffer, the page the call read last.
   void HoldPage(const PageImage& image);
   // FindByKey and FindByRecNo: descend by the key text of guide, then scan the leaves.
@@ -252,15 +291,35 @@ class Store {
                          const std::array<IndexPosition, kIndexCount>& positions);
   // Cuts ZANTP.DTA to records * 272 bytes, makes that durable and reopens the data file.
   StoreStatus TruncateDataFile(RecNo records);
+  // Where each record of the packed data file comes from: (*source)[n] is the RecNo that
+  // goes to place n when every deleted record's place, from the end, takes the last live one.
+  StoreStatus PackedOrder(std::vector<RecNo>* source);
+  // Removes what a pack cut short before its rename left beside the data file.
+  void RemoveStalePackFile();
   // Places position on the live entry of CurrentRecNo in index; *found is false (and the
   // position unchanged) when the index has no such entry.
   StoreStatus LocateCurrentEntry(int index, IndexPosition& position, bool* found);
   // -1 (damaged index) when CurrentRecNo names no record of the data file.
   StoreStatus CheckCurrentRecNo();
-  // True when the index file cannot be opened, is shorter than two pages, is not a whole
-  // number of pages, or its page 0 names a root outside the file.
-  bool IndexFileBad(int index);
+  // Opens an index file and sets *bad when it is missing, is shorter than two pages, is not
+  // a whole number of pages, or its page 0 names a root outside the file; -1 when it exists
+  // but cannot be opened or read.
+  StoreStatus ExamineIndexFile(int index, bool* bad);
   StoreStatus SyncIndexFile(int index);
+  // The start of both opens: the counts cleared and the book's lock taken, exclusive for
+  // OpenStore, shared for OpenStoreForReading.
+  StoreStatus BeginOpen(bool readOnly);
+  // Reads page 0 of both indexes: roots, page counts, DeletedCount and (when trustFlag is
+  // set, else 1) IndexesValid from ValidFlag.
+  StoreStatus LoadIndexHeaders(bool trustFlag);
+  // Measures an opened data file and makes it the store's (TotalCount from its length).
+  StoreStatus AdoptDataFile(std::unique_ptr<platform::File> file);
+  // Answers an open whose first record cannot be reached: 3, nothing current.
+  StoreStatus DistrustIndexes();
+  // Lets go of every file, the cache and the lock.
+  void CloseFiles();
+  // CloseFiles, then status: an open that cannot go on leaves nothing held.
+  StoreStatus Refuse(StoreStatus status);
   // The indexes in processing order: every index but the current one, then the current.
   std::array<int, kIndexCount> IndexOrder() const;
   std::array<IndexPosition, kIndexCount> SavedPositions() const;
@@ -270,6 +329,7 @@ class Store {
   platform::FileSystem& fs_;
   std::string folder_;
   StoreUi& ui_;
+  bool readOnly_ = false;  // opened by OpenStoreForReading
   std::unique_ptr<platform::FileLock> lock_;
   std::unique_ptr<DataFile> data_;
   std::array<std::unique_ptr<platform::File>, kIndexCount> indexFiles_;

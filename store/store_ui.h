@@ -1,7 +1,8 @@
 // What the store needs from the screen and keyboard while it works: progress texts and
-// counters on row 25 (the message line), and a look at the keyboard between records of a
-// search. The console implements it for the program; tools print plain text; tests record.
-// The store itself contains no screen code.
+// counters on row 25 (the message line), a look at the keyboard between records of a
+// search, and whether the user has asked long work (a reindex, a pack) to stop. The console
+// implements it for the program; tools print plain text; tests record. The store itself
+// contains no screen code.
 #pragma once
 
 #include <string_view>
@@ -22,6 +23,9 @@ class StoreUi {
   // Reads one character of a waiting key without echo. An extended key gives 0 on one
   // call and its scan code on the next.
   virtual int ReadCharNoEcho() = 0;
+  // True when the work should stop at the next record (an interrupt from outside); asked
+  // between records of a reindex and of the copy of a pack. Never waits.
+  virtual bool StopRequested() { return false; }
 };
 
 // Shows nothing and never has a key: for benchmarks and batch work.

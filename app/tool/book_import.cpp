@@ -49,8 +49,9 @@ bool PrepareImport(std::string_view csv, std::vector<ImportRow>* rows, std::vect
     }
     std::string where = "line " + std::to_string(row.line) + ": ";
     if (row.fields.size() != store::kFieldCount) {
-      refusals->push_back(where + std::to_string(row.fields.size()) + " columns; every row needs 8 (first name, " +
-                          "last name, address, city, state, zip code, telephone, notes)");
+      refusals->push_back(where + std::to_string(row.fields.size()) + (row.fields.size() == 1 ? " column" : " columns") +
+                          "; every row needs 8 (first name, last name, address, city, state, zip code, telephone, "
+                          "notes)");
       return;
     }
     ImportRow out;
@@ -79,18 +80,25 @@ bool PrepareImport(std::string_view csv, std::vector<ImportRow>* rows, std::vect
   if (!ParseCsv(csv, takeRow, &error)) {
     rows->clear();
     refusals->clear();
-    refusals->push_back("line " + std::to_string(error.line) + ": not valid CSV (" + error.message + ")");
+    refusals->push_back("line " + std::to_string(error.line) +
+                        (error.column > 0 ? ", column " + std::to_string(error.column) : std::string()) +
+                        ": not valid CSV: " + error.message);
     return false;
   }
   return refusals->empty();
 }
 
-ImportOutcome AppendRows(store::Store& store, const std::vector<ImportRow>& rows) {
+ImportOutcome AppendRows(store::Store& store, const std::vector<ImportRow>& rows, const std::function<bool()>& stop) {
   ImportOutcome outcome;
   store.DeferDataSync = true;
   std::string failure;
+  bool interrupted = false;
   size_t stored = 0;
   for (; stored < rows.size(); ++stored) {
+    if (stop && stop()) {
+      interrupted = true;
+      break;
+    }
     store.WorkRecord = rows[stored].record;  // slots zero-filled after the text, flag 0
     if (store.AppendRecord() != store::kStatusOk) {
       failure = store.LastError.empty() ? "a write failed" : store.LastError;
@@ -116,6 +124,12 @@ ImportOutcome AppendRows(store::Store& store, const std::vector<ImportRow>& rows
       outcome.message += " The import had stopped at line " + std::to_string(rows[stored].line) + " (" + failure +
                          "). Not stored: " + TheRows(rows, stored, rows.size()) + ".";
     outcome.message += " The indexes may be incomplete: run \"zantp-tool reindex\".";
+    return outcome;
+  }
+  if (interrupted) {
+    outcome.message = "The import was interrupted before line " + std::to_string(rows[stored].line) + ". " +
+                      (stored == 0 ? std::string("No row was stored.") : "Stored: " + TheRows(rows, 0, stored) + ".") +
+                      " Not stored: " + TheRows(rows, stored, rows.size()) + ".";
     return outcome;
   }
   if (failure.empty()) {

@@ -46,7 +46,7 @@ TEST(PrepareImport, RefusesBadRowsWithTheirLinesAndWritesNothing) {
                           "line 3: 6 columns; every row needs 8 (first name, last name, address, city, state, "
                           "zip code, telephone, notes)",
                           "line 4: last name: 32 characters; at most 26 fit",
-                          "line 5: telephone: the character \"\xE2\x82\xAC\" is not in code page 437",
+                          "line 5: telephone: the character \"\xE2\x82\xAC\" (U+20AC) is not in code page 437",
                       }));
 
   platform::MemFileSystem fs;
@@ -55,6 +55,24 @@ TEST(PrepareImport, RefusesBadRowsWithTheirLinesAndWritesNothing) {
   EXPECT_NE(err.str().find("book.csv: line 4: last name"), std::string::npos);
   EXPECT_NE(err.str().find("Nothing was imported."), std::string::npos);
   for (const char* f : kFiles) EXPECT_FALSE(fs.Exists(f)) << f;
+}
+
+TEST(PrepareImport, NamesTheCountOfColumnsAndThePlaceAndCauseOfBadQuoting) {
+  struct Case {
+    const char* csv;
+    const char* refusal;
+  } cases[] = {
+      {"Solo\n", "line 1: 1 column; every row needs 8"},
+      {"a,b,c,d,e,f,g,h,i\n", "line 1: 9 columns; every row needs 8"},
+      {"a,b,,,,,,\nc,d\"e,,,,,,\n", "line 2, column 4: not valid CSV: a quote inside a field that does not start"},
+  };
+  for (const Case& c : cases) {
+    std::vector<ImportRow> rows;
+    std::vector<std::string> refusals;
+    EXPECT_FALSE(PrepareImport(c.csv, &rows, &refusals));
+    ASSERT_EQ(refusals.size(), 1u) << c.csv;
+    EXPECT_EQ(refusals[0].rfind(c.refusal, 0), 0u) << refusals[0];
+  }
 }
 
 TEST(PrepareImport, TakesFieldsThatJustFitAndKnowsAHeaderRow) {

@@ -32,6 +32,32 @@ bool CodePointToByte(char32_t cp, uint8_t* byte) {
   return true;
 }
 
+// Characters that show nothing, or nothing of their own, on a terminal: controls, format
+// characters (zero-width spaces, direction marks, the byte order mark), separators and
+// spaces other than the blank, combining marks, variation selectors, private use. A message
+// names them by their code point alone, so that what it says can be seen.
+bool Invisible(char32_t cp) {
+  static constexpr char32_t kRanges[][2] = {
+      {0x0000, 0x001F}, {0x007F, 0x009F}, {0x00AD, 0x00AD}, {0x0300, 0x036F}, {0x0483, 0x0489},
+      {0x0591, 0x05BD}, {0x0600, 0x0605}, {0x061C, 0x061C}, {0x06DD, 0x06DD}, {0x070F, 0x070F},
+      {0x1680, 0x1680}, {0x180B, 0x180E}, {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF}, {0x2000, 0x200F},
+      {0x2028, 0x202F}, {0x205F, 0x206F}, {0x20D0, 0x20FF}, {0x3000, 0x3000}, {0xE000, 0xF8FF},
+      {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F}, {0xFEFF, 0xFEFF}, {0xFFF0, 0xFFFB}, {0xE0000, 0xE0FFF},
+      {0xF0000, 0x10FFFF},
+  };
+  for (const auto& r : kRanges)
+    if (cp >= r[0] && cp <= r[1]) return true;
+  return false;
+}
+
+// "U+200B", or the character itself and its code point: "\"€\" (U+20AC)".
+std::string NameOf(char32_t cp, std::string_view utf8) {
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
+  if (Invisible(cp)) return code;
+  return "\"" + std::string(utf8) + "\" (" + code + ")";
+}
+
 }  // namespace
 
 bool Utf8ToCp437(std::string_view utf8, std::string* out, std::string* bad) {
@@ -49,7 +75,7 @@ bool Utf8ToCp437(std::string_view utf8, std::string* out, std::string* bad) {
     }
     uint8_t byte = 0;
     if (!CodePointToByte(cp, &byte)) {
-      *bad = "\"" + std::string(utf8.substr(at, length)) + "\"";
+      *bad = NameOf(cp, utf8.substr(at, length));
       return false;
     }
     out->push_back(static_cast<char>(byte));

@@ -34,19 +34,24 @@ TEST(BookText, ConvertsLettersAndSignsBothWays) {
 
 TEST(BookText, RefusesWhatCodePage437Lacks) {
   const Case cases[] = {
-      {"5 \xE2\x82\xAC", "\"\xE2\x82\xAC\""},   // € is not in the code page
-      {"\xC5\x81\xC3\xB3" "d\xC5\xBA", "\"\xC5\x81\""},  // Ł
+      {"5 \xE2\x82\xAC", "\"\xE2\x82\xAC\" (U+20AC)"},   // € is not in the code page
+      {"\xC5\x81\xC3\xB3" "d\xC5\xBA", "\"\xC5\x81\" (U+0141)"},  // Ł
       {"ab\xFF", "byte 0xFF (not UTF-8)"},
       {"ab\xC3", "byte 0xC3 (not UTF-8)"},     // cut-off sequence
       {"\xC0\x80", "byte 0xC0 (not UTF-8)"},     // overlong NUL
       {"\xED\xA0\x80", "byte 0xED (not UTF-8)"},  // a surrogate
       // The screen's symbols for control bytes: export writes those bytes as themselves.
-      {"\xE2\x98\xBA", "\"\xE2\x98\xBA\""},        // ☺ (0x01)
-      {"\xC2\xA7", "\"\xC2\xA7\""},                // § (0x15)
-      {"\xE2\x8C\x82", "\"\xE2\x8C\x82\""},        // ⌂ (0x7F)
+      {"\xE2\x98\xBA", "\"\xE2\x98\xBA\" (U+263A)"},        // ☺ (0x01)
+      {"\xC2\xA7", "\"\xC2\xA7\" (U+00A7)"},                // § (0x15)
+      {"\xE2\x8C\x82", "\"\xE2\x8C\x82\" (U+2302)"},        // ⌂ (0x7F)
       // Look-alikes that would come back out as another character.
-      {"\xCE\xB2", "\"\xCE\xB2\""},                // Greek beta, not ß
-      {"\xCE\xBC", "\"\xCE\xBC\""},                // Greek mu, not µ
+      {"\xCE\xB2", "\"\xCE\xB2\" (U+03B2)"},                // Greek beta, not ß
+      {"\xCE\xBC", "\"\xCE\xBC\" (U+03BC)"},                // Greek mu, not µ
+      // Characters that show nothing are named by their code point alone.
+      {"a\xC2\x85", "U+0085"},                     // next line (a C1 control)
+      {"a\xE2\x80\x8B" "b", "U+200B"},             // zero-width space
+      {"\xEF\xBB\xBF", "U+FEFF"},                  // byte order mark inside a field
+      {"e\xCC\x81", "U+0301"},                      // a combining accent on its own
   };
   for (const Case& c : cases) {
     std::string out, bad;

@@ -35,6 +35,22 @@ int NoSpaces(unsigned char) { return 0; }
 
 bool Blank(std::string_view line) { return line.find_first_not_of("\r\n") == std::string_view::npos; }
 
+// The 1-based column of byte `at` of a UTF-8 line, counted in characters.
+long CharacterColumn(std::string_view line, size_t at) {
+  long column = 1;
+  for (size_t i = 0; i < at && i < line.size(); ++i)
+    if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) ++column;
+  return column;
+}
+
+// What strict parsing refused at byte `at`: libcsv stops on the offending character.
+std::string StrictCause(std::string_view line, size_t at) {
+  if (at < line.size() && line[at] == '"')
+    return "a quote inside a field that does not start with one (put the whole field in quotes and write the "
+           "quote twice: \"a \"\"quoted\"\" word\")";
+  return "text after the closing quote of a field (a quoted field ends at a comma or at the end of the line)";
+}
+
 }  // namespace
 
 bool ParseCsv(std::string_view text, std::vector<CsvRow>* rows, CsvError* error) {
@@ -46,7 +62,7 @@ bool ParseCsv(std::string_view text, const std::function<void(CsvRow&)>& onRow, 
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   csv_parser parser;
   if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI) != 0) {
-    *error = CsvError{0, "out of memory"};
+    *error = CsvError{0, 0, "out of memory"};
     return false;
   }
   csv_set_space_func(&parser, NoSpaces);
@@ -69,13 +85,18 @@ bool ParseCsv(std::string_view text, const std::function<void(CsvRow&)>& onRow, 
       st.inRow = true;
       st.current.line = lineNo;
     }
-    if (csv_parse(&parser, line.data(), line.size(), OnField, OnRowEnd, &st) != line.size()) {
-      *error = CsvError{lineNo, csv_strerror(csv_error(&parser))};
+    const size_t done = csv_parse(&parser, line.data(), line.size(), OnField, OnRowEnd, &st);
+    if (done != line.size()) {
+      if (csv_error(&parser) == CSV_EPARSE) {
+        *error = CsvError{lineNo, CharacterColumn(line, done), StrictCause(line, done)};
+      } else {
+        *error = CsvError{lineNo, 0, csv_strerror(csv_error(&parser))};
+      }
       ok = false;
     }
   }
   if (ok && csv_fini(&parser, OnField, OnRowEnd, &st) != 0) {
-    *error = CsvError{st.current.line, "a quoted field is not closed before the end of the file"};
+    *error = CsvError{st.current.line, 0, "a quoted field is not closed before the end of the file"};
     ok = false;
   }
   csv_free(&parser);

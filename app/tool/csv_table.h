@@ -18,10 +18,12 @@ struct CsvRow {
 
 struct CsvError {
   long line = 0;
-  std::string message;
+  long column = 0;      // 1-based, in characters of that line; 0 when it names no place
+  std::string message;  // the cause, in words
 };
 
-// Parses the whole text. False on malformed quoting, with the line where it was found.
+// Parses the whole text. False on malformed quoting, with the line and column where it was
+// found and what is wrong there.
 bool ParseCsv(std::string_view text, std::vector<CsvRow>* rows, CsvError* error);
 
 // The same, handing each row to onRow as soon as it ends (onRow may move from it),

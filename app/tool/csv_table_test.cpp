@@ -33,20 +33,24 @@ TEST(ParseCsv, NumbersRowsByTheLineTheyStartOn) {
   EXPECT_EQ(rows[3].line, 5);
 }
 
-TEST(ParseCsv, RefusesMalformedQuotingWithItsLine) {
+TEST(ParseCsv, RefusesMalformedQuotingWithItsPlaceAndCause) {
   struct Case {
     const char* text;
-    long line;
+    long line, column;
+    const char* cause;
   } cases[] = {
-      {"a,b\nc,d\"e\n", 2},        // quote inside an unquoted field
-      {"a\n\"b\"x,c\n", 2},        // text after a closing quote
-      {"a\nb\n\"open\nstill open", 3},  // never closed
+      {"a,b\nc,d\"e\n", 2, 4, "a quote inside a field that does not start with one"},
+      {"a\n\"b\"x,c\n", 2, 4, "text after the closing quote of a field"},
+      {"a\n\xC3\xA9t\xC3\xA9,\"\xC3\xA9\"x\n", 2, 8, "text after the closing quote"},  // columns in characters
+      {"a\nb\n\"open\nstill open", 3, 0, "a quoted field is not closed before the end of the file"},
   };
   for (const Case& c : cases) {
     std::vector<CsvRow> rows;
     CsvError error;
     EXPECT_FALSE(ParseCsv(c.text, &rows, &error)) << c.text;
     EXPECT_EQ(error.line, c.line) << c.text;
+    EXPECT_EQ(error.column, c.column) << c.text;
+    EXPECT_EQ(error.message.rfind(c.cause, 0), 0u) << error.message;
   }
 }
 

@@ -37,7 +37,7 @@ void Reindex120(LineProgressUi& ui, std::ostringstream& out) {
 
 TEST(LineProgressUi, PrintsTheMessageLineAtEachFiftyKeyStep) {
   std::ostringstream out;
-  LineProgressUi ui(out, std::chrono::milliseconds(0));
+  LineProgressUi ui(out, {}, std::chrono::milliseconds(0));
   Reindex120(ui, out);
   ui.Finish();
   std::string text = "Reindexing 120 keys for index file 1 ...";
@@ -54,7 +54,7 @@ TEST(LineProgressUi, PrintsTheMessageLineAtEachFiftyKeyStep) {
 
 TEST(LineProgressUi, RateLimitsCountersButAlwaysShowsTheFinalOne) {
   std::ostringstream out;
-  LineProgressUi ui(out, std::chrono::hours(1));
+  LineProgressUi ui(out, {}, std::chrono::hours(1));
   Reindex120(ui, out);
   ui.Finish();
   std::vector<std::string> lines = Lines(out.str());

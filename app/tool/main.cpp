@@ -2,11 +2,11 @@
 // current folder (or the one given with -C) while the full-screen program is not using it.
 #include <CLI/CLI.hpp>
 
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <string>
 
+#include "app/tool/input_file.h"
+#include "app/tool/interrupts.h"
 #include "app/tool/tool_commands.h"
 #include "platform/file.h"
 
@@ -35,19 +35,25 @@ int main(int argc, char** argv) {
 
   platform::FileSystem& fs = platform::PosixFileSystem();
   if (check->parsed()) return tool::RunCheck(fs, folder, std::cout, std::cerr);
-  if (reindex->parsed()) return tool::RunReindex(fs, folder, std::cout, std::cerr);
-  if (pack->parsed()) return tool::RunPack(fs, folder, std::cout, std::cerr);
   if (exportCmd->parsed())
     return tool::RunExport(fs, folder, vcard ? tool::ExportFormat::kVcard : tool::ExportFormat::kCsv, std::cout,
                            std::cerr);
+
+  // Long work that changes the book stops at the next record when interrupted, and closes
+  // the book; the exit status then tells the shell which signal it was.
+  tool::CatchInterrupts();
+  const tool::StopCheck stop = [] { return tool::InterruptSignal() != 0; };
+  int status = 2;
+  if (reindex->parsed()) status = tool::RunReindex(fs, folder, std::cout, std::cerr, stop);
+  if (pack->parsed()) status = tool::RunPack(fs, folder, std::cout, std::cerr, stop);
   if (import->parsed()) {
-    std::ifstream in(csvPath, std::ios::binary);
-    if (!in) {
-      std::cerr << csvPath << ": cannot be read\n";
+    std::string text, why;
+    if (!tool::ReadInputFile(csvPath, &text, &why)) {
+      std::cerr << why << '\n';
       return 1;
     }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return tool::RunImport(fs, folder, text, csvPath, std::cout, std::cerr);
+    status = tool::RunImport(fs, folder, text, csvPath, std::cout, std::cerr, stop);
   }
-  return 2;
+  if (status != 0 && tool::InterruptSignal() != 0) return 128 + tool::InterruptSignal();
+  return status;
 }

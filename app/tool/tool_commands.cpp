@@ -1,5 +1,7 @@
 #include "app/tool/tool_commands.h"
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -14,8 +16,28 @@ namespace {
 using store::kStatusOk;
 using store::StoreStatus;
 
-// An address book opened for one subcommand: OpenStore on construction (when Open is
-// called), CloseStore on Close or at the latest on destruction.
+constexpr const char* kIndexesMismatch = "run \"zantp-tool reindex\" to rebuild them from the data file.";
+
+// "1 record", "2 records".
+std::string Records(long n) { return std::to_string(n) + (n == 1 ? " record" : " records"); }
+
+// Shows nothing; asks stop between records.
+class QuietUi final : public store::StoreUi {
+ public:
+  explicit QuietUi(const StopCheck& stop) : stop_(stop) {}
+  void ClearMessageLine() override {}
+  void ShowText(int, std::string_view) override {}
+  void ShowCounter(int, long) override {}
+  bool KeyWaiting() override { return false; }
+  int ReadCharNoEcho() override { return 0; }
+  bool StopRequested() override { return stop_ && stop_(); }
+
+ private:
+  const StopCheck& stop_;
+};
+
+// An address book opened for one subcommand, for changing (OpenStore) or only for reading
+// (OpenStoreForReading); CloseStore on Close or at the latest on destruction.
 class OpenBook {
  public:
   OpenBook(platform::FileSystem& fs, const std::string& folder, store::StoreUi& ui) : store_(fs, folder, ui) {}
@@ -24,11 +46,15 @@ class OpenBook {
   }
 
   // False (with the message written to err) when the book cannot be opened.
-  bool Open(std::ostream& err) {
+  bool Open(std::ostream& err, bool readOnly = false) {
     store_.InitStore();
-    status_ = store_.OpenStore();
+    status_ = readOnly ? store_.OpenStoreForReading() : store_.OpenStore();
     if (status_ == store::kStatusLocked) {
       err << kLockedMessage << '\n';
+      return false;
+    }
+    if (status_ == store::kStatusNoBook) {
+      err << store_.LastError << '\n';
       return false;
     }
     if (status_ == store::kStatusIoError) {
@@ -38,11 +64,16 @@ class OpenBook {
     }
     open_ = true;
     if (status_ >= store::kStatusRebuilt)
-      err << "An index file was missing or too short and has been rebuilt from the data file; "
+      err << "An index file was missing or damaged and both have been rebuilt from the data file; "
              "a reindex is recommended.\n";
     return true;
   }
   bool AbnormalEnd() const { return status_ == store::kStatusAbnormalExit; }
+  // Why the indexes cannot be trusted, for the user.
+  std::string Distrust() const {
+    if (store_.LastError.empty()) return kReindexNeeded;
+    return "The index files cannot be trusted (" + store_.LastError + "): " + kIndexesMismatch;
+  }
 
   // 0 when CloseStore succeeded, else 1 with the reason written to err.
   int Close(std::ostream& err) {
@@ -65,24 +96,26 @@ class OpenBook {
 }  // namespace
 
 int RunCheck(platform::FileSystem& fs, const std::string& folder, std::ostream& out, std::ostream& err) {
-  store::NullStoreUi ui;
-  OpenBook book(fs, folder, ui);
-  if (!book.Open(err)) return 1;
-  // The checker reads the files themselves: everything the store holds must be there.
-  if (book.store().FlushPages(false) != kStatusOk) {
-    err << "Cannot write the index pages: " << book.store().LastError << '\n';
+  // The files as they are: nothing is opened for writing, created or rebuilt, and the shared
+  // lock keeps a writer out while they are read.
+  std::unique_ptr<platform::FileLock> lock;
+  std::string why;
+  if (StoreStatus st = store::LockBook(fs, folder, true, &lock, &why); st != kStatusOk) {
+    err << (st == store::kStatusIoError ? "Cannot open the address book: " + why : why) << '\n';
     return 1;
   }
   store::CheckReport report = store::CheckStoreFiles(fs, folder);
   for (const store::CheckFinding& f : report.findings) out << store::CheckReport::Describe(f) << '\n';
   out << report.Summary();
-  if (book.AbnormalEnd()) out << kReindexNeeded << '\n';
-  int closed = book.Close(err);
-  return report.ok() && !book.AbnormalEnd() && closed == 0 ? 0 : 1;
+  // ValidFlag 0: the last program that had the book open did not close it. (A data file
+  // without a record is new at every start, whatever the flag says.)
+  const bool abnormal = report.records > 0 && report.indexes[0].headerRead && report.indexes[0].validFlag != 1;
+  if (abnormal) out << kReindexNeeded << '\n';
+  return report.ok() && !abnormal ? 0 : 1;
 }
 
 int RunImport(platform::FileSystem& fs, const std::string& folder, std::string_view csv, const std::string& name,
-              std::ostream& out, std::ostream& err) {
+              std::ostream& out, std::ostream& err, const StopCheck& stop) {
   std::vector<ImportRow> rows;
   std::vector<std::string> refusals;
   if (!PrepareImport(csv, &rows, &refusals)) {
@@ -90,58 +123,104 @@ int RunImport(platform::FileSystem& fs, const std::string& folder, std::string_v
     err << "Nothing was imported.\n";
     return 1;
   }
-  store::NullStoreUi ui;
+  QuietUi ui(stop);
   OpenBook book(fs, folder, ui);
   if (!book.Open(err)) return 1;
   if (book.AbnormalEnd()) {
-    err << kReindexNeeded << " Nothing was imported.\n";
+    err << book.Distrust() << " Nothing was imported.\n";
     book.Close(err);
     return 1;
   }
-  ImportOutcome outcome = AppendRows(book.store(), rows);
-  (outcome.ok ? out : err) << outcome.message << '\n';
-  int closed = book.Close(err);
-  return outcome.ok && closed == 0 ? 0 : 1;
+  // Records appended to a data file older than its indexes would get the numbers that the
+  // indexes already give other records.
+  if (book.store().CheckEntriesInDataFile() != kStatusOk) {
+    err << "The index files cannot be trusted (" << book.store().LastError << "): " << kIndexesMismatch
+        << " Nothing was imported.\n";
+    book.Close(err);
+    return 1;
+  }
+  ImportOutcome outcome = AppendRows(book.store(), rows, stop);
+  // The import is done only once the close has put everything on disk.
+  const bool closed = book.Close(err) == 0;
+  if (outcome.ok && closed) {
+    out << outcome.message << '\n';
+    return 0;
+  }
+  if (outcome.ok) {
+    err << "The " << outcome.stored << (outcome.stored == 1 ? " row is" : " rows are")
+        << " stored, but as the close failed the book asks for a reindex at its next start: run \"zantp-tool "
+           "reindex\".\n";
+  } else {
+    err << outcome.message << '\n';
+  }
+  return 1;
 }
 
 int RunExport(platform::FileSystem& fs, const std::string& folder, ExportFormat format, std::ostream& out,
               std::ostream& err) {
   store::NullStoreUi ui;
   OpenBook book(fs, folder, ui);
-  if (!book.Open(err)) return 1;
+  if (!book.Open(err, true)) return 1;
   if (book.AbnormalEnd()) {
-    err << kReindexNeeded << '\n';
+    err << book.Distrust() << '\n';
     book.Close(err);
     return 1;
   }
-  long count = 0;
-  StoreStatus st = ExportBook(book.store(), format, out, &count);
-  out.flush();
-  if (st != kStatusOk) err << "The export stopped after " << count << " records: " << book.store().LastError << '\n';
-  int closed = book.Close(err);
-  return st == kStatusOk && closed == 0 && out.good() ? 0 : 1;
+  ExportResult result = ExportBook(book.store(), format, out);
+  if (result.writeError == 0) {
+    errno = 0;
+    out.flush();
+    if (!out) result.writeError = errno != 0 ? errno : EIO;
+  }
+  int status = book.Close(err);
+  if (result.writeError != 0) {
+    err << "The export could not be written after " << Records(result.count) << ": "
+        << (result.writeError == EBADF ? "standard output is not open" : std::strerror(result.writeError)) << '\n';
+    return 1;
+  }
+  if (result.status != kStatusOk) {
+    err << "The export stopped after " << Records(result.count) << ": " << book.store().LastError << "; "
+        << kIndexesMismatch << '\n';
+    return 1;
+  }
+  return status;
 }
 
-int RunReindex(platform::FileSystem& fs, const std::string& folder, std::ostream& out, std::ostream& err) {
-  LineProgressUi ui(out);
+int RunReindex(platform::FileSystem& fs, const std::string& folder, std::ostream& out, std::ostream& err,
+               const StopCheck& stop) {
+  LineProgressUi ui(out, stop);
   OpenBook book(fs, folder, ui);
   if (!book.Open(err)) return 1;
   StoreStatus st = book.store().RebuildAllIndexes();
   ui.Finish();
+  if (st == store::kStatusInterrupted) {
+    err << "The reindex was interrupted: the indexes are incomplete, so the book asks for a reindex at its next "
+           "start; run \"zantp-tool reindex\" again.\n";
+    book.Close(err);
+    return 1;
+  }
   if (st != kStatusOk) {
     err << "The reindex failed: " << book.store().LastError << '\n';
     book.Close(err);
     return 1;
   }
   store::Store& s = book.store();
-  out << "Reindexed " << s.TotalCount << " records (" << s.ActiveCount << " live, " << s.DeletedCount
-      << " deleted); the indexes are valid.\n";
+  const std::string counts =
+      Records(s.TotalCount) + " (" + std::to_string(s.ActiveCount) + " live, " + std::to_string(s.DeletedCount) + " deleted)";
+  // The indexes are valid only once the close has put them on disk and said so.
+  if (book.Close(err) != 0) {
+    err << "The indexes of " << counts << " were rebuilt but could not all be written; run \"zantp-tool reindex\" "
+           "again.\n";
+    return 1;
+  }
+  out << "Reindexed " << counts << "; the indexes are valid.\n";
   if (book.AbnormalEnd()) out << "The abnormal end of the previous run is dealt with: the book can be used again.\n";
-  return book.Close(err);
+  return 0;
 }
 
-int RunPack(platform::FileSystem& fs, const std::string& folder, std::ostream& out, std::ostream& err) {
-  LineProgressUi ui(out);
+int RunPack(platform::FileSystem& fs, const std::string& folder, std::ostream& out, std::ostream& err,
+            const StopCheck& stop) {
+  LineProgressUi ui(out, stop);
   OpenBook book(fs, folder, ui);
   if (!book.Open(err)) return 1;
   store::Store& s = book.store();
@@ -152,13 +231,25 @@ int RunPack(platform::FileSystem& fs, const std::string& folder, std::ostream& o
     out << "The data file is empty: there is nothing to pack.\n";
     return book.Close(err);
   }
+  if (st == store::kStatusInterrupted) {
+    // Stopped during the copy, the book is as it was; stopped in the rebuild after it, the
+    // data file is packed and the indexes are not.
+    err << (s.TotalCount == before
+                ? "The pack was interrupted before the data file was changed: the book is as it was.\n"
+                : "The pack was interrupted after the data file was packed: run \"zantp-tool reindex\".\n");
+    book.Close(err);
+    return 1;
+  }
   if (st != kStatusOk && st != store::kStatusEmpty && st != store::kStatusAlreadyTop) {
     err << "The pack failed: " << (s.LastError.empty() ? "status " + std::to_string(st) : s.LastError) << '\n';
     book.Close(err);
     return 1;
   }
-  out << "Packed: " << s.TotalCount << " records kept, " << (before - s.TotalCount) << " deleted records removed.\n";
-  return book.Close(err);
+  const int32_t kept = s.TotalCount;
+  if (book.Close(err) != 0) return 1;
+  out << "Packed: " << Records(kept) << " kept, " << (before - kept)
+      << (before - kept == 1 ? " deleted record" : " deleted records") << " removed.\n";
+  return 0;
 }
 
 }  // namespace zantp::tool

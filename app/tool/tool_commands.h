@@ -1,9 +1,11 @@
 // The subcommands of zantp-tool as functions over a file system and a folder, writing to
 // the given streams and returning the exit status (0 success, 1 failure or problems found).
-// Each opens the address book with OpenStore, which takes the folder's lock, and closes it
-// with CloseStore.
+// import, reindex and pack open the address book with OpenStore, which takes the folder's
+// lock, and close it with CloseStore; check and export read the files as they are, opened
+// for reading only under a shared lock, and never change them.
 #pragma once
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -18,13 +20,19 @@ inline constexpr const char* kReindexNeeded =
     "The previous run did not end properly (abnormal end), so the indexes cannot be trusted: "
     "run \"zantp-tool reindex\" first.";
 
+// Asked between records of an import, a reindex or a pack: true when the work should stop
+// there (an interrupt), and the book be closed as cleanly as what is stored allows.
+using StopCheck = std::function<bool()>;
+
 int RunCheck(platform::FileSystem& fs, const std::string& folder, std::ostream& out, std::ostream& err);
 // csv is the file's contents; name is used in messages only.
 int RunImport(platform::FileSystem& fs, const std::string& folder, std::string_view csv, const std::string& name,
-              std::ostream& out, std::ostream& err);
+              std::ostream& out, std::ostream& err, const StopCheck& stop = {});
 int RunExport(platform::FileSystem& fs, const std::string& folder, ExportFormat format, std::ostream& out,
               std::ostream& err);
-int RunReindex(platform::FileSystem& fs, const std::string& folder, std::ostream& out, std::ostream& err);
-int RunPack(platform::FileSystem& fs, const std::string& folder, std::ostream& out, std::ostream& err);
+int RunReindex(platform::FileSystem& fs, const std::string& folder, std::ostream& out, std::ostream& err,
+               const StopCheck& stop = {});
+int RunPack(platform::FileSystem& fs, const std::string& folder, std::ostream& out, std::ostream& err,
+            const StopCheck& stop = {});
 
 }  // namespace zantp::tool

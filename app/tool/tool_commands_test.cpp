@@ -1,13 +1,21 @@
 #include "app/tool/tool_commands.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <sstream>
 
+#include "app/tool/input_file.h"
+#include "app/tool/interrupts.h"
+#include "platform/file_system_wrapper.h"
 #include "platform/test_file_systems.h"
+#include "store/reliability/full_disk_file_system.h"
 #include "store/index_format.h"
 #include "store/store.h"
 #include "store/test_support.h"
@@ -59,8 +67,31 @@ class ToolCommands : public ::testing::Test {
   }
   // What a run that ends without CloseStore leaves: ValidFlag 0 in I1ZANTP.INX.
   void LeaveAbnormalEnd() { store::PutI16(&fs_.Bytes("/book/I1ZANTP.INX")[store::kHeaderValidOffset], 0); }
+  // The bytes of the three files (absent ones left out).
+  std::map<std::string, std::vector<uint8_t>> Files() {
+    std::map<std::string, std::vector<uint8_t>> files;
+    for (const char* name : {"/book/ZANTP.DTA", "/book/I1ZANTP.INX", "/book/I2ZANTP.INX", "/book/ZANTP.DTA.new"})
+      if (fs_.Exists(name)) files[name] = fs_.Bytes(name);
+    return files;
+  }
 
   platform::MemFileSystem fs_;
+};
+
+// A medium that can only be read: every call that would change a file fails.
+class ReadOnlyMedium final : public platform::FileSystemWrapper {
+ public:
+  using FileSystemWrapper::FileSystemWrapper;
+  platform::Status Open(const std::string& path, std::unique_ptr<platform::File>*) override { return No(path); }
+  platform::Status Create(const std::string& path, std::unique_ptr<platform::File>*) override { return No(path); }
+  platform::Status Remove(const std::string& path) override { return No(path); }
+  platform::Status Rename(const std::string& from, const std::string&) override { return No(from); }
+  platform::Status Lock(const std::string& path, std::unique_ptr<platform::FileLock>*) override { return No(path); }
+
+ private:
+  static platform::Status No(const std::string& path) {
+    return platform::Status::Error(EROFS, "cannot change " + path + ": Read-only file system");
+  }
 };
 
 TEST_F(ToolCommands, CheckPassesOnAGoodBookAndFailsOnADamagedOne) {
@@ -117,10 +148,244 @@ TEST_F(ToolCommands, PackRemovesTheDeletedRecordsAndShowsProgress) {
   EXPECT_EQ(pack.status, 0) << pack.err;
   EXPECT_NE(pack.out.find("Packing the data file..."), std::string::npos) << pack.out;
   EXPECT_NE(pack.out.find("Reindexing 2 keys for index file 0 ..."), std::string::npos) << pack.out;
-  EXPECT_NE(pack.out.find("Packed: 2 records kept, 1 deleted records removed."), std::string::npos) << pack.out;
+  EXPECT_NE(pack.out.find("Packed: 2 records kept, 1 deleted record removed."), std::string::npos) << pack.out;
   EXPECT_EQ(fs_.Bytes("/book/ZANTP.DTA").size(), 2u * store::kRecordSize);
   Outcome check = Check();
   EXPECT_EQ(check.status, 0) << check.out;
+}
+
+// check and export read the files as they are and change no byte of them, whatever the
+// files hold; they work on a medium that can only be read.
+TEST_F(ToolCommands, CheckAndExportChangeNothing) {
+  struct Case {
+    const char* what;
+    std::function<void(platform::MemFileSystem&)> prepare;
+    int checkStatus;
+  };
+  const Case cases[] = {
+      {"a sound book", [](platform::MemFileSystem&) {}, 0},
+      {"a data file cut to 100 bytes", [](platform::MemFileSystem& fs) { fs.Bytes("/book/ZANTP.DTA").resize(100); }, 1},
+      {"a short I2ZANTP.INX", [](platform::MemFileSystem& fs) { fs.Bytes("/book/I2ZANTP.INX").resize(1500); }, 1},
+      {"a missing I1ZANTP.INX", [](platform::MemFileSystem& fs) { fs.Remove("/book/I1ZANTP.INX"); }, 1},
+      {"an abnormal end", [](platform::MemFileSystem& fs) {
+         store::PutI16(&fs.Bytes("/book/I1ZANTP.INX")[store::kHeaderValidOffset], 0);
+       }, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs_ = platform::MemFileSystem();
+    MakeBook(fs_, kFolder);
+    c.prepare(fs_);
+    const auto before = Files();
+    ReadOnlyMedium medium(fs_);
+    std::ostringstream out, err;
+    EXPECT_EQ(RunCheck(medium, kFolder, out, err), c.checkStatus) << out.str() << err.str();
+    if (c.checkStatus == 0) {
+      EXPECT_NE(out.str().find("No problems found"), std::string::npos) << out.str();
+    }
+    for (ExportFormat format : {ExportFormat::kCsv, ExportFormat::kVcard}) {
+      std::ostringstream rows, why;
+      int status = RunExport(medium, kFolder, format, rows, why);
+      EXPECT_EQ(status, c.checkStatus) << why.str();
+      if (status != 0) {
+        EXPECT_NE(why.str().find("reindex"), std::string::npos) << why.str();
+      }
+    }
+    EXPECT_EQ(Files(), before);
+  }
+}
+
+// An export whose output goes away (`export | head -1`) leaves the book as it was: the next
+// check passes and an import is not refused.
+TEST_F(ToolCommands, AnExportCutShortLeavesTheBookClosedProperly) {
+  struct Refusing : std::streambuf {
+    int_type overflow(int_type) override { return traits_type::eof(); }
+  } refusing;
+  std::ostream gone(&refusing);
+  std::ostringstream err;
+  EXPECT_EQ(RunExport(fs_, kFolder, ExportFormat::kCsv, gone, err), 1);
+  EXPECT_NE(err.str().find("The export could not be written after 0 records: "), std::string::npos) << err.str();
+  EXPECT_EQ(Check().status, 0);
+  EXPECT_EQ(Import("A,B,,,,,,\n").status, 0);
+}
+
+// ValidFlag matters only where the data file holds a record: a book left open while it
+// was empty is new at the next start, so check finds nothing to repair; once it holds a
+// record, the same end asks for a reindex.
+TEST_F(ToolCommands, CheckWeighsAnAbnormalEndAsTheNextStartWould) {
+  fs_ = platform::MemFileSystem();
+  {
+    store::NullStoreUi ui;
+    store::Store s(fs_, kFolder, ui);
+    s.InitStore();
+    ASSERT_EQ(s.OpenStore(), store::kStatusEmpty);
+  }  // gone without CloseStore
+  EXPECT_EQ(Check().status, 0);
+  {
+    store::NullStoreUi ui;
+    store::Store s(fs_, kFolder, ui);
+    s.InitStore();
+    ASSERT_EQ(s.OpenStore(), store::kStatusEmpty);
+    s.WorkRecord = MakeRecord({"A", "B"});
+    ASSERT_EQ(s.AppendRecord(), store::kStatusOk);
+  }
+  Outcome check = Check();
+  EXPECT_EQ(check.status, 1);
+  EXPECT_NE(check.out.find(kReindexNeeded), std::string::npos) << check.out;
+}
+
+TEST_F(ToolCommands, CheckAndExportSayWhenTheFolderHoldsNoBook) {
+  fs_ = platform::MemFileSystem();
+  for (const Outcome& r : {Check(), Export()}) {
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "There is no address book in /book (no ZANTP.DTA).\n");
+  }
+  EXPECT_FALSE(fs_.Exists("/book/ZANTP.DTA"));
+  EXPECT_FALSE(fs_.Exists("/book/I1ZANTP.INX"));
+}
+
+// A data file older than its indexes (restored from a backup): export gives no row twice and
+// fails asking for a reindex; import refuses, so that no record gets a number that the
+// indexes give another; after the reindex both work.
+TEST_F(ToolCommands, AnOlderDataFileBesideNewerIndexesIsRefused) {
+  for (int i = 0; i < 30; ++i) ASSERT_EQ(Import("F,L" + std::to_string(i) + ",,,,,,\n").status, 0);
+  fs_.Bytes("/book/ZANTP.DTA").resize(20 * store::kRecordSize);
+  const auto data = fs_.Bytes("/book/ZANTP.DTA");
+  Outcome exported = Export();
+  EXPECT_EQ(exported.status, 1);
+  EXPECT_NE(exported.err.find("reindex"), std::string::npos) << exported.err;
+  std::istringstream rows(exported.out);
+  std::map<std::string, int> seen;
+  for (std::string row; std::getline(rows, row);) EXPECT_EQ(++seen[row], 1) << row;
+
+  Outcome imported = Import("New,Row,,,,,,\n");
+  EXPECT_EQ(imported.status, 1);
+  EXPECT_NE(imported.err.find("Nothing was imported."), std::string::npos) << imported.err;
+  EXPECT_EQ(fs_.Bytes("/book/ZANTP.DTA"), data);
+  EXPECT_EQ(Check().status, 1);
+
+  EXPECT_EQ(Reindex().status, 0);
+  EXPECT_EQ(Import("New,Row,,,,,,\n").status, 0);
+  EXPECT_EQ(Export().status, 0);
+  EXPECT_EQ(Check().status, 0);
+}
+
+// A reindex whose close fails does not also say that the indexes are valid.
+TEST_F(ToolCommands, AReindexWhoseCloseFailsSaysSoAlone) {
+  platform::MemFileSystem clean = fs_;
+  platform::FaultFileSystem counting(clean);
+  std::ostringstream out, err;
+  ASSERT_EQ(RunReindex(counting, kFolder, out, err), 0);
+  platform::FaultFileSystem faulty(fs_);
+  faulty.FailSyncAt(counting.syncs());  // the last one: the close's
+  out.str("");
+  err.str("");
+  EXPECT_EQ(RunReindex(faulty, kFolder, out, err), 1);
+  EXPECT_EQ(out.str().find("the indexes are valid"), std::string::npos) << out.str();
+  EXPECT_NE(err.str().find("Closing the address book failed"), std::string::npos) << err.str();
+}
+
+// Interrupted at the next record, the work closes the book as cleanly as what it stored
+// allows: an import keeps the rows before the interrupt and needs no reindex; a pack
+// interrupted while it copies leaves the book as it was; a reindex asks for another.
+TEST_F(ToolCommands, AnInterruptStopsAtTheNextRecordAndClosesTheBook) {
+  int asked = 0;
+  const StopCheck afterThree = [&] { return ++asked > 3; };
+  std::string csv;
+  for (int i = 0; i < 10; ++i) csv += "I,Row" + std::to_string(i) + ",,,,,,\n";
+  std::ostringstream out, err;
+  EXPECT_EQ(RunImport(fs_, kFolder, csv, "in.csv", out, err, afterThree), 1);
+  EXPECT_NE(err.str().find("interrupted before line 4. Stored: the 3 rows of lines 1 to 3. Not stored: the 7 rows "
+                           "of lines 4 to 10."),
+            std::string::npos)
+      << err.str();
+  EXPECT_EQ(fs_.Bytes("/book/ZANTP.DTA").size(), 6u * store::kRecordSize);
+  EXPECT_EQ(Check().status, 0) << "the import closed the book properly";
+
+  const auto before = Files();
+  const StopCheck now = [] { return true; };
+  err.str("");
+  EXPECT_EQ(RunPack(fs_, kFolder, out, err, now), 1);
+  EXPECT_NE(err.str().find("before the data file was changed"), std::string::npos) << err.str();
+  EXPECT_EQ(Files().at("/book/ZANTP.DTA"), before.at("/book/ZANTP.DTA"));
+  EXPECT_FALSE(fs_.Exists("/book/ZANTP.DTA.new"));
+  EXPECT_EQ(Check().status, 0);
+
+  err.str("");
+  EXPECT_EQ(RunReindex(fs_, kFolder, out, err, now), 1);
+  EXPECT_NE(err.str().find("The reindex was interrupted"), std::string::npos) << err.str();
+  EXPECT_EQ(Check().status, 1);
+  EXPECT_EQ(Reindex().status, 0);
+}
+
+// A disk that fills up at any write of an import, a reindex or a pack: the command fails,
+// and what it says names the full disk, never a consequence of it as if it were the cause.
+TEST_F(ToolCommands, OnAFullDiskTheMessageNamesTheFullDisk) {
+  struct Command {
+    const char* name;
+    bool emptyFolder;
+    std::function<int(platform::FileSystem&, std::ostream&, std::ostream&)> run;
+  };
+  const Command commands[] = {
+      {"import into a new book", true,
+       [](auto& fs, auto& out, auto& err) { return RunImport(fs, kFolder, "A,B,,,,,,\nC,D,,,,,,\n", "in.csv", out, err); }},
+      {"import", false,
+       [](auto& fs, auto& out, auto& err) { return RunImport(fs, kFolder, "A,B,,,,,,\nC,D,,,,,,\n", "in.csv", out, err); }},
+      {"reindex", false, [](auto& fs, auto& out, auto& err) { return RunReindex(fs, kFolder, out, err); }},
+      {"pack", false, [](auto& fs, auto& out, auto& err) { return RunPack(fs, kFolder, out, err); }},
+  };
+  for (const Command& c : commands) {
+    for (long n = 1;; ++n) {
+      SCOPED_TRACE(std::string(c.name) + ", full from write " + std::to_string(n));
+      platform::MemFileSystem mem;
+      if (!c.emptyFolder) MakeBook(mem, kFolder);
+      store::reliability::FullDiskFileSystem full(mem);
+      full.FullFromWrite(n);
+      std::ostringstream out, err;
+      const int status = c.run(full, out, err);
+      if (!full.full()) {
+        EXPECT_EQ(status, 0) << err.str();
+        break;
+      }
+      EXPECT_EQ(status, 1);
+      const std::string said = out.str() + err.str();
+      EXPECT_NE(said.find("No space left on device"), std::string::npos) << said;
+      EXPECT_EQ(said.find("beyond the end"), std::string::npos) << said;
+      EXPECT_EQ(out.str().find("the indexes are valid"), std::string::npos) << said;
+      EXPECT_EQ(out.str().find("Imported"), std::string::npos) << said;
+      ASSERT_LT(n, 500);
+    }
+  }
+}
+
+TEST(Interrupts, TheFirstSignalIsNotedAndTheSecondHasItsUsualEffect) {
+  struct sigaction before;
+  sigaction(SIGHUP, nullptr, &before);
+  CatchInterrupts();
+  ASSERT_EQ(InterruptSignal(), 0);
+  ::raise(SIGHUP);
+  EXPECT_EQ(InterruptSignal(), SIGHUP);
+  struct sigaction after;
+  sigaction(SIGHUP, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, SIG_DFL) << "the next SIGHUP ends the program";
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &before, nullptr);
+}
+
+TEST(ReadInputFile, ReadsOnlyRegularFiles) {
+  TempDir dir;
+  WriteBytes(dir / "in.csv", {'a', ',', 'b', '\n'});
+  std::string text, why;
+  ASSERT_TRUE(ReadInputFile(dir / "in.csv", &text, &why)) << why;
+  EXPECT_EQ(text, "a,b\n");
+  struct Case {
+    std::string path;
+    const char* says;
+  };
+  for (const Case& c : {Case{dir.path(), "not a regular file (a folder)"}, Case{"/dev/zero", "not a regular file"},
+                        Case{dir / "missing.csv", "cannot be read"}}) {
+    EXPECT_FALSE(ReadInputFile(c.path, &text, &why)) << c.path;
+    EXPECT_NE(why.find(c.path + ": " + c.says), std::string::npos) << why;
+  }
 }
 
 #ifdef ZANTP_TOOL_PATH
@@ -158,6 +423,27 @@ TEST(ZantpTool, ImportsExportsAndChecksABookInAFolder) {
   EXPECT_EQ(RunTool("-C " + dir.path() + " check").status, 1);
   EXPECT_NE(RunTool("-C " + dir.path() + " export --csv --vcard").status, 0);
   EXPECT_NE(RunTool("-C " + dir.path()).status, 0);
+}
+
+// What the user meets: a folder or a device given to import, and a symbolic link in the place
+// of an index file, are refused with a message, and nothing is written through the link.
+TEST(ZantpTool, RefusesWhatIsNotARegularFileAndFollowsNoLink) {
+  TempDir dir, other;
+  for (const std::string& input : {dir.path(), std::string("/dev/zero")}) {
+    Outcome r = RunTool("-C " + dir.path() + " import " + input);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(input + ": not a regular file"), std::string::npos) << r.err;
+  }
+  ASSERT_EQ(RunTool("-C " + dir.path() + " reindex").status, 0);
+  WriteBytes(other / "notes.txt", {'n', 'o', 't', 'e', 's'});
+  ASSERT_EQ(::unlink((dir / "I1ZANTP.INX").c_str()), 0);
+  ASSERT_EQ(::symlink((other / "notes.txt").c_str(), (dir / "I1ZANTP.INX").c_str()), 0);
+  for (const char* command : {"check", "export --csv", "reindex"}) {
+    Outcome r = RunTool("-C " + dir.path() + " " + command);
+    EXPECT_EQ(r.status, 1) << command;
+    EXPECT_NE((r.out + r.err).find("symbolic link"), std::string::npos) << command << ": " << r.out << r.err;
+  }
+  EXPECT_EQ(ReadBytes(other / "notes.txt"), (std::vector<uint8_t>{'n', 'o', 't', 'e', 's'}));
 }
 
 TEST(ZantpTool, RefusesAFolderThatAnotherProgramHasOpen) {

@@ -4,7 +4,8 @@
 // fast find, find by record number and the report walk, then two inserts and a flag
 // change, then the walks again. Nothing may crash, read outside a buffer or walk without
 // end; every status must be one the operation can give, and every landing must name a
-// leaf entry that PageBuffer holds, with the RecNo reported.
+// leaf entry that PageBuffer holds, with the RecNo reported (and one that a record can
+// have: a move onto a negative RecNo is an error).
 //
 // Input: byte 0 flags (bit 0: index "first" instead of "last"; bit 1: skip the inserts;
 // bit 2: a page cache of two pages, so that every walk evicts the pages it has looked at),
@@ -53,7 +54,9 @@ class Session {
     store_.Indexes[index_].root = header.Root();
     store_.Indexes[index_].lastPage = store_.IndexPageCount(index_) - 1;
     store_.ActiveCount = active;
-    store_.TotalCount = store_.TotalCount > 0 ? store_.TotalCount : 1;
+    // Every RecNo that an entry may name counts as a record here, so that the walks go on
+    // over the whole file; the data file itself holds only a few.
+    store_.TotalCount = INT32_MAX;
     return true;
   }
 
@@ -147,10 +150,8 @@ class Session {
     Check(p.IsLeaf() && pos.slot >= 0 && pos.slot < p.Count(), "position outside PageBuffer's leaf");
     const uint8_t* e = p.Entry(def.entrySize, pos.slot);
     Check(EntryRecNo(e) == store_.CurrentRecNo, "RecNo is not that of the entry");
+    Check(store_.CurrentRecNo >= 0, "a move lands on an entry that names no record");
     if (live) Check(EntryDeleted(e) == 0, "a move lands on a deleted entry");
-    DataRecord target, copy;
-    StoreStatus r = store_.ReadRecord(store_.CurrentRecNo, target, copy);
-    Check(r == (store_.CurrentRecNo < 0 ? kStatusIoError : kStatusOk), "ReadRecord status");
   }
 
   int index_;

@@ -1,8 +1,10 @@
 // Writes the seed inputs of index_fuzz into a folder: a few sound index files grown by
 // InsertKey (an empty tree, one leaf, a tree of two and of three levels with deleted
 // entries and duplicates, for both indexes), each behind the fuzz target's input header.
+// With --large, instead the index of a book of 100,000 records (about 5 MB).
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -49,11 +51,17 @@ void Write(const std::string& folder, const std::string& name, uint8_t flags, in
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_index_seeds FOLDER\n");
+  const bool large = argc == 3 && std::string(argv[1]) == "--large";
+  if (argc != 2 && !large) {
+    std::fprintf(stderr, "usage: make_index_seeds [--large] FOLDER\n");
     return 2;
   }
-  const std::string folder = argv[1];
+  const std::string folder = argv[argc - 1];
+  std::filesystem::create_directories(folder);
+  if (large) {
+    Write(folder, "last-100000-keys", 0, 9, 200, "Q", GrowIndex(0, 100000, 7));
+    return 0;
+  }
   Write(folder, "last-empty", 0, 1, 0, "", GrowIndex(0, 0, 1));
   Write(folder, "last-one-leaf", 0, 3, 9, "K", GrowIndex(0, 12, 2));
   Write(folder, "last-two-levels", 0, -4, 80, "M1", GrowIndex(0, 200, 3));

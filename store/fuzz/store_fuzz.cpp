@@ -6,9 +6,10 @@
 // indexes the closed book must pass the checker's index rules.
 //
 // Input: byte 0 holds flags (bit 0: walk and delete in the "first" order; bits 1-3: leave
-// out the data file, I1ZANTP.INX, I2ZANTP.INX), bytes 1-2 and 3-4 the lengths of the data
-// file and of I1ZANTP.INX (little-endian, cut to what is left), byte 5 the first letters of
-// the appended record; the rest is the data file, I1ZANTP.INX and then I2ZANTP.INX.
+// out the data file, I1ZANTP.INX, I2ZANTP.INX), bytes 1-3 and 4-6 the lengths of the data
+// file and of I1ZANTP.INX (little-endian, 24 bits: up to 16 MB, room for the index of a book
+// of 100,000 records; cut to what is left), byte 7 the first letters of the appended
+// record; the rest is the data file, I1ZANTP.INX and then I2ZANTP.INX.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -30,7 +31,9 @@ using zantp::store::reliability::LiveRecords;
 using zantp::store::reliability::MultisetDifference;
 using zantp::store::reliability::RecordMultiset;
 
-constexpr size_t kHeaderBytes = 6;
+constexpr size_t kHeaderBytes = 8;
+
+size_t Length24(const uint8_t* p) { return p[0] | (p[1] << 8) | (static_cast<size_t>(p[2]) << 16); }
 
 [[noreturn]] void Fail(const std::string& what) {
   std::fprintf(stderr, "store_fuzz: %s\n", what.c_str());
@@ -48,9 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < kHeaderBytes) return 0;
   const uint8_t flags = data[0];
   size_t rest = size - kHeaderBytes;
-  size_t dataLen = std::min<size_t>(data[1] | (data[2] << 8), rest);
-  size_t i1Len = std::min<size_t>(data[3] | (data[4] << 8), rest - dataLen);
-  const uint8_t letter = data[5];
+  size_t dataLen = std::min<size_t>(Length24(data + 1), rest);
+  size_t i1Len = std::min<size_t>(Length24(data + 4), rest - dataLen);
+  const uint8_t letter = data[7];
   const uint8_t* p = data + kHeaderBytes;
 
   zantp::platform::MemFileSystem mem;

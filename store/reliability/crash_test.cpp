@@ -1,7 +1,8 @@
-// Kills a process that is changing a real address book at random moments, many times over,
-// and checks after each kill that the book comes back: the next start reports the abnormal
-// end, a reindex succeeds, the files pass the checker, and every change whose operation had
-// returned before the kill is there with its last saved content.
+// Kills a process that is changing a real address book at random moments, many times over
+// (ZANTP_CRASH_SCALE=N: N times as many), and checks after each kill that the book comes
+// back: the next start reports the abnormal end, a reindex succeeds, the files pass the
+// checker, and every change whose operation had returned before the kill is there with its
+// last saved content.
 //
 // The child reports to the parent through a pipe: a message before each operation (what it
 // is about to do) and one after it returned (the result). Each message is one write of less
@@ -25,6 +26,7 @@
 #include "platform/file.h"
 #include "store/check.h"
 #include "store/reliability/book_snapshot.h"
+#include "store/reliability/crash_scale.h"
 #include "store/reliability/record_maker.h"
 #include "store/store.h"
 #include "store/test_support.h"
@@ -32,7 +34,7 @@
 namespace zantp::store::reliability {
 namespace {
 
-constexpr int kRounds = 200;
+constexpr int kRounds = 200;  // times CrashScale()
 constexpr int kSeedRecords = 40;
 constexpr int kMaxOpsPerChild = 400;
 
@@ -315,7 +317,8 @@ TEST(CrashRecovery, EveryChangeThatReturnedSurvivesKillNine) {
   double reindexMicros = 1000;
   int killedInOpen = 0, killedInOp = 0, killedBetween = 0, killedInReindex = 0;
 
-  for (int round = 0; round < kRounds; ++round) {
+  const int rounds = kRounds * CrashScale();
+  for (int round = 0; round < rounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);

@@ -94,48 +94,30 @@ constexpr uint32_t kSessionSeed = 99;
 // ---- The clean run -------------------------------------------------------------------
 
 // Passes everything through and notes the file of every write, in order.
-class WriteLog final : public platform::FileSystem {
+class WriteLog final : public platform::FileSystemWrapper {
  public:
-  explicit WriteLog(platform::FileSystem& base) : base_(base) {}
+  explicit WriteLog(platform::FileSystem& base) : FileSystemWrapper(base) {}
   std::vector<std::string> files;  // the file of write n at files[n - 1]
 
-  platform::Status Open(const std::string& path, std::unique_ptr<platform::File>* file) override {
-    return Wrap(base_.Open(path, file), path, file);
-  }
-  platform::Status Create(const std::string& path, std::unique_ptr<platform::File>* file) override {
-    return Wrap(base_.Create(path, file), path, file);
-  }
-  bool Exists(const std::string& path) override { return base_.Exists(path); }
-  platform::Status FreeBytes(const std::string& folder, double* bytes) override { return base_.FreeBytes(folder, bytes); }
-  platform::Status Lock(const std::string& path, std::unique_ptr<platform::FileLock>* lock) override {
-    return base_.Lock(path, lock);
+ protected:
+  std::unique_ptr<platform::File> WrapFile(const std::string& path, std::unique_ptr<platform::File> file) override {
+    return std::make_unique<LoggedFile>(*this, path.substr(path.rfind('/') + 1), std::move(file));
   }
 
  private:
-  class LoggedFile final : public platform::File {
+  class LoggedFile final : public platform::FileWrapper {
    public:
     LoggedFile(WriteLog& log, std::string name, std::unique_ptr<platform::File> base)
-        : log_(log), name_(std::move(name)), base_(std::move(base)) {}
-    platform::Status Read(uint64_t offset, void* buf, size_t n, size_t* got) override { return base_->Read(offset, buf, n, got); }
+        : FileWrapper(std::move(base)), log_(log), name_(std::move(name)) {}
     platform::Status Write(uint64_t offset, const void* buf, size_t n) override {
       log_.files.push_back(name_);
-      return base_->Write(offset, buf, n);
+      return FileWrapper::Write(offset, buf, n);
     }
-    platform::Status Length(uint64_t* length) override { return base_->Length(length); }
-    platform::Status Truncate(uint64_t length) override { return base_->Truncate(length); }
-    platform::Status Sync() override { return base_->Sync(); }
 
    private:
     WriteLog& log_;
     std::string name_;
-    std::unique_ptr<platform::File> base_;
   };
-
-  platform::Status Wrap(platform::Status s, const std::string& path, std::unique_ptr<platform::File>* file) {
-    if (s.ok()) *file = std::make_unique<LoggedFile>(*this, path.substr(path.rfind('/') + 1), std::move(*file));
-    return s;
-  }
-  platform::FileSystem& base_;
 };
 
 // What the clean session did: per step its result and the writes and syncs counted at its

@@ -1,21 +1,21 @@
 // A file system that runs out of space at a chosen write: that write and every later one
 // fail with ENOSPC (the first optionally writing a part of its bytes, as a disk filling up
-// mid-write does), and so do syncs, creates and truncates that would grow a file. Shrinking
-// a file still works, as it frees space. Used to test the store on a disk that fills up in
-// the middle of an operation and stays full.
+// mid-write does), and so do syncs, creates, renames and truncates that would grow a file.
+// Shrinking a file and removing one still work, as they free space. Used to test the store
+// on a disk that fills up in the middle of an operation and stays full.
 #pragma once
 
 #include <cerrno>
 #include <memory>
 #include <string>
 
-#include "platform/file.h"
+#include "platform/file_system_wrapper.h"
 
 namespace zantp::store::reliability {
 
-class FullDiskFileSystem final : public platform::FileSystem {
+class FullDiskFileSystem final : public platform::FileSystemWrapper {
  public:
-  explicit FullDiskFileSystem(platform::FileSystem& base) : base_(base) {}
+  explicit FullDiskFileSystem(platform::FileSystem& base) : FileSystemWrapper(base) {}
 
   // The disk is full from the n-th write on (1-based, counted from now); 0: never.
   void FullFromWrite(long n, size_t partialBytes = 0) {
@@ -27,27 +27,29 @@ class FullDiskFileSystem final : public platform::FileSystem {
   bool full() const { return full_; }
   long writes() const { return writes_; }
 
-  platform::Status Open(const std::string& path, std::unique_ptr<platform::File>* file) override {
-    platform::Status s = base_.Open(path, file);
-    if (s.ok()) *file = std::make_unique<FullDiskFile>(*this, std::move(*file));
-    return s;
-  }
   platform::Status Create(const std::string& path, std::unique_ptr<platform::File>* file) override {
     if (full_) return NoSpace("create " + path);
-    platform::Status s = base_.Create(path, file);
-    if (s.ok()) *file = std::make_unique<FullDiskFile>(*this, std::move(*file));
-    return s;
+    return FileSystemWrapper::Create(path, file);
   }
-  bool Exists(const std::string& path) override { return base_.Exists(path); }
+  platform::Status Rename(const std::string& from, const std::string& to) override {
+    if (full_) return NoSpace("rename " + from);
+    return FileSystemWrapper::Rename(from, to);
+  }
+  platform::Status SyncFolder(const std::string& folder) override {
+    if (full_) return NoSpace("sync " + folder);
+    return FileSystemWrapper::SyncFolder(folder);
+  }
   platform::Status FreeBytes(const std::string& folder, double* bytes) override {
     if (full_) {
       *bytes = 0;
       return platform::Status::Ok();
     }
-    return base_.FreeBytes(folder, bytes);
+    return FileSystemWrapper::FreeBytes(folder, bytes);
   }
-  platform::Status Lock(const std::string& path, std::unique_ptr<platform::FileLock>* lock) override {
-    return base_.Lock(path, lock);
+
+ protected:
+  std::unique_ptr<platform::File> WrapFile(const std::string&, std::unique_ptr<platform::File> file) override {
+    return std::make_unique<FullDiskFile>(*this, std::move(file));
   }
 
  private:
@@ -55,39 +57,33 @@ class FullDiskFileSystem final : public platform::FileSystem {
     return platform::Status::Error(ENOSPC, what + ": No space left on device");
   }
 
-  class FullDiskFile final : public platform::File {
+  class FullDiskFile final : public platform::FileWrapper {
    public:
-    FullDiskFile(FullDiskFileSystem& fs, std::unique_ptr<platform::File> base) : fs_(fs), base_(std::move(base)) {}
-    platform::Status Read(uint64_t offset, void* buf, size_t n, size_t* got) override {
-      return base_->Read(offset, buf, n, got);
-    }
+    FullDiskFile(FullDiskFileSystem& fs, std::unique_ptr<platform::File> base) : FileWrapper(std::move(base)), fs_(fs) {}
     platform::Status Write(uint64_t offset, const void* buf, size_t n) override {
       ++fs_.writes_;
       if (!fs_.full_ && fs_.fullFrom_ != 0 && fs_.writes_ >= fs_.fullFrom_) {
         fs_.full_ = true;
         size_t part = fs_.partialBytes_ < n ? fs_.partialBytes_ : n;
-        if (part) base_->Write(offset, buf, part);
+        if (part) target().Write(offset, buf, part);
       }
       if (fs_.full_) return NoSpace("write");
-      return base_->Write(offset, buf, n);
+      return FileWrapper::Write(offset, buf, n);
     }
-    platform::Status Length(uint64_t* length) override { return base_->Length(length); }
     platform::Status Truncate(uint64_t length) override {
       uint64_t now = 0;
-      if (fs_.full_ && (!base_->Length(&now).ok() || length > now)) return NoSpace("truncate");
-      return base_->Truncate(length);
+      if (fs_.full_ && (!target().Length(&now).ok() || length > now)) return NoSpace("truncate");
+      return FileWrapper::Truncate(length);
     }
     platform::Status Sync() override {
       if (fs_.full_) return NoSpace("sync");
-      return base_->Sync();
+      return FileWrapper::Sync();
     }
 
    private:
     FullDiskFileSystem& fs_;
-    std::unique_ptr<platform::File> base_;
   };
 
-  platform::FileSystem& base_;
   long writes_ = 0;
   long fullFrom_ = 0;
   size_t partialBytes_ = 0;

@@ -31,7 +31,7 @@ inline std::vector<std::vector<std::string>> Numbered(int n, const char* first =
   return records;
 }
 
-struct BookFixture : CommandFixture {
+struct BrowseFixture : CommandFixture {
   // The message line, its centring blanks cut.
   std::string Shown() {
     std::string text = Message();
