@@ -3,9 +3,8 @@
 // a key, and what the files hold afterwards.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include "app/program_fixture_test.h"
+#include "commands/browse_fixture_test.h"
 
 namespace zantp::app {
 namespace {
@@ -18,22 +17,11 @@ using testing::key::kQuit;
 using testing::key::kTab;
 using testing::KeyCode;
 using testing::Script;
+using commands::testing::Numbered;
 using Browse = testing::ProgramFixture;
 
 constexpr KeyCode kAltB = 0x3000, kAltC = 0x2E00, kAltF = 0x2100, kAltI = 0x1700, kAltK = 0x2500,
                   kAltN = 0x3100, kAltP = 0x1900, kAltT = 0x1400, kAltX = 0x2D00, kCtrlS = 0x1F13, kF9 = 0x4300;
-
-// n records "F000 L000", "F001 L001", ...
-std::vector<std::vector<std::string>> Numbered(int n) {
-  std::vector<std::vector<std::string>> records;
-  char first[8], last[8];
-  for (int i = 0; i < n; ++i) {
-    std::snprintf(first, sizeof first, "F%03d", i);
-    std::snprintf(last, sizeof last, "L%03d", i);
-    records.push_back({first, last});
-  }
-  return records;
-}
 
 // In "last" order: ASMITH, SMALL, SMITH, SMYTHE, smith.
 const std::vector<std::vector<std::string>> kSmiths = {

@@ -41,6 +41,12 @@ void ShowMoveStatus(CommandContext& c, store::StoreStatus status, const RecordPl
   ShowStatus(c.console, status);
 }
 
+bool SaysBookIsEmpty(CommandContext& c) {
+  if (c.store.ActiveCount > 0) return false;
+  ShowStatus(c.console, store::kStatusEmpty);
+  return true;
+}
+
 bool QuitAsked(CommandContext& c) {
   if (c.console.QuitPending()) c.shell.PendingAction = kQuitAction;
   return c.shell.PendingAction == kQuitAction;

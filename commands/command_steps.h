@@ -36,6 +36,9 @@ bool LoadMovedRecord(CommandContext& context, const RecordPlace& before);
 // 12 show their texts (ShowStatus). Both wait for a key.
 void ShowMoveStatus(CommandContext& context, store::StoreStatus status, const RecordPlace& before);
 
+// With no active record: "Data file is empty" shown and waited on, and true.
+bool SaysBookIsEmpty(CommandContext& context);
+
 // The quit event (the terminal went away, SIGHUP, SIGTERM) or Alt-X ended a wait of a
 // command: the command stops as on Esc and the program then saves and ends.
 bool QuitAsked(CommandContext& context);

@@ -60,10 +60,7 @@ void Next(CommandContext& c, ActionName) {
 
 void Prev(CommandContext& c, ActionName) {
   store::Store& s = c.store;
-  if (s.ActiveCount <= 0) {
-    ShowStatus(c.console, store::kStatusEmpty);
-    return;
-  }
+  if (SaysBookIsEmpty(c)) return;
   // From an empty Add form to the bottom record, even when it is current already.
   const bool toBottom = c.shell.EditMode == kModeAdd && RecordIsBlank(s.WorkRecord);
   const RecordPlace before = PlaceOf(s);
@@ -78,10 +75,7 @@ void Prev(CommandContext& c, ActionName) {
 
 void Top(CommandContext& c, ActionName) {
   store::Store& s = c.store;
-  if (s.ActiveCount <= 0) {
-    ShowStatus(c.console, store::kStatusEmpty);
-    return;
-  }
+  if (SaysBookIsEmpty(c)) return;
   const RecordPlace before = PlaceOf(s);
   const store::StoreStatus status = s.FirstEntry(s.CurrentIndex, s.CurrentRecNo, Position(s));
   if (status == kStatusOk) {
@@ -101,10 +95,7 @@ void Bottom(CommandContext& c, ActionName) { MoveAndLoad(c, LastStep); }
 void Skip(CommandContext& c, ActionName) {
   store::Store& s = c.store;
   console::Console& con = c.console;
-  if (s.ActiveCount <= 0) {
-    ShowStatus(con, store::kStatusEmpty);
-    return;
-  }
+  if (SaysBookIsEmpty(c)) return;
   int32_t count = kSkipPreset;
   con.clearmessageline();
   con.askquestion(
@@ -134,10 +125,7 @@ void Skip(CommandContext& c, ActionName) {
 void FastFind(CommandContext& c, ActionName) {
   store::Store& s = c.store;
   console::Console& con = c.console;
-  if (s.ActiveCount <= 0) {
-    ShowStatus(con, store::kStatusEmpty);
-    return;
-  }
+  if (SaysBookIsEmpty(c)) return;
   const IndexKeyField& keyField = kIndexKeyFields[static_cast<size_t>(s.CurrentIndex)];
   const int16_t notedPage = c.form.CurrentPage;
   c.form.CurrentPage = keyField.page;

@@ -21,10 +21,7 @@ store::IndexPosition& Position(store::Store& s) { return s.Indexes[s.CurrentInde
 // NextSrch and PrevSrch: 'F' forward, 'B' backward.
 void SearchFromCurrent(CommandContext& c, char direction) {
   store::Store& s = c.store;
-  if (s.ActiveCount <= 0) {
-    ShowStatus(c.console, store::kStatusEmpty);
-    return;
-  }
+  if (SaysBookIsEmpty(c)) return;
   const RecordPlace before = PlaceOf(s);
   const store::StoreStatus status = s.CriteriaSearch(s.CurrentIndex, direction, s.CurrentRecNo, Position(s));
   FlushStoreProgress(s.ui());
@@ -42,10 +39,7 @@ void SearchFromCurrent(CommandContext& c, char direction) {
 
 void TopSrch(CommandContext& c, ActionName) {
   store::Store& s = c.store;
-  if (s.ActiveCount <= 0) {
-    ShowStatus(c.console, store::kStatusEmpty);
-    return;
-  }
+  if (SaysBookIsEmpty(c)) return;
   const ShownRecord before = Snapshot(s);
   // Any other result only says where the position stood.
   if (const store::StoreStatus first = s.FirstEntry(s.CurrentIndex, s.CurrentRecNo, Position(s));
