@@ -157,8 +157,10 @@ void FastFind(CommandContext& c, ActionName) {
     else
       found = LoadMovedRecord(c, before);
   }
-  if (!found) s.WorkRecord = s.CurrentRecord;
-  else if (InFormMode(c)) c.shell.EditMode = kModeEdit;
+  if (!found)
+    s.WorkRecord = s.CurrentRecord;
+  else if (InFormMode(c))
+    c.shell.EditMode = kModeEdit;
 
   if (c.form.CurrentPage != notedPage) c.form.FormShown = 0;
   c.form.CurrentPage = notedPage;
