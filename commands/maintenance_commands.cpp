@@ -65,7 +65,7 @@ void Pack(CommandContext& c, ActionName) {
   if (!Confirm(c, kPackQuestion)) return;
   const ShownRecord before = Snapshot(s);
   const store::StoreStatus status = s.PackStore();
-  if (status == kStatusIoError) return ShowMaintenanceFailure(c, "Pack failed: ", before);
+  if (status < 0) return ShowMaintenanceFailure(c, "Pack failed: ", before);
   // 11 only says that the store already stood on the first record.
   if (status > 0 && status != store::kStatusAlreadyTop) {
     ShowStatus(c.console, status);
