@@ -33,7 +33,7 @@ bool LoadMovedRecord(CommandContext& c, const RecordPlace& before) {
 }
 
 void ShowMoveStatus(CommandContext& c, store::StoreStatus status, const RecordPlace& before) {
-  if (status == store::kStatusIoError) {
+  if (status < 0) {
     PutBack(c.store, before);
     ShowStoreError(c.console, "Cannot move: ", c.store.LastError);
     return;

@@ -32,8 +32,8 @@ void Restore(store::Store& store, const ShownRecord& shown);
 // When it cannot be read: back to `before`, the cause shown and waited on; false.
 bool LoadMovedRecord(CommandContext& context, const RecordPlace& before);
 
-// The result of a move that is not 0: -1 goes back to `before` and shows the cause; 1 to
-// 12 show their texts (ShowStatus). Both wait for a key.
+// The result of a move that is not 0: a failure (below 0) goes back to `before` and shows
+// the cause; 1 to 12 show their texts (ShowStatus). Both wait for a key.
 void ShowMoveStatus(CommandContext& context, store::StoreStatus status, const RecordPlace& before);
 
 // With no active record: "Data file is empty" shown and waited on, and true.

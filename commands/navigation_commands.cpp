@@ -65,7 +65,7 @@ void Prev(CommandContext& c, ActionName) {
   const bool toBottom = c.shell.EditMode == kModeAdd && RecordIsBlank(s.WorkRecord);
   const RecordPlace before = PlaceOf(s);
   const store::StoreStatus status = toBottom ? LastStep(s) : PrevStep(s);
-  bool failed = status == store::kStatusIoError;
+  bool failed = status < 0;
   if (status == kStatusOk || (toBottom && !failed))
     failed = !LoadMovedRecord(c, before);
   else
@@ -82,7 +82,7 @@ void Top(CommandContext& c, ActionName) {
     if (!LoadMovedRecord(c, before)) return;
   } else {
     ShowMoveStatus(c, status, before);
-    if (status == store::kStatusIoError) return;
+    if (status < 0) return;
     // Already on the top record: the form goes on in Edit mode, so it must show that
     // record, not the blank form of an Add (which a save would then write over it).
     s.WorkRecord = s.CurrentRecord;
@@ -110,7 +110,7 @@ void Skip(CommandContext& c, ActionName) {
 
   const RecordPlace before = PlaceOf(s);
   const store::StoreStatus status = s.SkipEntries(s.CurrentIndex, count, s.CurrentRecNo, Position(s));
-  if (status == store::kStatusIoError) {
+  if (status < 0) {
     ShowMoveStatus(c, status, before);
     return;
   }
@@ -198,7 +198,7 @@ void SetIndex(CommandContext& c, ActionName) {
   if (k == key::kEnter) {
     s.SetCurrentIndex(chosen);
     // The current record stays; only the order of later moves changes.
-    if (s.ActiveCount > 0 && s.FindByRecNo(chosen, s.CurrentRecNo, Position(s)) == store::kStatusIoError)
+    if (s.ActiveCount > 0 && s.FindByRecNo(chosen, s.CurrentRecNo, Position(s)) < 0)
       ShowStoreError(con, "Cannot find the record in the new order: ", s.LastError);
   }
   QuitAsked(c);

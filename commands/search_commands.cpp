@@ -25,7 +25,7 @@ void SearchFromCurrent(CommandContext& c, char direction) {
   const RecordPlace before = PlaceOf(s);
   const store::StoreStatus status = s.CriteriaSearch(s.CurrentIndex, direction, s.CurrentRecNo, Position(s));
   FlushStoreProgress(s.ui());
-  if (status == kStatusIoError) {
+  if (status < 0) {
     PutBack(s, before);
     ShowStoreError(c.console, kSearchFailed, s.LastError);
   } else {
@@ -43,7 +43,7 @@ void TopSrch(CommandContext& c, ActionName) {
   const ShownRecord before = Snapshot(s);
   // Any other result only says where the position stood.
   if (const store::StoreStatus first = s.FirstEntry(s.CurrentIndex, s.CurrentRecNo, Position(s));
-      first == kStatusIoError) {
+      first < 0) {
     PutBack(s, before.place);
     ShowStoreError(c.console, kSearchFailed, s.LastError);
     return;
@@ -56,7 +56,7 @@ void TopSrch(CommandContext& c, ActionName) {
   }
   const store::StoreStatus status = s.CriteriaSearch(s.CurrentIndex, 'F', s.CurrentRecNo, Position(s));
   FlushStoreProgress(s.ui());
-  if (status == kStatusIoError || ReadCurrentRecord(s) == kStatusIoError) {
+  if (status < 0 || ReadCurrentRecord(s) == kStatusIoError) {
     // Back to the record shown before the command, as after a move that failed.
     const std::string why = s.LastError;
     Restore(s, before);
