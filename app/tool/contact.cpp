@@ -137,7 +137,7 @@ bool ContactToRecord(const Contact& c, FieldFitter& fitter, ImportRow* row) {
       full.text.compare(0, c.given.text.size(), c.given.text) == 0 && full.text[c.given.text.size()] == ' ' &&
       full.text.compare(c.given.text.size() + 1, std::string::npos, c.family.text) == 0)
     fullUsed = true;
-  if (!fullUsed) {
+  if (!fullUsed && !Trimmed(full.text).empty()) {
     const std::string f = OneBlankApart(full.text), g = OneBlankApart(c.given.text), l = OneBlankApart(c.family.text);
     if (!f.empty() && f != g && f != l && f != OneBlankApart(g + " " + l) && f != OneBlankApart(l + " " + g) &&
         f != OneBlankApart(l + ", " + g))

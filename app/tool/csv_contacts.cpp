@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
+#include <cstdint>
 #include <optional>
 
 #include "app/tool/ascii_text.h"
@@ -172,10 +172,20 @@ class ContactCsv {
   void Header(const CsvRow& row) {
     titles_ = row.fields;
     headerLine_ = row.line;
+    std::vector<std::string> groupNames;
     for (const std::string& t : titles_) {
       roles_.push_back(RecogniseColumn(t));
       sources_.push_back("column \"" + t + "\"");
+      // The columns of one telephone, e-mail address or address share a group number.
+      size_t g = 0;
+      if (roles_.back()) {
+        const std::string& name = roles_.back()->group;
+        g = static_cast<size_t>(std::find(groupNames.begin(), groupNames.end(), name) - groupNames.begin());
+        if (g == groupNames.size()) groupNames.push_back(name);
+      }
+      groupOf_.push_back(g);
     }
+    groups_ = std::max<size_t>(groupNames.size(), 1);
   }
 
   void Row(const CsvRow& row) {
@@ -185,17 +195,21 @@ class ContactCsv {
     }
     Contact c;
     c.line = row.line;
-    std::map<std::string, size_t> addressOf, phoneOf;  // group -> index in c
-    std::map<std::string, std::vector<std::string>> kindsOf;
-    std::map<std::string, int> prefOf;
+    // By group: where its address is in c (or none), the kinds and the preference that its
+    // kind column gives, its formatted address.
+    constexpr size_t kNone = SIZE_MAX;
+    addressOf_.assign(groups_, kNone);
+    kindsOf_.resize(groups_);
+    for (auto& k : kindsOf_) k.clear();
+    prefOf_.assign(groups_, 0);
+    formatted_.assign(groups_, nullptr);
     // The kind columns first: they say what the value columns of their group hold.
     for (size_t i = 0; i < titles_.size(); ++i) {
       const std::optional<ColumnRole>& r = roles_[i];
       if (r && (r->role == Role::kPhoneKind || r->role == Role::kEmailKind || r->role == Role::kAddressKind))
-        ReadKind(row.fields[i], &kindsOf[r->group], &prefOf[r->group]);
+        ReadKind(row.fields[i], &kindsOf_[groupOf_[i]], &prefOf_[groupOf_[i]]);
     }
     std::vector<std::pair<int, ContactValue>> emails;
-    std::map<std::string, ContactValue> formatted;
     for (size_t i = 0; i < titles_.size(); ++i) {
       const std::string& cell = row.fields[i];
       if (cell.empty()) continue;
@@ -205,6 +219,7 @@ class ContactCsv {
         continue;
       }
       const ContactValue v{cell, row.line, sources_[i]};
+      const size_t g = groupOf_[i];
       const auto append = [&](ContactValue* to, const char* sep) {
         if (to->text.empty()) *to = v;
         else to->text += sep + cell;
@@ -222,29 +237,29 @@ class ContactCsv {
           for (std::string_view value : Values(cell))
             for (std::string_view e : Values(value, ","))
               if (!Trimmed(e).empty())
-                emails.emplace_back(r->pref || prefOf[r->group] > 0 ? 1 : 0,
+                emails.emplace_back(r->pref || prefOf_[g] > 0 ? 1 : 0,
                                     ContactValue{std::string(Trimmed(e)), v.line, v.source});
           break;
         case Role::kPhone:
           for (std::string_view number : Values(cell)) {
             if (number.empty()) continue;
-            ContactPhone p{{std::string(number), v.line, v.source}, {}, r->pref ? 1 : prefOf[r->group]};
+            ContactPhone p{{std::string(number), v.line, v.source}, {}, r->pref ? 1 : prefOf_[g]};
             ReadKind(r->kind, &p.kinds, &p.pref);
-            for (const std::string& k : kindsOf[r->group]) AddKind(&p.kinds, k);
+            for (const std::string& k : kindsOf_[g]) AddKind(&p.kinds, k);
             c.phones.push_back(std::move(p));
           }
           break;
-        case Role::kFormatted: formatted[r->group] = v; break;
+        case Role::kFormatted: formatted_[g] = &cell; break;
         case Role::kStreet: case Role::kExtended: case Role::kPoBox: case Role::kCity:
         case Role::kRegion: case Role::kPostal: case Role::kCountry: {
-          auto [at, added] = addressOf.try_emplace(r->group, c.addresses.size());
-          if (added) {
+          if (addressOf_[g] == kNone) {
+            addressOf_[g] = c.addresses.size();
             c.addresses.emplace_back();
             ReadKind(r->kind, &c.addresses.back().kinds, &c.addresses.back().pref);
-            for (const std::string& k : kindsOf[r->group]) AddKind(&c.addresses.back().kinds, k);
-            if (prefOf[r->group] > 0) c.addresses.back().pref = 1;
+            for (const std::string& k : kindsOf_[g]) AddKind(&c.addresses.back().kinds, k);
+            if (prefOf_[g] > 0) c.addresses.back().pref = 1;
           }
-          ContactAddress& a = c.addresses[at->second];
+          ContactAddress& a = c.addresses[addressOf_[g]];
           ContactValue* part = r->role == Role::kCity ? &a.city : r->role == Role::kRegion ? &a.region
                              : r->role == Role::kPostal ? &a.postal : r->role == Role::kCountry ? &a.country
                              : &a.street;
@@ -255,12 +270,13 @@ class ContactCsv {
       }
     }
     // A formatted address stands in for one given in parts only when there are no parts.
-    for (auto& [group, v] : formatted) {
-      if (addressOf.count(group) > 0) continue;
+    for (size_t g = 0; g < groups_; ++g) {
+      if (formatted_[g] == nullptr || addressOf_[g] != kNone) continue;
       ContactAddress a;
-      a.street = v;
-      a.kinds = kindsOf[group];
-      a.pref = prefOf[group] > 0 ? 1 : 0;
+      const size_t column = static_cast<size_t>(formatted_[g] - row.fields.data());
+      a.street = ContactValue{*formatted_[g], row.line, sources_[column]};
+      a.kinds = kindsOf_[g];
+      a.pref = prefOf_[g] > 0 ? 1 : 0;
       c.addresses.push_back(std::move(a));
     }
     std::stable_sort(emails.begin(), emails.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
@@ -275,7 +291,14 @@ class ContactCsv {
   std::vector<std::string> titles_;
   std::vector<std::optional<ColumnRole>> roles_;
   std::vector<std::string> sources_;  // "column \"Given Name\"", for messages
+  std::vector<size_t> groupOf_;       // the group number of each column
+  size_t groups_ = 1;
   long headerLine_ = 1;
+  // Per group, for the row being read; kept from row to row for their room.
+  std::vector<size_t> addressOf_;
+  std::vector<std::vector<std::string>> kindsOf_;
+  std::vector<int> prefOf_;
+  std::vector<const std::string*> formatted_;
 };
 
 }  // namespace
@@ -324,6 +347,7 @@ bool ReadCsvWithHeader(std::string_view csv, FieldFitter& fitter, const std::fun
 
 bool PlanContactCsvImport(std::string_view csv, FieldFitter& fitter, ImportPlan* plan) {
   ContactCsv reader(fitter, plan);
+  plan->rows.reserve(plan->rows.size() + static_cast<size_t>(std::count(csv.begin(), csv.end(), '\n')));
   return ReadCsvWithHeader(
       csv, fitter, [&](const CsvRow& row) { reader.Header(row); }, [&](const CsvRow& row) { reader.Row(row); });
 }
