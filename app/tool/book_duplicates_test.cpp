@@ -7,6 +7,7 @@
 #include "app/tool/book_text.h"
 #include "app/tool/tool_commands.h"
 #include "platform/test_file_systems.h"
+#include "store/index_format.h"
 #include "store/test_support.h"
 
 namespace zantp::tool {
@@ -89,6 +90,17 @@ TEST_F(Duplicates, ShowsEachGroupWithTheRecordsNumbersAndFields) {
             "  record 0  Ann     Smith  0113 496 0000\n"
             "\n"
             "1 group, 3 records.\n");
+}
+
+TEST_F(Duplicates, AndFindRefuseABookWhoseIndexesCannotBeTrusted) {
+  Make({Person("Ann", "Smith"), Person("Ann", "Smith")});
+  store::PutI16(&fs_.Bytes("/book/I1ZANTP.INX")[store::kHeaderValidOffset], 0);  // an abnormal end
+  std::ostringstream out, err;
+  EXPECT_EQ(RunDuplicates(fs_, "/book", out, err), 1);
+  EXPECT_NE(err.str().find("zantp-tool reindex"), std::string::npos) << err.str();
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(RunFind(fs_, "/book", {"ann"}, 0, FindFormat::kLines, out, err), 2);
+  EXPECT_EQ(out.str(), "");
 }
 
 TEST_F(Duplicates, SaysSoWhenThereAreNone) {
