@@ -81,6 +81,28 @@ void ExerciseReadOnly(FileSystem& fs, const std::string& path) {
   EXPECT_EQ(len, 3u);
 }
 
+// A mapping shows the file's bytes and what any handle writes there afterwards, also after
+// its own handle is gone; it covers 1 byte up to the file's length, no more.
+void ExerciseMap(FileSystem& fs, const std::string& path) {
+  std::unique_ptr<File> f;
+  ASSERT_TRUE(fs.Create(path, &f).ok());
+  std::unique_ptr<FileMapping> m;
+  EXPECT_FALSE(f->Map(1, &m).ok()) << "an empty file has nothing to map";
+  ASSERT_TRUE(f->Write(0, "hello world", 11).ok());
+  EXPECT_FALSE(f->Map(12, &m).ok()) << "beyond the end";
+  EXPECT_FALSE(f->Map(0, &m).ok());
+  std::unique_ptr<File> reader;
+  ASSERT_TRUE(fs.OpenReadOnly(path, &reader).ok());
+  ASSERT_TRUE(reader->Map(5, &m).ok());
+  reader.reset();
+  ASSERT_EQ(m->size(), 5u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(m->data()), 5), "hello");
+  ASSERT_TRUE(f->Write(0, "J", 1).ok());
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(m->data()), 5), "Jello") << "a later write shows at once";
+  ASSERT_TRUE(f->Write(11, "!", 1).ok());
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(m->data()), m->size()), "Jello") << "the view does not grow";
+}
+
 // A rename replaces the file in one step, and the lock goes with the file, not the name.
 void ExerciseRename(FileSystem& fs, const std::string& folder, const std::string& from, const std::string& to) {
   std::unique_ptr<File> f;
@@ -113,6 +135,7 @@ TEST(PosixFileSystem, ReadsWritesTruncatesRenamesAndLocks) {
   ExerciseLock(PosixFileSystem(), dir / "lock.bin");
   ExerciseReadOnly(PosixFileSystem(), dir / "ro.bin");
   ExerciseRename(PosixFileSystem(), dir.path(), dir / "new.bin", dir / "book.bin");
+  ExerciseMap(PosixFileSystem(), dir / "map.bin");
   double free_bytes = 0;
   EXPECT_TRUE(PosixFileSystem().FreeBytes(dir / "", &free_bytes).ok());
   EXPECT_GT(free_bytes, 0);
@@ -124,6 +147,18 @@ TEST(MemFileSystem, BehavesLikeThePosixOne) {
   ExerciseLock(fs, "lock.bin");
   ExerciseReadOnly(fs, "ro.bin");
   ExerciseRename(fs, "", "new.bin", "book.bin");
+  ExerciseMap(fs, "map.bin");
+}
+
+TEST(MemFileSystem, AMappingOfAFileCutShorterCoversOnlyWhatIsLeft) {
+  MemFileSystem fs;
+  fs.Bytes("f") = {1, 2, 3, 4};
+  std::unique_ptr<File> f;
+  ASSERT_TRUE(fs.Open("f", &f).ok());
+  std::unique_ptr<FileMapping> m;
+  ASSERT_TRUE(f->Map(4, &m).ok());
+  fs.Bytes("f").resize(2);
+  EXPECT_EQ(m->size(), 2u);
 }
 
 TEST(MemFileSystem, ACopyHasFilesOfItsOwn) {
@@ -203,6 +238,20 @@ TEST(FaultFileSystem, FailsTheNthWriteAndSyncOnly) {
   EXPECT_TRUE(f->Sync().ok());
   EXPECT_EQ(fs.writes(), 3);
   EXPECT_EQ(fs.syncs(), 2);
+}
+
+TEST(FaultFileSystem, RefusesMappingsWhenAskedTo) {
+  MemFileSystem mem;
+  mem.Bytes("x") = {1, 2, 3};
+  FaultFileSystem fs(mem);
+  std::unique_ptr<File> f;
+  ASSERT_TRUE(fs.Open("x", &f).ok());
+  std::unique_ptr<FileMapping> m;
+  fs.FailMaps(true);
+  EXPECT_FALSE(f->Map(3, &m).ok());
+  fs.FailMaps(false);
+  ASSERT_TRUE(f->Map(3, &m).ok());
+  EXPECT_EQ(m->data()[2], 3);
 }
 
 TEST(PosixFileSystem, OpensForReadingAFileNobodyMayWrite) {

@@ -1,9 +1,10 @@
-// FileSystem over the Linux system calls: pread/pwrite, fstat, ftruncate, fdatasync,
+// FileSystem over the Linux system calls: pread/pwrite, mmap, fstat, ftruncate, fdatasync,
 // rename, fsync of a folder, statvfs and flock. Every open passes O_NOFOLLOW (a symbolic link
 // gives ELOOP) and O_NONBLOCK (a pipe in a file's place cannot make the open wait), and keeps
 // the file only when fstat says it is a regular one.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -51,6 +52,18 @@ int OpenRegular(const std::string& path, int flags, const char* what, Status* st
   *status = Status::Ok();
   return fd;
 }
+
+class PosixMapping final : public FileMapping {
+ public:
+  PosixMapping(void* base, size_t length) : base_(base), length_(length) {}
+  ~PosixMapping() override { ::munmap(base_, length_); }
+  const uint8_t* data() const override { return static_cast<const uint8_t*>(base_); }
+  size_t size() const override { return length_; }
+
+ private:
+  void* base_;
+  size_t length_;
+};
 
 class PosixFile final : public File {
  public:
@@ -107,6 +120,19 @@ class PosixFile final : public File {
     while (::fdatasync(fd_) != 0) {
       if (errno != EINTR) return ErrnoStatus("sync", path_, errno);
     }
+    return Status::Ok();
+  }
+
+  Status Map(uint64_t length, std::unique_ptr<FileMapping>* mapping) override {
+    uint64_t have = 0;
+    if (Status s = Length(&have); !s.ok()) return s;
+    if (length == 0 || length > have || length > SIZE_MAX)
+      return Status::Error(EINVAL, "cannot map " + std::to_string(length) + " bytes of " + path_ + ", which holds " +
+                                       std::to_string(have));
+    // Shared, so that what this program writes through its handles shows in the view.
+    void* base = ::mmap(nullptr, static_cast<size_t>(length), PROT_READ, MAP_SHARED, fd_, 0);
+    if (base == MAP_FAILED) return ErrnoStatus("map", path_, errno);
+    *mapping = std::make_unique<PosixMapping>(base, static_cast<size_t>(length));
     return Status::Ok();
   }
 

@@ -1,6 +1,7 @@
 // In-memory and fault-injecting file systems for tests.
 #include "platform/test_file_systems.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -11,6 +12,18 @@ namespace {
 Status NotFound(const std::string& path) {
   return Status::Error(FileSystem::kNotFoundCode, "cannot open " + path + ": No such file or directory");
 }
+
+// The bytes of a file in memory, as far as they reach the mapped length.
+class MemMapping final : public FileMapping {
+ public:
+  MemMapping(std::shared_ptr<MemFileSystem::Node> node, size_t length) : node_(std::move(node)), length_(length) {}
+  const uint8_t* data() const override { return node_->bytes.data(); }
+  size_t size() const override { return std::min(length_, node_->bytes.size()); }
+
+ private:
+  std::shared_ptr<MemFileSystem::Node> node_;
+  size_t length_;
+};
 
 class MemFile final : public File {
  public:
@@ -42,6 +55,12 @@ class MemFile final : public File {
     return Status::Ok();
   }
   Status Sync() override { return readOnly_ ? ReadOnly("sync") : Status::Ok(); }
+  Status Map(uint64_t length, std::unique_ptr<FileMapping>* mapping) override {
+    if (length == 0 || length > node_->bytes.size())
+      return Status::Error(EINVAL, "cannot map " + std::to_string(length) + " of " + std::to_string(node_->bytes.size()) + " bytes");
+    *mapping = std::make_unique<MemMapping>(node_, static_cast<size_t>(length));
+    return Status::Ok();
+  }
 
  private:
   static Status ReadOnly(const char* what) {
@@ -192,6 +211,10 @@ class FaultFile final : public FileWrapper {
     ++fs_.syncs_;
     if (fs_.fail_all_ || fs_.syncs_ == fs_.fail_sync_at_) return Status::Error(EIO, "injected sync failure");
     return FileWrapper::Sync();
+  }
+  Status Map(uint64_t length, std::unique_ptr<FileMapping>* mapping) override {
+    if (fs_.fail_maps_) return Status::Error(ENOTSUP, "injected map failure");
+    return FileWrapper::Map(length, mapping);
   }
 
  private:

@@ -3,8 +3,8 @@
 //    belong to the file (as flock's do), so that a renamed file keeps its lock;
 //  - FaultFileSystem forwards to another file system and can fail the n-th write or the
 //    n-th sync (counted across all files it opened), or stop every change from the n-th on
-//    (the files then stay as a kill at that moment leaves them), and counts the calls it
-//    forwards.
+//    (the files then stay as a kill at that moment leaves them), or refuse every mapping (as
+//    a file system that cannot map), and counts the calls it forwards.
 // Neither is used by the program itself.
 #pragma once
 
@@ -85,6 +85,8 @@ class FaultFileSystem final : public FileSystemWrapper {
     at_stop_ = std::move(atStop);
   }
   bool stopped() const { return stop_at_ != 0 && changes_ >= stop_at_; }
+  // Every File::Map fails from now on (false ends it): the callers must read instead.
+  void FailMaps(bool on) { fail_maps_ = on; }
   long changes() const { return changes_; }
 
   long writes() const { return writes_; }
@@ -103,6 +105,7 @@ class FaultFileSystem final : public FileSystemWrapper {
   long fail_write_at_ = 0, fail_sync_at_ = 0;
   size_t torn_bytes_ = 0;
   bool fail_all_ = false;
+  bool fail_maps_ = false;
 };
 
 }  // namespace zantp::platform
