@@ -1,12 +1,10 @@
 // The data file's record transfers and its block cache, and the Store operations over them.
 #include "store/data_file.h"
 
-#include <sys/mman.h>
-
+#include <algorithm>
 #include <cassert>
 #include <cstdint>
 #include <cstring>
-#include <new>
 
 #include "store/store.h"
 
@@ -21,11 +19,31 @@ uint64_t RecordOffset(RecNo recNo) { return static_cast<uint64_t>(recNo) * kReco
 }  // namespace
 
 DataFile::DataFile(std::unique_ptr<platform::File> file, size_t maxBlocks)
-    : file_(std::move(file)), maxBlocks_(maxBlocks < 1 ? 1 : maxBlocks) {}
+    : file_(std::move(file)), maxBlocks_(maxBlocks < 1 ? 1 : maxBlocks) {
+  if (!file_->Length(&length_).ok()) length_ = 0;
+  if (length_ >= kRecordSize) Remap();
+}
+
+bool DataFile::Remap() {
+  if (!mappable_ || length_ < kRecordSize) return false;
+  std::unique_ptr<platform::FileMapping> mapping;
+  if (!file_->Map(length_, &mapping).ok()) {
+    // What lies beyond the mapping is read through the block cache from now on.
+    mappable_ = false;
+    return false;
+  }
+  previousMapping_ = std::move(mapping_);
+  mapping_ = std::move(mapping);
+  return true;
+}
 
 platform::Status DataFile::Find(RecNo recNo, const uint8_t** record) {
   assert(recNo >= 0);
-  *record = nullptr;
+  if ((*record = Mapped(recNo)) != nullptr) return platform::Status::Ok();
+  // Written by this handle beyond the mapping: map the file again, over all of it.
+  if (mappable_ && RecordOffset(recNo) + kRecordSize <= length_ && Remap() &&
+      (*record = Mapped(recNo)) != nullptr)
+    return platform::Status::Ok();
   const int32_t b = recNo / kBlockRecords;
   const int32_t off = recNo % kBlockRecords;
   const size_t bi = static_cast<size_t>(b);
@@ -63,7 +81,7 @@ platform::Status DataFile::Load(int32_t b, int32_t off, int32_t* slot) {
   if (fresh) s = TakeSlot();
   Block& block = blocks_[static_cast<size_t>(s)];
   size_t got = 0;
-  platform::Status st = file_->Read(RecordOffset(b * kBlockRecords), block.bytes, kBlockBytes, &got);
+  platform::Status st = file_->Read(RecordOffset(b * kBlockRecords), block.bytes.get(), kBlockBytes, &got);
   ++fileReads_;
   const int32_t records = st.ok() ? static_cast<int32_t>(got / kRecordSize) : 0;
   if (records == 0) {
@@ -79,7 +97,7 @@ platform::Status DataFile::Load(int32_t b, int32_t off, int32_t* slot) {
   if (fresh) {
     block.number = b;
     if (refs_.size() <= bi) refs_.resize(bi + 1);
-    refs_[bi] = BlockRef{block.bytes, records, s};
+    refs_[bi] = BlockRef{block.bytes.get(), records, s};
     ++used_;
   } else {
     refs_[bi].records = records;
@@ -90,47 +108,46 @@ platform::Status DataFile::Load(int32_t b, int32_t off, int32_t* slot) {
   return st;
 }
 
-platform::Status DataFile::Write(RecNo recNo, const uint8_t* in) {
+platform::Status DataFile::Write(RecNo recNo, const uint8_t* in) { return WriteRecords(recNo, in, 1); }
+
+platform::Status DataFile::WriteRecords(RecNo recNo, const uint8_t* in, size_t n) {
   assert(recNo >= 0);
-  platform::Status st = file_->Write(RecordOffset(recNo), in, kRecordSize);
-  const size_t bi = static_cast<size_t>(recNo / kBlockRecords);
-  const int32_t off = recNo % kBlockRecords;
-  if (bi >= refs_.size() || refs_[bi].slot < 0) return st;
-  BlockRef& ref = refs_[bi];
-  if (!st.ok()) {
-    // The file may now hold part of the record: read it again from the file next time.
-    Drop(ref.slot);
-    return st;
-  }
-  if (off > ref.records) return st;  // beyond a gap: the block stays as it was
-  std::memcpy(ref.bytes + static_cast<size_t>(off) * kRecordSize, in, kRecordSize);
-  if (off == ref.records) ++ref.records;
+  platform::Status st = file_->Write(RecordOffset(recNo), in, n * kRecordSize);
+  // A failed write may have extended the file by part of what it wrote.
+  uint64_t length = 0;
+  if (st.ok()) length_ = std::max(length_, RecordOffset(recNo) + n * kRecordSize);
+  else if (file_->Length(&length).ok()) length_ = length;
+  UpdateBlocks(recNo, in, n, st.ok());
   return st;
 }
 
-uint8_t* DataFile::NewBlockBytes() {
-  constexpr size_t kArenaBytes = size_t{2} << 20;
-  constexpr size_t kArenaBlocks = kArenaBytes / kBlockBytes;
-  static_assert(kArenaBlocks >= 1);
-  if (arenaBlocksLeft_ == 0) {
-    // The first arena is plain memory, backed page by page as blocks are read, so that a
-    // small book does not pay for a huge page.
-    void* memory = arenas_.empty() ? std::malloc(kArenaBytes) : std::aligned_alloc(kArenaBytes, kArenaBytes);
-    if (memory == nullptr) throw std::bad_alloc();
-    if (!arenas_.empty()) madvise(memory, kArenaBytes, MADV_HUGEPAGE);  // a hint: fine if refused
-    arenas_.emplace_back(static_cast<uint8_t*>(memory));
-    arenaBlocksLeft_ = kArenaBlocks;
+void DataFile::UpdateBlocks(RecNo recNo, const uint8_t* in, size_t n, bool written) {
+  for (size_t i = 0; i < n; ++i) {
+    const RecNo r = recNo + static_cast<RecNo>(i);
+    const size_t bi = static_cast<size_t>(r / kBlockRecords);
+    const int32_t off = r % kBlockRecords;
+    if (bi >= refs_.size() || refs_[bi].slot < 0) continue;
+    BlockRef& ref = refs_[bi];
+    if (!written) {
+      // The file may now hold part of the record: read it again from the file next time.
+      Drop(ref.slot);
+      continue;
+    }
+    if (off > ref.records) continue;  // beyond a gap: the block stays as it was
+    std::memcpy(ref.bytes + static_cast<size_t>(off) * kRecordSize, in + i * kRecordSize, kRecordSize);
+    if (off == ref.records) ++ref.records;
   }
-  return arenas_.back().get() + (kArenaBlocks - arenaBlocksLeft_--) * kBlockBytes;
 }
 
 void DataFile::DropCache() {
   blocks_.clear();
-  arenas_.clear();
-  arenaBlocksLeft_ = 0;
   refs_.clear();
   used_ = 0;
   newest_ = oldest_ = free_ = -1;
+  mapping_.reset();
+  previousMapping_.reset();
+  mappable_ = true;
+  if (!file_->Length(&length_).ok()) length_ = 0;
 }
 
 int32_t DataFile::TakeSlot() {
@@ -141,7 +158,7 @@ int32_t DataFile::TakeSlot() {
   }
   if (blocks_.size() < maxBlocks_) {
     blocks_.emplace_back();
-    blocks_.back().bytes = NewBlockBytes();
+    blocks_.back().bytes = std::make_unique_for_overwrite<uint8_t[]>(kBlockBytes);
     return static_cast<int32_t>(blocks_.size() - 1);
   }
   // At the bound: reuse the least recently used block.

@@ -223,20 +223,25 @@ TEST(RecordIoOnDisk, TransfersRecordsThroughRealFiles) {
   EXPECT_EQ(target, Numbered(2));
 }
 
-// ---- The block cache, through DataFile itself -------------------------------------------
+// ---- The mapping and the block cache, through DataFile itself ---------------------------
 
+// The block cache serves the reads where the file cannot be mapped (the fault-injecting file
+// system refuses every mapping unless map is set).
 class BlockCache : public ::testing::Test {
  protected:
-  std::unique_ptr<DataFile> Open(int records, size_t maxBlocks) {
+  std::unique_ptr<DataFile> Open(int records, size_t maxBlocks, bool map = false) {
     std::vector<uint8_t>& bytes = mem_.Bytes("d");
     bytes.clear();
     for (int n = 0; n < records; ++n) {
       DataRecord r = Numbered(n);
       bytes.insert(bytes.end(), r.bytes.begin(), r.bytes.end());
     }
+    faults_.FailMaps(!map);
     std::unique_ptr<platform::File> f;
     EXPECT_TRUE(faults_.Open("d", &f).ok());
-    return std::make_unique<DataFile>(std::move(f), maxBlocks);
+    auto file = std::make_unique<DataFile>(std::move(f), maxBlocks);
+    EXPECT_EQ(file->mapped(), map);
+    return file;
   }
   DataRecord ReadOk(DataFile& file, RecNo n) {
     DataRecord r;
@@ -292,6 +297,46 @@ TEST_F(BlockCache, NeverShowsAPartialRecordAndSeesTheFileGrow) {
   EXPECT_EQ(ReadOk(*file, 5), five);
   ASSERT_TRUE(file->Read(6, r.bytes.data(), &found).ok());
   EXPECT_FALSE(found);
+}
+
+TEST_F(BlockCache, AMappedFileIsReadWithoutAReadAndShowsWhatIsWrittenAndAppended) {
+  auto file = Open(300, DataFile::kDefaultMaxBlocks, true);
+  for (RecNo n = 299; n >= 0; --n) ASSERT_EQ(ReadOk(*file, n), Numbered(n));
+  DataRecord changed = Numbered(1000), added = Numbered(1001);
+  ASSERT_TRUE(file->Write(7, changed.bytes.data()).ok());
+  ASSERT_TRUE(file->Write(300, added.bytes.data()).ok());
+  EXPECT_EQ(ReadOk(*file, 7), changed);
+  EXPECT_EQ(ReadOk(*file, 300), added) << "mapped again over the grown file";
+  EXPECT_EQ(file->FileReads(), 0);
+  EXPECT_EQ(file->CachedBlocks(), 0u);
+  const uint8_t* record = file->CachedRecord(300);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(std::memcmp(record, added.bytes.data(), kRecordSize), 0);
+}
+
+TEST_F(BlockCache, AMappedFileCutShorterBehindItsBackEndsBeforeTheRecordsItLost) {
+  auto file = Open(10, DataFile::kDefaultMaxBlocks, true);
+  mem_.Bytes("d").resize(4 * kRecordSize + 5);
+  DataRecord r;
+  bool found = true;
+  ASSERT_TRUE(file->Read(4, r.bytes.data(), &found).ok());
+  EXPECT_FALSE(found);
+  EXPECT_EQ(ReadOk(*file, 3), Numbered(3));
+}
+
+TEST_F(BlockCache, WritesManyRecordsAtOnce) {
+  for (bool map : {false, true}) {
+    SCOPED_TRACE(map ? "mapped" : "through the block cache");
+    auto file = Open(3, 2, map);
+    ASSERT_EQ(ReadOk(*file, 2), Numbered(2));
+    std::vector<uint8_t> bytes;
+    for (RecNo n = 2; n < 300; ++n) {
+      const DataRecord r = Numbered(n + 50);
+      bytes.insert(bytes.end(), r.bytes.begin(), r.bytes.end());
+    }
+    ASSERT_TRUE(file->WriteRecords(2, bytes.data(), 298).ok());
+    for (RecNo n = 0; n < 300; ++n) ASSERT_EQ(ReadOk(*file, n), Numbered(n < 2 ? n : n + 50)) << n;
+  }
 }
 
 }  // namespace
