@@ -1,5 +1,6 @@
 #include "commands/show_status.h"
 
+#include "commands/store_messages.h"
 #include "console/text_utils.h"
 
 namespace zantp::commands {
@@ -11,12 +12,7 @@ void ShowStatus(console::Console& console, store::StoreStatus code) {
   console::jointext(store::StatusMessages[code], "; press any key to continue...", text);
   console.clearmessageline();
   console.showmessage(text);
-  console.hidecursor();
-  // The whole key is taken, an extended one included, so that its second half cannot
-  // answer the next wait.
-  console.readkey();
-  console.showcursor();
-  console.setcolors(7, 0);
+  WaitForKey(console);
 }
 
 }  // namespace zantp::commands

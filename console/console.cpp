@@ -58,6 +58,24 @@ int Console::readcharnoecho() {
   return ch;
 }
 
+// ---- Handing the terminal over -------------------------------------------------------------
+
+void Console::Suspend() {
+  if (suspended_) return;
+  suspended_ = true;
+  device_.Suspend();
+}
+
+void Console::Resume() {
+  if (!suspended_) return;
+  suspended_ = false;
+  device_.Resume();
+}
+
+void Console::writenormal(const char* text) {
+  if (suspended_) device_.WriteSuspended(text);
+}
+
 // ---- Colours and cursor --------------------------------------------------------------------
 
 void Console::setcolors(int foreground, int background) {

@@ -76,6 +76,16 @@ class Console {
   // The text of the paste whose key::kPaste was just read (see ConsoleDevice::TakePaste).
   std::string TakePaste() { return device_.TakePaste(); }
 
+  // ---- Handing the terminal over ---------------------------------------------------------
+  // Suspend gives the terminal to a command as the user had it, on its normal screen;
+  // Resume takes it back, and the next wait for a key draws the whole screen again. In
+  // between the screen in memory is not shown: writenormal writes text on the normal
+  // screen after what the command wrote, and readkey waits for a key there.
+  void Suspend();
+  void Resume();
+  bool Suspended() const { return suspended_; }
+  void writenormal(const char* text);
+
   // ---- Colours and cursor ----------------------------------------------------------------
   void setcolors(int foreground, int background);
   void hidecursor();
@@ -148,6 +158,7 @@ class Console {
   int video_mode_ = 0;      // the mode initvideo found; 0 before it ran
   int pending_scan_ = -1;   // scan code still to come from readcharnoecho, or -1
   bool quit_pending_ = false;
+  bool suspended_ = false;
 };
 
 }  // namespace zantp::console

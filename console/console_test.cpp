@@ -228,5 +228,27 @@ TEST_F(ConsoleKeyboard, PasteTextComesWithItsKey) {
   EXPECT_EQ(console.TakePaste(), "");
 }
 
+// Around a command the terminal is the user's: the program's screen stays in memory, and
+// its words and its wait for a key happen on the normal screen.
+TEST_F(ConsoleKeyboard, WhileSuspendedWritesGoToTheNormalScreenAndTheKeyIsReadThere) {
+  console.writenormal("dropped: the program has the terminal");
+  console.Suspend();
+  console.Suspend();  // once handed over, it stays so
+  EXPECT_TRUE(console.Suspended());
+  device.later = {0x1E61, 0x3062};
+  const long presents = device.presents;
+  console.writenormal("Press any key");
+  EXPECT_EQ(console.readkey(), 0x1E61);
+  EXPECT_EQ(device.presents, presents) << "the program's screen is not shown over the normal one";
+  console.Resume();
+  EXPECT_FALSE(console.Suspended());
+  console.writenormal("dropped again");
+  EXPECT_EQ(console.readkey(), 0x3062) << "the next key comes after the return";
+  EXPECT_EQ(device.normal_screen, "Press any key");
+  EXPECT_EQ(device.suspended_reads, 1);
+  EXPECT_EQ(device.suspends, 1);
+  EXPECT_EQ(device.resumes, 1);
+}
+
 }  // namespace
 }  // namespace zantp::console

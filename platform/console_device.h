@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/text_screen.h"
 
@@ -25,7 +26,9 @@ class ConsoleDevice {
   virtual void Present(const TextScreen& screen) = 0;
   // Called often during long work: presents at most about 30 times a second.
   virtual void Tick(const TextScreen& screen) { (void)screen; }
-  // Waits for a key and returns its KeyCode (presenting the screen first).
+  // Waits for a key and returns its KeyCode (presenting the screen first). While the
+  // device is suspended it draws nothing and reads the key from the terminal as the user
+  // has it, without echo; the bytes of keys typed after it are kept for later reads.
   virtual KeyCode ReadKey(const TextScreen& screen) = 0;
   // True when a key is waiting; never waits.
   virtual bool KeyWaiting() = 0;
@@ -39,6 +42,9 @@ class ConsoleDevice {
   // and takes it again afterwards; the next Present then draws the whole screen.
   virtual void Suspend() {}
   virtual void Resume() {}
+  // While suspended: writes code page 437 text to the terminal's normal screen, after
+  // whatever a command wrote there ("\n" ends a line). Does nothing at other times.
+  virtual void WriteSuspended(std::string_view text) { (void)text; }
 };
 
 }  // namespace zantp::platform

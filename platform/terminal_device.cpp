@@ -22,6 +22,7 @@
 #include "platform/key_codes.h"
 #include "platform/key_decoder.h"
 #include "platform/terminal_info.h"
+#include "platform/utf8.h"
 
 namespace zantp::platform {
 namespace {
@@ -192,6 +193,8 @@ struct TerminalDevice::Impl {
   void CheckSize();
   void DrainWakePipe();
   void ReadInput(bool block, int timeout_ms);
+  KeyCode WaitForKey(const TextScreen* screen);
+  KeyCode ReadKeySuspended();
 };
 
 namespace {
@@ -574,22 +577,62 @@ std::chrono::milliseconds TerminalDevice::Impl::SettleWait() const {
 
 KeyCode TerminalDevice::ReadKey(const TextScreen& screen) {
   Impl& d = *impl_;
+  if (d.taken && d.suspended) return d.ReadKeySuspended();
   Present(screen);
+  return d.WaitForKey(&screen);
+}
+
+// Waits until the decoder has a whole key. With a screen, a resize draws it again (and a
+// terminal too small holds the keys back until it is large enough).
+KeyCode TerminalDevice::Impl::WaitForKey(const TextScreen* screen) {
   for (;;) {
-    if (d.Quitting()) return key::kQuit;
-    if (d.taken && (d.resize_pending || d.too_small)) d.Draw(screen);
-    if (d.decoder.HasKey() && !(d.taken && d.too_small)) return d.decoder.PopKey();
+    if (Quitting()) return key::kQuit;
+    const bool drawing = screen != nullptr && taken;
+    if (drawing && (resize_pending || too_small)) Draw(*screen);
+    if (decoder.HasKey() && !(drawing && too_small)) return decoder.PopKey();
     int timeout = -1;
-    if (d.decoder.Holding()) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(d.last_byte + d.SettleWait() - Clock::now());
+    if (decoder.Holding()) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(last_byte + SettleWait() - Clock::now());
       if (left.count() <= 0) {
-        d.decoder.Settle();
+        decoder.Settle();
         continue;
       }
       timeout = static_cast<int>(left.count()) + 1;
     }
-    d.ReadInput(true, timeout);
+    ReadInput(true, timeout);
   }
+}
+
+// One key on the terminal as the user has it: its modes as the program found them, with
+// only line editing, echo, signal keys, flow control and the CR translation off, so that
+// any key (Ctrl-C and Ctrl-S too) arrives as itself, at once, and leaves no trace on the
+// normal screen. The modes go back without flushing, so keys typed after it stay.
+KeyCode TerminalDevice::Impl::ReadKeySuspended() {
+  termios single = g_saved_modes;
+  single.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+  single.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR);
+  single.c_cc[VMIN] = 1;
+  single.c_cc[VTIME] = 0;
+  tcsetattr(STDIN_FILENO, TCSANOW, &single);
+  KeyCode key = WaitForKey(nullptr);
+  tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_modes);
+  return key;
+}
+
+void TerminalDevice::WriteSuspended(std::string_view text) {
+  Impl& d = *impl_;
+  if (!d.taken || !d.suspended) return;
+  std::string bytes;
+  for (char c : text) {
+    const uint8_t b = static_cast<uint8_t>(c);
+    if (b == '\n')
+      bytes += '\n';
+    else if (d.utf8 && b != 0)
+      AppendUtf8(Cp437ToUnicode(b), bytes);
+    else
+      bytes += (b >= 0x20 && b < 0x7F) ? c : (b == 0 ? ' ' : '?');
+  }
+  WriteAll(bytes);
 }
 
 bool TerminalDevice::KeyWaiting() {

@@ -8,6 +8,8 @@
 // true) from then on, so that the owner can save and end; SIGINT, SIGQUIT and the fatal
 // signals put the terminal back at once and are raised again. While it has the terminal,
 // the keypad is in transmit mode, Alt comes as an Esc prefix and pastes come bracketed.
+// While suspended the terminal is in the modes the program found it in, on its normal
+// screen: WriteSuspended writes there and ReadKey reads a single key there, no more.
 // Only one TerminalDevice may exist at a time.
 #pragma once
 
@@ -35,6 +37,7 @@ class TerminalDevice final : public ConsoleDevice {
   void Beep() override;
   void Suspend() override;
   void Resume() override;
+  void WriteSuspended(std::string_view text) override;
 
   struct Impl;
 

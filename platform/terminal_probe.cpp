@@ -3,7 +3,9 @@
 // With "--suspend FILE" the first key hands the terminal back, runs "stty -g >FILE" as a
 // shell command would, takes the terminal again and waits for a second key. With "--cursor"
 // the first key turns the cursor into a hidden underline, and a second key ends it. With
-// "--overflow" the first key overflows the stack. With "--ignore-hup" SIGHUP is ignored once
+// "--overflow" the first key overflows the stack. With "--key-between FILE" the first key
+// hands the terminal back, prints a line and a prompt on the normal screen, reads one key
+// there, takes the terminal again and reads one more key; both KeyCodes go to FILE. With "--ignore-hup" SIGHUP is ignored once
 // the terminal is taken, so that only the terminal's going away can end the wait. The quit
 // event ends it as a key does (exit status 0).
 // ZANTP_PROBE_PID_FILE names a file to write the process id to, for tests that signal it.
@@ -82,6 +84,18 @@ int main(int argc, char** argv) {
     if (std::system(command.c_str()) != 0) return 3;
     device.Resume();
     device.ReadKey(s);
+  }
+  if (argc == 3 && std::strcmp(argv[1], "--key-between") == 0) {
+    device.Suspend();
+    device.WriteSuspended("output of the command\nPress any key \x1A ");
+    zantp::platform::KeyCode between = device.ReadKey(s);
+    device.WriteSuspended("\n");
+    device.Resume();
+    zantp::platform::KeyCode after = device.ReadKey(s);
+    if (std::FILE* f = std::fopen(argv[2], "w")) {
+      std::fprintf(f, "%04X\n%04X\n", between, after);
+      std::fclose(f);
+    }
   }
   if (argc == 2 && std::strcmp(argv[1], "--cursor") == 0) {
     s.SetCursorShape(0x20 | 6, 7);  // only the cursor changes: no cell does

@@ -13,7 +13,24 @@ KeyCode TestConsoleDevice::ReadKey(const TextScreen& screen) {
   KeyCode key = from.front();
   from.pop_front();
   ++reads;
+  if (suspended) ++suspended_reads;
   return key;
+}
+
+void TestConsoleDevice::Suspend() {
+  if (suspended) return;
+  suspended = true;
+  ++suspends;
+}
+
+void TestConsoleDevice::Resume() {
+  if (!suspended) return;
+  suspended = false;
+  ++resumes;
+}
+
+void TestConsoleDevice::WriteSuspended(std::string_view text) {
+  if (suspended) normal_screen.append(text);
 }
 
 std::string TestConsoleDevice::TakePaste() {

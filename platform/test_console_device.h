@@ -1,8 +1,9 @@
 // The headless console device of the tests (never of the program): a scripted keyboard that
 // tells keys typed ahead (waiting before the program asks, so a flush drops them) from keys
 // typed while the program waits (seen only by a blocking read), a text for each paste
-// event, and counts of presents, ticks, beeps and reads. It can name a video mode and the
-// reason why a mode is unsupported. A read with no key left throws KeysExhausted, so that
+// event, and counts of presents, ticks, beeps and reads. While suspended it presents
+// nothing and keeps what is written to the terminal's normal screen. It can name a video
+// mode and the reason why a mode is unsupported. A read with no key left throws KeysExhausted, so that
 // a test whose script runs out ends instead of hanging.
 #pragma once
 
@@ -24,18 +25,31 @@ class TestConsoleDevice final : public ConsoleDevice {
 
   int VideoMode() override { return mode_; }
   std::string UnsupportedReason() override { return reason_; }
-  void Present(const TextScreen&) override { ++presents; }
-  void Tick(const TextScreen&) override { ++ticks; }
+  void Present(const TextScreen&) override {
+    if (!suspended) ++presents;
+  }
+  void Tick(const TextScreen&) override {
+    if (!suspended) ++ticks;
+  }
   // Takes the next key typed ahead, else the next key typed while the program waits.
   KeyCode ReadKey(const TextScreen& screen) override;
   bool KeyWaiting() override { return !ahead.empty(); }
   std::string TakePaste() override;
   void Beep() override { ++beeps; }
+  void Suspend() override;
+  void Resume() override;
+  void WriteSuspended(std::string_view text) override;
 
   std::deque<KeyCode> ahead;        // already in the keyboard buffer
   std::deque<KeyCode> later;        // typed while a read waits
   std::deque<std::string> pastes;   // one text for each kPaste in the keys
   long presents = 0, ticks = 0, beeps = 0, reads = 0;
+  bool suspended = false;
+  long suspends = 0, resumes = 0;
+  long suspended_reads = 0;  // keys read while suspended
+  // What the normal screen received while suspended: the device's own writes, and what a
+  // test's command interpreter appends for the commands it ran.
+  std::string normal_screen;
 
  private:
   int mode_;

@@ -8,6 +8,8 @@
 #   gone PROBE ZANTP_KEYS     a pane that is closed ends the program through the quit event
 #   suspend PROBE             the terminal is handed back around a command and taken again,
 #                             keypad, Alt and paste modes with it
+#   between PROBE             a prompt on the normal screen while handed back, one key read
+#                             there without echo, and the next key kept for the program
 #   cursor PROBE              a hidden cursor and an underline shape reach the terminal
 #   resize ZANTP_KEYS         a too small window shows a notice and loses no key
 #   unsupported ZANTP_KEYS    no terminal, or one too small at start: left alone, reason given
@@ -305,6 +307,25 @@ suspend)
   [ "$(keypad)" = 00 ] || fail "keypad not back in normal mode at the end: $(keypad)"
   [ "$(modes)" = "2 2 2" ] || fail "Alt and paste modes not given back at the end: $(modes)"
   echo "terminal and its keyboard modes handed back to a command and taken again"
+  ;;
+
+between)
+  probe=$1
+  start "stty -g >$work/before; $probe --key-between $work/keys; echo \$? >$work/status; stty -g >$work/after; sleep 60" tmux-256color
+  wait_text "ABC" || fail "the probe did not draw"
+  tmx send-keys Enter
+  wait_text "Press any key → " || fail "the prompt did not reach the normal screen (code page 437 as UTF-8)"
+  tmx capture-pane -p | grep -qF "output of the command" || fail "the line before the prompt is not shown"
+  tmx capture-pane -p | grep -qF ABC && fail "the program's screen is still shown"
+  # Ctrl-C is a key here, not the end of the program; the key after it must not be lost.
+  tmx send-keys C-c y
+  wait_lines "$work/status" 1 || fail "the probe did not end"
+  [ "$(cat "$work/status")" = 0 ] || fail "the probe ended with status $(cat "$work/status")"
+  [ "$(sed -n 1p "$work/keys")" = 2E03 ] || fail "the key on the normal screen arrived as $(sed -n 1p "$work/keys")"
+  [ "$(sed -n 2p "$work/keys")" = 1579 ] || fail "the key typed after it arrived as $(sed -n 2p "$work/keys")"
+  cmp -s "$work/before" "$work/after" || fail "terminal modes not put back at the end"
+  tmx capture-pane -p | grep -q "any key → .*[y^]" && fail "a key was echoed on the normal screen"
+  echo "a key read on the normal screen and the next one after the return"
   ;;
 
 cursor)

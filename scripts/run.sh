@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Builds the key tester, zantp-keys, and nothing else (no tests, no benchmarks), and starts
-# it (Alt-X ends it). The full-screen address book is not built yet; this is the program of
-# the console that exists today.
+# Builds zantp and nothing else (no tests, no benchmarks) and starts it in a folder of its
+# own, book/ at the top of the source tree (created when missing, ignored by git), so that
+# a first try leaves no address book among the sources. To keep an address book elsewhere,
+# start build/app/zantp in that folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh build
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target zantp-keys
-exec build/app/zantp-keys "$@"
+cmake --build build -j "$(nproc)" --target zantp zantp_screen_file
+mkdir -p book
+cd book
+exec ../build/app/zantp "$@"

@@ -211,7 +211,8 @@ StoreStatus Store::CloseStore() {
 
 double Store::FreeDiskBytes() {
   double bytes = 0;
-  if (!fs_.FreeBytes(FolderPath(), &bytes).ok()) return 0;
+  // Free space that cannot be known is no reason to warn of a full disk.
+  if (!fs_.FreeBytes(FolderPath(), &bytes).ok()) return HUGE_VAL;
   return bytes;
 }
 

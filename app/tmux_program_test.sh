@@ -1,0 +1,282 @@
+#!/usr/bin/env bash
+# Smoke tests of the real zantp in tmux, on a private server with a 100x30 window, each in
+# an empty folder of its own:
+#   session ZANTP   add two records through the menus and the hot keys, Alt-X, start again:
+#                   the first record in last-name order, the bar, the form and its colours
+#   second ZANTP    a second zantp on the same folder is refused and changes nothing
+#   hangup ZANTP    the terminal closed under an edit: the record saved, the book closed
+#   resize ZANTP    a pull-down open while the window is too small comes back whole
+#   report ZANTP TOOL  a book of 30 records (imported with zantp-tool) listed on the
+#                   screen: the pauses after every fourth record, Esc at the second, the way
+#                   back to the form
+#   escape ZANTP TOOL   Alt-O in an edit: a shell on the normal screen with the book locked
+#                   against zantp-tool, the prompt after it, the screen drawn again exactly,
+#                   the prompt's key kept from the form and the next key reaching it
+#   dir ZANTP       Disk dir from the Exit menu: the folder listed on the normal screen, then
+#                   the form and the pull-down again
+# Exits 77 (skipped) when tmux is not installed.
+set -euo pipefail
+
+if ! command -v tmux >/dev/null 2>&1; then
+  echo "tmux is not installed: skipping the program's smoke test"
+  exit 77
+fi
+
+mode=$1
+zantp=$2
+socket="zantp-program-$$"
+work=$(mktemp -d /tmp/zantp-program-XXXXXX)
+book="$work/book"
+mkdir "$book"
+tmx() { tmux -L "$socket" -f /dev/null "$@"; }
+cleanup() {
+  tmx kill-server >/dev/null 2>&1 || true
+  rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$socket"
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  echo "---- pane ----"
+  tmx capture-pane -p 2>/dev/null || true
+  exit 1
+}
+
+# Runs zantp in the book folder in a new window; its exit status goes to $work/status.N.
+# The shell escape starts /bin/sh.
+runs=0
+start() {
+  runs=$((runs + 1))
+  local cmd="cd $book && $zantp; echo \$? >$work/status.$runs; sleep 60"
+  local environment="TERM=tmux-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 SHELL=/bin/sh"
+  if tmx has-session 2>/dev/null; then
+    tmx new-window "env $environment sh -c '$cmd'"
+  else
+    tmx new-session -d -x 100 -y 30 "env $environment sh -c '$cmd'"
+  fi
+}
+wait_text() {
+  for _ in $(seq 250); do
+    tmx capture-pane -p -J | grep -qF -- "$1" && return 0
+    sleep 0.02
+  done
+  return 1
+}
+wait_file() {
+  for _ in $(seq 250); do
+    [ -s "$1" ] && return 0
+    sleep 0.02
+  done
+  return 1
+}
+keys() { tmx send-keys "$@"; sleep 0.1; }
+type_text() { tmx send-keys -l "$1"; sleep 0.1; }
+# The byte at offset $2 of file $1, in decimal.
+byte() { od -An -tu1 -j "$2" -N1 "$1" | tr -d ' '; }
+closed_cleanly() { [ "$(byte "$book/I1ZANTP.INX" 14)" = 1 ]; }
+
+# The notice, then "Data file is empty" in a new folder; waits for the bar.
+past_start() {
+  wait_text "Press any key to Continue" || fail "no notice"
+  keys Enter
+  if [ "${1:-}" = empty ]; then
+    wait_text "Data file is empty" || fail "no empty-book message"
+    keys Enter
+  fi
+  wait_text "Add and modify data in the database." || fail "no bar"
+}
+
+case "$mode" in
+session)
+  start
+  past_start empty
+  keys d a
+  wait_text "Add a record" || fail "Add did not open the form"
+  type_text "Ann"; keys Enter; type_text "Smith"; keys C-End
+  wait_text "Add and modify data" || fail "Ctrl-End did not go back to the menus"
+  keys d e
+  wait_text "Edit a record" || fail "Edit did not open the form"
+  keys M-a
+  wait_text "Add a record" || fail "Alt-A did not start an Add"
+  type_text "Bob"; keys Enter; type_text "Jones"
+  keys M-x
+  wait_file "$work/status.1" || fail "Alt-X did not end zantp"
+  [ "$(cat "$work/status.1")" = 0 ] || fail "exit status $(cat "$work/status.1")"
+  closed_cleanly || fail "the book was not closed cleanly"
+  [ "$(stat -c %s "$book/ZANTP.DTA")" = 544 ] || fail "ZANTP.DTA holds $(stat -c %s "$book/ZANTP.DTA") bytes, not 2 records"
+
+  start
+  past_start
+  screen=$(tmx capture-pane -p)
+  row() { sed -n "$1p" <<<"$screen"; }
+  [[ "$(row 12)" == *"First name: Bob"*"Last name: Jones"* ]] || fail "row 12 is '$(row 12)', not Bob Jones"
+  [[ "$(row 1)" == *"Data entry"*"Navigate"*"Query"*"Maintenance"*"Exit"* ]] || fail "no bar on row 1"
+  [[ "$(row 8)" == *"╔═══"*"╗"* ]] || fail "no frame on row 8: '$(row 8)'"
+  [[ "$(row 14)" == *"Address:"* ]] || fail "no labels"
+  # The fields in black on light grey, the labels in light cyan and the frame in white,
+  # both on blue.
+  tmx capture-pane -p -e | sed -n 12p >"$work/row12"
+  sgr() { perl -ne "exit(/$1/ ? 0 : 1)" "$work/row12"; }
+  sgr '\e\[(30m\e\[47|30;47)mBob' || fail "the field is not black on grey: $(cat -v "$work/row12")"
+  sgr '\e\[96m(\e\[44m)?First name:' || fail "the label is not light cyan: $(cat -v "$work/row12")"
+  sgr '\e\[97m\e\[44m║' || fail "the frame is not white on blue: $(cat -v "$work/row12")"
+  keys e e
+  wait_file "$work/status.2" || fail "the menu's Exit did not end zantp"
+  closed_cleanly || fail "the book was not closed cleanly the second time"
+  echo "two records added through the menus and the hot keys, and shown again at the next start"
+  ;;
+
+second)
+  start
+  past_start empty
+  before=$(md5sum "$book"/*)
+  start  # a second window, the same folder
+  wait_text "Press any key to Continue" || fail "no notice from the second zantp"
+  keys Enter
+  wait_text "already open" || fail "the second zantp was not refused"
+  keys Enter
+  wait_file "$work/status.2" || fail "the second zantp did not end"
+  tmx capture-pane -p | grep -qF "zantp: The address book in this folder is already open." ||
+    fail "the reason is not left on the terminal"
+  [ "$(md5sum "$book"/*)" = "$before" ] || fail "the second zantp changed the files"
+  tmx kill-window
+  keys e e
+  wait_file "$work/status.1" || fail "the first zantp did not end"
+  closed_cleanly || fail "the first zantp did not close the book cleanly"
+  echo "a second zantp on the same folder is refused"
+  ;;
+
+hangup)
+  start
+  past_start empty
+  keys d a
+  wait_text "Add a record" || fail "Add did not open the form"
+  type_text "Cy"; keys Enter; type_text "Brown"
+  tmx kill-window
+  for _ in $(seq 250); do
+    closed_cleanly 2>/dev/null && break
+    sleep 0.02
+  done
+  closed_cleanly || fail "the book was not closed cleanly after the terminal went away"
+  [ "$(stat -c %s "$book/ZANTP.DTA")" = 272 ] || fail "the record being typed was not saved"
+  echo "the terminal closed under an edit: the record saved and the book closed"
+  ;;
+
+resize)
+  start
+  past_start empty
+  keys n
+  wait_text "Next record" || fail "the Navigate pull-down did not open"
+  tmx resize-window -x 70 -y 20
+  wait_text "too small" || fail "no notice in a 70x20 window"
+  tmx resize-window -x 100 -y 30
+  wait_text "Next record" || fail "the pull-down did not come back"
+  keys Escape
+  wait_text "Exit program?" || fail "Esc did not reach the menus"
+  keys y
+  wait_file "$work/status.1" || fail "zantp did not end"
+  echo "a pull-down open while the window was too small comes back"
+  ;;
+
+report)
+  tool=$3
+  for i in $(seq -w 0 29); do echo "F0$i,L0$i,$i Elm Street,Springfield,IL,62701,555-01$i,note"; done >"$work/book.csv"
+  "$tool" -C "$book" import "$work/book.csv" >/dev/null || fail "zantp-tool could not import the book"
+  start
+  past_start
+  keys q r
+  wait_text "Report Section" || fail "Report did not show its dialog"
+  keys Enter Enter Enter Enter
+  wait_text "Hit any key when ready . . ." || fail "the dialog did not end on Enter at the last question"
+  keys Enter
+  wait_text "--MORE--" || fail "no pause"
+  screen=$(tmx capture-pane -p)
+  grep -q "^Page: \{10\}1 \{25\}Sorted by     : last" <<<"$screen" || fail "no page header: $screen"
+  for n in 0 1 2 3; do
+    grep -q "^ F00$n L00$n\$" <<<"$screen" || fail "record $n is not listed before the first pause"
+  done
+  grep -q "F004" <<<"$screen" && fail "the fifth record came before the pause"
+  grep -q "^01 Elm Street\$" <<<"$screen" || fail "no address line"
+  grep -q "^Springfield, IL 62701\$" <<<"$screen" || fail "no city line"
+  keys Enter
+  wait_text " F007 L007" || fail "the listing did not go on after the pause"
+  wait_text "--MORE--" || fail "no second pause"
+  keys Escape
+  wait_text "Press any key to go back to main menu." || fail "Esc at the pause did not end the listing"
+  tmx capture-pane -p | grep -q "F008" && fail "records were listed after Esc"
+  keys Enter
+  wait_text "First name: F000" || fail "the form was not drawn again"
+  wait_text "Listing of all records in the database." || fail "the Query pull-down did not come back"
+  keys Escape
+  wait_text "Exit program?" || fail "Esc did not reach the exit question"
+  keys y
+  wait_file "$work/status.1" || fail "zantp did not end"
+  closed_cleanly || fail "the book was not closed cleanly"
+  echo "the report listed the book on the screen, paused every fourth record and stopped on Esc"
+  ;;
+
+escape)
+  tool=$3
+  start
+  past_start empty
+  keys d a
+  wait_text "Add a record" || fail "Add did not open the form"
+  type_text "Ann"; keys Enter; type_text "Smith"; keys C-End
+  keys d e
+  wait_text "Edit a record" || fail "Edit did not open the form"
+  tmx capture-pane -p -e >"$work/before"
+  cursor=$(tmx display -p '#{cursor_x},#{cursor_y},#{cursor_flag}')
+  keys M-o
+  wait_text "Type exit to come back to zantp." || fail "no shell on the normal screen"
+  type_text "echo from-the-shell-\$((6*7)); $tool check; echo tool=\$?"; keys Enter
+  wait_text "tool=1" || fail "zantp-tool was not refused"
+  tmx capture-pane -p | grep -qF "The address book in this folder is already open." || fail "no reason from zantp-tool"
+  tmx capture-pane -p | grep -qF "from-the-shell-42" || fail "the shell's output is not shown"
+  type_text "exit"; keys Enter
+  wait_text "Press any key to continue..." || fail "no prompt after the shell"
+  tmx capture-pane -p | grep -qF "tool=1" || fail "the shell's output went before the key"
+  type_text "Z"
+  wait_text "Edit a record" || fail "the form did not come back"
+  sleep 0.2
+  tmx capture-pane -p -e >"$work/after"
+  cmp -s "$work/before" "$work/after" || fail "the screen is not drawn again as it was: $(diff "$work/before" "$work/after" | cat -v)"
+  [ "$(tmx display -p '#{cursor_x},#{cursor_y},#{cursor_flag}')" = "$cursor" ] || fail "the cursor is not back at $cursor"
+  type_text "Q"
+  wait_text "First name: Qnn" || fail "the key after the return did not reach the form"
+  keys M-x
+  wait_file "$work/status.1" || fail "Alt-X did not end zantp"
+  closed_cleanly || fail "the book was not closed cleanly"
+  grep -q "Qnn" "$book/ZANTP.DTA" || fail "the edit was not saved"
+  grep -q "Z" "$book/ZANTP.DTA" && fail "the prompt's key reached the form"
+  echo "the shell escape and back: the book locked meanwhile, the screen as it was, no key lost"
+  ;;
+
+dir)
+  start
+  past_start empty
+  keys d a
+  wait_text "Add a record" || fail "Add did not open the form"
+  type_text "Ann"; keys C-End
+  keys e
+  wait_text "Exit this application." || fail "the Exit pull-down did not open"
+  keys d
+  wait_text "Press any key to continue ... " || fail "no prompt after the listing"
+  for name in ZANTP.DTA I1ZANTP.INX I2ZANTP.INX; do
+    tmx capture-pane -p | grep -qE "^-.* $name\$" || fail "$name is not listed as ls -l lists it"
+  done
+  keys Enter
+  wait_text "Display disk directory." || fail "the pull-down did not come back with Disk dir highlighted"
+  tmx capture-pane -p | grep -qF "Disk dir" || fail "no Exit pull-down"
+  tmx capture-pane -p | grep -qF "First name: Ann" || fail "the form was not drawn again"
+  keys e
+  wait_file "$work/status.1" || fail "Exit to DOS did not end zantp"
+  closed_cleanly || fail "the book was not closed cleanly"
+  echo "Disk dir lists the folder and the program comes back"
+  ;;
+
+*)
+  echo "unknown mode $mode" >&2
+  exit 2
+  ;;
+esac

@@ -1,0 +1,96 @@
+#include "commands/store_messages.h"
+
+#include "commands/show_status.h"
+#include "platform/key_codes.h"
+
+namespace zantp::commands {
+
+namespace {
+
+constexpr std::string_view kEllipsis = "...";
+
+// The part of where that names a file: from the start of its first word with a slash.
+size_t PathStart(std::string_view where) {
+  size_t slash = where.find('/');
+  if (slash == std::string_view::npos) return std::string_view::npos;
+  size_t space = where.rfind(' ', slash);
+  return space == std::string_view::npos ? 0 : space + 1;
+}
+
+std::string Compose(std::string_view lead, std::string_view cause, std::string_view where,
+                    std::string_view tail) {
+  std::string text(lead);
+  text += cause;
+  if (!where.empty()) {
+    text += " (";
+    text += where;
+    text += ")";
+  }
+  text += tail;
+  return text;
+}
+
+}  // namespace
+
+std::string StoreErrorText(std::string_view lead, std::string_view lastError, std::string_view tail) {
+  std::string_view cause = lastError, where;
+  if (size_t colon = lastError.rfind(": "); colon != std::string_view::npos) {
+    where = lastError.substr(0, colon);
+    cause = lastError.substr(colon + 2);
+  }
+  if (cause.empty()) cause = "input/output error";
+
+  std::string text = Compose(lead, cause, where, tail);
+  if (text.size() <= kMessageWidth) return text;
+
+  // Shorten the path from its left, keeping its end (the file name).
+  if (size_t start = PathStart(where); start != std::string_view::npos) {
+    size_t excess = text.size() - kMessageWidth;
+    std::string_view path = where.substr(start);
+    size_t fileName = path.size() - path.rfind('/');  // the last slash and what follows it
+    if (path.size() >= excess + kEllipsis.size() + fileName) {
+      std::string shortened(where.substr(0, start));
+      shortened += kEllipsis;
+      shortened += path.substr(excess + kEllipsis.size());
+      return Compose(lead, cause, shortened, tail);
+    }
+  }
+  // Still too long: the cause matters more than where it happened.
+  text = Compose(lead, cause, "", tail);
+  if (text.size() <= kMessageWidth) return text;
+  size_t room = kMessageWidth - std::min(kMessageWidth, lead.size() + tail.size());
+  return Compose(lead, cause.substr(0, room), "", tail).substr(0, kMessageWidth);
+}
+
+platform::KeyCode ReadAnyKey(console::Console& console) {
+  platform::KeyCode key = console.readkey();
+  if (key == platform::key::kPaste) console.TakePaste();
+  return key;
+}
+
+void WaitForKey(console::Console& console) {
+  console.flushkeys();
+  console.hidecursor();
+  // The whole key is taken, an extended one included, so that its second half cannot
+  // answer the next wait.
+  ReadAnyKey(console);
+  console.showcursor();
+  console.setcolors(7, 0);
+}
+
+void ShowStoreError(console::Console& console, std::string_view lead, std::string_view lastError) {
+  std::string text = StoreErrorText(lead, lastError);
+  console.clearmessageline();
+  console.showmessage(text.c_str());
+  WaitForKey(console);
+}
+
+void ShowStoreStatus(console::Console& console, const store::Store& store, store::StoreStatus status,
+                     std::string_view lead) {
+  if (status == store::kStatusIoError)
+    ShowStoreError(console, lead, store.LastError);
+  else
+    commands::ShowStatus(console, status);
+}
+
+}  // namespace zantp::commands

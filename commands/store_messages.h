@@ -1,0 +1,40 @@
+// Store failures on the message line. A failure (-1) is never silent: the message names
+// the cause from the store's LastError, shows where it happened, and waits for a key.
+// Every such message fits the 78 characters of the message line: the cause comes first,
+// and a long path is shortened from its left so that its file name stays.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "store/store.h"
+
+namespace zantp::commands {
+
+inline constexpr size_t kMessageWidth = 78;
+inline constexpr std::string_view kPressAnyKey = "; press any key";
+
+// "<lead><cause> (<where>)<tail>", fitted to kMessageWidth. lastError reads as
+// "<where>: <cause>" (the file layer's form, "cannot write ./ZANTP.DTA: No space left
+// on device") or as a cause alone.
+std::string StoreErrorText(std::string_view lead, std::string_view lastError,
+                           std::string_view tail = kPressAnyKey);
+
+// Reads one key, whatever it is; a paste is taken whole, its text dropped, so that it
+// cannot reach the next field.
+platform::KeyCode ReadAnyKey(console::Console& console);
+
+// Waits for one key with the cursor hidden, dropping the keys typed ahead first, and
+// leaves the colours at 7 on 0.
+void WaitForKey(console::Console& console);
+
+// Shows StoreErrorText on the message line and waits for a key.
+void ShowStoreError(console::Console& console, std::string_view lead, std::string_view lastError);
+
+// A store result as the user sees it: -1 as ShowStoreError with lead, 1 to 12 with their
+// texts (ShowStatus), anything else nothing.
+void ShowStoreStatus(console::Console& console, const store::Store& store, store::StoreStatus status,
+                     std::string_view lead);
+
+}  // namespace zantp::commands
