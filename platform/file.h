@@ -25,10 +25,10 @@ namespace zantp::platform {
 // file: nothing is copied into the process, and what any handle writes into the mapped
 // bytes later shows there at once. The view outlives the File it came from.
 //
-// The file must not be cut shorter than the view while it lives: over the operating
-// system's files a read of a byte that is no longer in the file (or that the disk cannot
-// deliver) stops the program with SIGBUS. The store holds the book's lock, which keeps every
-// program of ours from doing so.
+// The file should not be cut shorter than the view while it lives (the store holds the book's
+// lock, which keeps every program of ours from doing so). Where it is, or where the disk
+// cannot deliver a page, the bytes of the pages lost read as zeros and Faulted() says so;
+// the bytes after the new end in its last page read as zeros without a fault.
 class FileMapping {
  public:
   virtual ~FileMapping() = default;
@@ -38,6 +38,9 @@ class FileMapping {
   // The bytes that may be read now: the length mapped, or less where the file system can
   // tell that the file has been cut shorter since.
   virtual size_t size() const = 0;
+  // True once a read of the view met a page that the file could not deliver: from then on
+  // nothing read through it can be trusted.
+  virtual bool Faulted() const { return false; }
 };
 
 // One open file: readable, and writable unless it was opened for reading only (then every

@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <vector>
 
 #include "platform/file.h"
 #include "platform/temp_dir.h"
@@ -148,6 +150,38 @@ TEST(MemFileSystem, BehavesLikeThePosixOne) {
   ExerciseReadOnly(fs, "ro.bin");
   ExerciseRename(fs, "", "new.bin", "book.bin");
   ExerciseMap(fs, "map.bin");
+}
+
+// Cut shorter behind the mapping's back, the file's lost pages read as zeros and the mapping
+// says it faulted, where a plain mapping would end the program.
+TEST(PosixFileSystem, AMappingOfAFileCutShorterReadsZerosAndSaysSo) {
+  TempDir dir;
+  const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  std::unique_ptr<File> f;
+  ASSERT_TRUE(PosixFileSystem().Create(dir / "f", &f).ok());
+  std::vector<uint8_t> bytes(3 * page, 7);
+  ASSERT_TRUE(f->Write(0, bytes.data(), bytes.size()).ok());
+  std::unique_ptr<FileMapping> m;
+  ASSERT_TRUE(f->Map(bytes.size(), &m).ok());
+  ASSERT_TRUE(f->Truncate(page / 2).ok());
+  const volatile uint8_t* p = m->data();
+  EXPECT_EQ(p[0], 7);
+  EXPECT_EQ(p[page / 2], 0) << "after the new end in its last page";
+  EXPECT_FALSE(m->Faulted());
+  EXPECT_EQ(p[2 * page + 5], 0);
+  EXPECT_TRUE(m->Faulted());
+  EXPECT_EQ(p[2 * page + 6], 0) << "the page of zeros stays";
+}
+
+TEST(PosixFileSystemDeathTest, ASigbusOutsideEveryMappingStillEndsTheProgram) {
+  TempDir dir;
+  std::unique_ptr<File> f;
+  ASSERT_TRUE(PosixFileSystem().Create(dir / "f", &f).ok());
+  ASSERT_TRUE(f->Write(0, "x", 1).ok());
+  std::unique_ptr<FileMapping> m;
+  ASSERT_TRUE(f->Map(1, &m).ok());  // the handler is in place from here on
+  // By the signal itself, or by the handler that was there before (a sanitizer's).
+  EXPECT_DEATH(::raise(SIGBUS), "");
 }
 
 TEST(MemFileSystem, AMappingOfAFileCutShorterCoversOnlyWhatIsLeft) {

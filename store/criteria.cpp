@@ -277,8 +277,10 @@ StoreStatus Store::CriteriaSearch(int index, char direction, RecNo& recNo, Index
       }
     }
   }
-  if (aborted) return kStatusNotFound;
   if (step == kStatusIoError) return kStatusIoError;
+  // Every record examined must have been read whole.
+  if (CheckRecordReads() != kStatusOk) return kStatusIoError;
+  if (aborted) return kStatusNotFound;
   if (step != kStatusOk) return kStatusNotFound;
   recNo = found;
   position = pos;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
@@ -11,6 +12,11 @@
 namespace zantp::store {
 
 namespace {
+
+platform::Status FaultedStatus() {
+  return platform::Status::Error(EIO, "a part of it could not be read (the file was cut shorter while in use, or the disk "
+                                      "failed)");
+}
 
 constexpr size_t kBlockBytes = static_cast<size_t>(DataFile::kBlockRecords) * kRecordSize;
 
@@ -37,8 +43,19 @@ bool DataFile::Remap() {
   return true;
 }
 
+platform::Status DataFile::CheckReads() const {
+  if (mapping_ && mapping_->Faulted()) return FaultedStatus();
+  if (previousMapping_ && previousMapping_->Faulted()) return FaultedStatus();
+  return platform::Status::Ok();
+}
+
 platform::Status DataFile::Find(RecNo recNo, const uint8_t** record) {
   assert(recNo >= 0);
+  // A read of the mapping that faulted read zeros: nothing after it can be trusted.
+  if (platform::Status s = CheckReads(); !s.ok()) {
+    *record = nullptr;
+    return s;
+  }
   if ((*record = Mapped(recNo)) != nullptr) return platform::Status::Ok();
   // Written by this handle beyond the mapping: map the file again, over all of it.
   if (mappable_ && RecordOffset(recNo) + kRecordSize <= length_ && Remap() &&
@@ -60,10 +77,13 @@ platform::Status DataFile::Find(RecNo recNo, const uint8_t** record) {
 }
 
 platform::Status DataFile::Read(RecNo recNo, uint8_t* out, bool* found) {
-  const uint8_t* record = nullptr;
-  platform::Status s = Find(recNo, &record);
-  *found = record != nullptr;
-  if (record != nullptr) std::memcpy(out, record, kRecordSize);
+  // Straight from the file: what it holds now, with every error and a file cut shorter
+  // behind this handle's back reported as such.
+  uint8_t record[kRecordSize];
+  size_t got = 0;
+  platform::Status s = file_->Read(RecordOffset(recNo), record, kRecordSize, &got);
+  *found = s.ok() && got == kRecordSize;
+  if (*found) std::memcpy(out, record, kRecordSize);
   return s;
 }
 
@@ -201,6 +221,22 @@ void DataFile::PushNewest(int32_t slot) {
 
 // ---- Store operations ------------------------------------------------------------------
 
+namespace {
+
+// The message of a failed record transfer, naming the data file.
+std::string DataError(const std::string& path, const platform::Status& s) {
+  if (s.message().find(path) != std::string::npos) return s.message();
+  return "cannot read " + path + ": " + (s.message().empty() ? "input/output failure" : s.message());
+}
+
+}  // namespace
+
+StoreStatus Store::CheckRecordReads() {
+  if (!data_) return kStatusOk;
+  platform::Status s = data_->CheckReads();
+  return s.ok() ? kStatusOk : Fail(DataError(Path(kDataFileName), s));
+}
+
 StoreStatus Store::OpenDataFile(bool create) {
   data_.reset();
   TotalCount = 0;
@@ -234,7 +270,7 @@ StoreStatus Store::ReadRecord(RecNo recNo, DataRecord& target, DataRecord& copy)
     if (!data_) return Fail(Path(kDataFileName) + " is not open");
     bool found = false;
     platform::Status s = data_->Read(recNo, target.bytes.data(), &found);
-    if (!s.ok()) return Fail(s.message());
+    if (!s.ok()) return Fail(DataError(Path(kDataFileName), s));
     if (!found)
       return Fail(Path(kDataFileName) + " ends before record " + std::to_string(recNo) + " of " +
                   std::to_string(TotalCount));
@@ -251,7 +287,7 @@ StoreStatus Store::LocateRecord(RecNo recNo, const uint8_t** bytes) {
   if (!data_) return Fail(Path(kDataFileName) + " is not open");
   bool found = false;
   platform::Status s = data_->Locate(recNo, bytes, &found);
-  if (!s.ok()) return Fail(s.message());
+  if (!s.ok()) return Fail(DataError(Path(kDataFileName), s));
   if (!found)
     return Fail(Path(kDataFileName) + " ends before record " + std::to_string(recNo) + " of " +
                 std::to_string(TotalCount));

@@ -1,9 +1,10 @@
-// Record-level access to ZANTP.DTA: whole 272-byte records by RecNo. Reads come from a
-// read-only mapping of the file, so a walk over the book in any order (the rebuild in RecNo
-// order, the criteria search and the report in index order) costs no system call and no
-// copy: the records stay in the kernel's cache of the file, never in the process. Where the
-// file cannot be mapped, records come from a small cache of blocks of consecutive records
-// (one read per block) instead.
+// Record-level access to ZANTP.DTA: whole 272-byte records by RecNo. Locate hands out records
+// from a read-only mapping of the file, so a walk over the book in any order (the rebuild in
+// RecNo order, the criteria search in index order) costs no system call and no copy: the
+// records stay in the kernel's cache of the file, never in the process. Where the file cannot
+// be mapped, Locate reads through a small cache of blocks of consecutive records (one read
+// per block) instead. Read, for one record at a time, reads it from the file itself, so that
+// it reports a file cut shorter behind the store's back or a failing disk exactly.
 //
 // Contract: every write goes straight to the file (and so into the mapping) and into any
 // cached copy of its block, so a read always returns what the file holds as far as this
@@ -40,8 +41,11 @@ class DataFile {
   // does not hold the whole record.
   platform::Status Read(RecNo recNo, uint8_t* out, bool* found);
   // Read without the copy: *record points at the record (when *found); see the contract for
-  // how long it stays valid.
+  // how long it stays valid. An error once a read of the mapping has faulted.
   platform::Status Locate(RecNo recNo, const uint8_t** record, bool* found);
+  // An error when a read of the records that Locate handed out met a page that the file
+  // could not deliver (it read zeros there); for the end of a walk.
+  platform::Status CheckReads() const;
   // The record when it is in memory (mapped, or in a cached block), else nullptr; reads
   // nothing and changes nothing (for asking the processor for records ahead of their reads).
   const uint8_t* CachedRecord(RecNo recNo) const {

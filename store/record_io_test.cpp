@@ -243,11 +243,14 @@ class BlockCache : public ::testing::Test {
     EXPECT_EQ(file->mapped(), map);
     return file;
   }
+  // Through Locate, which the mapping or the block cache serves.
   DataRecord ReadOk(DataFile& file, RecNo n) {
     DataRecord r;
+    const uint8_t* bytes = nullptr;
     bool found = false;
-    EXPECT_TRUE(file.Read(n, r.bytes.data(), &found).ok());
+    EXPECT_TRUE(file.Locate(n, &bytes, &found).ok());
     EXPECT_TRUE(found) << n;
+    if (found) std::copy_n(bytes, kRecordSize, r.bytes.begin());
     return r;
   }
 
@@ -285,9 +288,9 @@ TEST_F(BlockCache, KeepsResultsRightWhenItReusesBlocks) {
 TEST_F(BlockCache, NeverShowsAPartialRecordAndSeesTheFileGrow) {
   auto file = Open(2, DataFile::kDefaultMaxBlocks);
   mem_.Bytes("d").resize(2 * kRecordSize + 100, 0x55);
-  DataRecord r;
+  const uint8_t* r = nullptr;
   bool found = true;
-  ASSERT_TRUE(file->Read(2, r.bytes.data(), &found).ok());
+  ASSERT_TRUE(file->Locate(2, &r, &found).ok());
   EXPECT_FALSE(found);
   // A write at a gap beyond the cached records, then the record before it.
   DataRecord five = Numbered(5), two = Numbered(2);
@@ -295,7 +298,7 @@ TEST_F(BlockCache, NeverShowsAPartialRecordAndSeesTheFileGrow) {
   ASSERT_TRUE(file->Write(2, two.bytes.data()).ok());
   EXPECT_EQ(ReadOk(*file, 2), two);
   EXPECT_EQ(ReadOk(*file, 5), five);
-  ASSERT_TRUE(file->Read(6, r.bytes.data(), &found).ok());
+  ASSERT_TRUE(file->Locate(6, &r, &found).ok());
   EXPECT_FALSE(found);
 }
 
@@ -314,14 +317,27 @@ TEST_F(BlockCache, AMappedFileIsReadWithoutAReadAndShowsWhatIsWrittenAndAppended
   EXPECT_EQ(std::memcmp(record, added.bytes.data(), kRecordSize), 0);
 }
 
-TEST_F(BlockCache, AMappedFileCutShorterBehindItsBackEndsBeforeTheRecordsItLost) {
+TEST_F(BlockCache, AFileCutShorterBehindItsBackEndsBeforeTheRecordsItLost) {
+  for (bool map : {false, true}) {
+    SCOPED_TRACE(map ? "mapped" : "through the block cache");
+    auto file = Open(10, DataFile::kDefaultMaxBlocks, map);
+    EXPECT_EQ(ReadOk(*file, 9), Numbered(9));
+    mem_.Bytes("d").resize(4 * kRecordSize + 5);
+    DataRecord r;
+    bool found = true;
+    ASSERT_TRUE(file->Read(4, r.bytes.data(), &found).ok());
+    EXPECT_FALSE(found) << "Read reads the file itself";
+    ASSERT_TRUE(file->Read(3, r.bytes.data(), &found).ok());
+    EXPECT_TRUE(found);
+    EXPECT_EQ(r, Numbered(3));
+  }
+  // The mapping of an in-memory file also knows.
   auto file = Open(10, DataFile::kDefaultMaxBlocks, true);
   mem_.Bytes("d").resize(4 * kRecordSize + 5);
-  DataRecord r;
+  const uint8_t* bytes = nullptr;
   bool found = true;
-  ASSERT_TRUE(file->Read(4, r.bytes.data(), &found).ok());
+  ASSERT_TRUE(file->Locate(4, &bytes, &found).ok());
   EXPECT_FALSE(found);
-  EXPECT_EQ(ReadOk(*file, 3), Numbered(3));
 }
 
 TEST_F(BlockCache, WritesManyRecordsAtOnce) {

@@ -186,6 +186,10 @@ class Store {
   StoreStatus LocateRecord(RecNo recNo, const uint8_t** bytes);
   // The record in memory, or nullptr; reads nothing (to ask for records ahead of use).
   const uint8_t* CachedRecord(RecNo recNo) const;
+  // -1 when a record that LocateRecord handed out could not be read whole after all (the
+  // data file was cut shorter behind the store's back, or the disk failed); for the end of
+  // a walk that read records through LocateRecord.
+  StoreStatus CheckRecordReads();
 
   // -- index files, page cache and insertion (index_pages.cpp, btree_insert.cpp) --
  public:
