@@ -274,6 +274,43 @@ TEST(FaultFileSystem, FailsTheNthWriteAndSyncOnly) {
   EXPECT_EQ(fs.syncs(), 2);
 }
 
+TEST(MemFileSystem, APowerCutKeepsWhatWasSyncedAndTheNamesOfTheLastFolderSync) {
+  MemFileSystem fs;
+  fs.Bytes("/d/old") = {1, 2};
+  fs.TrackDurability();
+  std::unique_ptr<File> old, fresh, other;
+  ASSERT_TRUE(fs.Open("/d/old", &old).ok());
+  ASSERT_TRUE(old->Write(0, "\x09", 1).ok());
+  ASSERT_TRUE(fs.Create("/d/new", &fresh).ok());
+  ASSERT_TRUE(fresh->Write(0, "abc", 3).ok());
+  ASSERT_TRUE(fresh->Sync().ok());
+  MemFileSystem cut = fs.AfterPowerCut();
+  EXPECT_EQ(cut.Bytes("/d/old"), (std::vector<uint8_t>{1, 2})) << "the write was not synced";
+  EXPECT_FALSE(cut.Exists("/d/new")) << "its name was not synced";
+  ASSERT_TRUE(fs.SyncFolder("/d").ok());
+  ASSERT_TRUE(fs.Create("/e/other", &other).ok());
+  ASSERT_TRUE(fresh->Write(3, "d", 1).ok());
+  ASSERT_TRUE(fs.Remove("/d/old").ok());
+  cut = fs.AfterPowerCut();
+  EXPECT_EQ(cut.Bytes("/d/new"), (std::vector<uint8_t>{'a', 'b', 'c'}));
+  EXPECT_TRUE(cut.Exists("/d/old")) << "its removal was not synced";
+  EXPECT_FALSE(cut.Exists("/e/other")) << "another folder's sync keeps it";
+}
+
+TEST(FaultFileSystem, TearsTheNthWriteAndStopsEverythingAfterIt) {
+  MemFileSystem mem;
+  FaultFileSystem fs(mem);
+  std::unique_ptr<File> f;
+  ASSERT_TRUE(fs.Create("x", &f).ok());
+  fs.TearWriteAt(2, 3);
+  EXPECT_TRUE(f->Write(0, "aa", 2).ok());
+  EXPECT_FALSE(f->Write(2, "bbbbb", 5).ok());
+  EXPECT_FALSE(f->Write(7, "c", 1).ok());
+  EXPECT_FALSE(f->Sync().ok());
+  EXPECT_EQ(std::string(mem.Bytes("x").begin(), mem.Bytes("x").end()), "aabbb");
+  EXPECT_TRUE(fs.stopped());
+}
+
 TEST(FaultFileSystem, RefusesMappingsWhenAskedTo) {
   MemFileSystem mem;
   mem.Bytes("x") = {1, 2, 3};

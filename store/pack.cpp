@@ -125,6 +125,8 @@ StoreStatus Store::PackStore() {
   int32_t deleted = 0;
   if (CountDeletedRecords(&deleted) != kStatusOk) return kStatusIoError;
   if (deleted > 0) {
+    // The packed file replaces the data file whole: the journal's changes must be in it.
+    if (RetireJournal() != kStatusOk) return kStatusIoError;
     if (StoreStatus st = CompactDataFile(); st != kStatusOk) return st;
     ActiveCount = TotalCount;  // the new file's length / 272
     DeletedCount = 0;

@@ -10,7 +10,9 @@
 //  - Every live record has exactly one live entry in each index, whose key is the whole
 //    slot of its key field; deleted records and replaced keys have entries flagged deleted.
 //  - ValidFlag in page 0 of I1ZANTP.INX reads 0 on disk from OpenStore until CloseStore.
-//  - A change reported saved is durable before the operation returns.
+//  - A change reported saved is durable before the operation returns: its record is in the
+//    change journal, ZANTP.JNL, before it is written in place, so that a kill or power cut
+//    never leaves a record half old, half new (store/journal.h).
 // Bytes read from the files are outside input: a damaged page or record gives
 // kStatusIoError with LastError saying what and where, and clears IndexesValid.
 #pragma once
@@ -31,6 +33,7 @@ namespace zantp::store {
 class PageCache;
 struct CacheNode;
 class DataFile;
+class Journal;
 
 struct IndexPosition {
   int16_t slot = -1;
@@ -51,6 +54,9 @@ struct IndexDef {
 inline constexpr const char* kDataFileName = "ZANTP.DTA";
 // A pack writes the packed data file under this name and renames it over ZANTP.DTA.
 inline constexpr const char* kPackFileName = "ZANTP.DTA.new";
+// The change journal (store/journal.h): there while the data file may not hold every change
+// durably yet; OpenStore writes its changes into the data file, CloseStore removes it.
+inline constexpr const char* kJournalFileName = "ZANTP.JNL";
 
 // The path of a file of the book in folder: folder + "/" + name, or name alone for "".
 std::string BookFilePath(const std::string& folder, const std::string& name);
@@ -83,10 +89,10 @@ class Store {
   std::array<IndexDef, kIndexCount> Indexes;
   PageImage PageBuffer;         // working image of one page
   std::string LastError;        // what the last kStatusIoError was about
-  // When set, appends, updates and deletes leave the data file's sync to SyncData, and
-  // appends leave their changed index pages in the cache for FlushDeferredPages (bulk
-  // import; CloseStore writes them at the latest); otherwise each change is on disk before
-  // it returns.
+  // When set, appends, updates and deletes write their records straight into the data file
+  // (the change journal is retired first) and leave its sync to SyncData, and appends leave
+  // their changed index pages in the cache for FlushDeferredPages (CloseStore writes them at
+  // the latest); otherwise each change is durable before it returns.
   bool DeferDataSync = false;
 
   // ---- Data file and record I/O --------------------------------------------------------
@@ -278,8 +284,18 @@ class Store {
   // -- end navigation --
 
   // -- updates, rebuild, open and close, criteria search --
-  // Syncs the data file unless DeferDataSync is set.
-  StoreStatus SyncDataUnlessDeferred();
+  // The record written at recNo durably: first into the change journal, then in place
+  // (straight in place under DeferDataSync). A failure in place leaves the journal's entry,
+  // which the caller takes back.
+  StoreStatus WriteThroughJournal(const DataRecord& record, RecNo recNo);
+  // Makes every change of the journal durable in the data file and removes the journal,
+  // before the data file is written past it (or at a clean close).
+  StoreStatus RetireJournal();
+  // Writes what a journal left by a run that did not end properly holds into the data file,
+  // in order, and removes the journal; *replayed says whether it held any change.
+  StoreStatus ReplayJournal(bool* replayed);
+  // The number of changes in a journal that a reader finds (it cannot write them).
+  StoreStatus PendingJournalChanges(size_t* changes);
   // Writes old back over recNo after a failed change (best effort) so the data file never
   // keeps a half-done record.
   void RestoreRecord(RecNo recNo, const DataRecord& old);
@@ -293,7 +309,8 @@ class Store {
   // the positions restored, IndexesValid cleared; returns failed.
   StoreStatus UndoChange(StoreStatus failed, const DataRecord& old,
                          const std::array<IndexPosition, kIndexCount>& positions);
-  // Cuts ZANTP.DTA to records * 272 bytes, makes that durable and reopens the data file.
+  // Cuts ZANTP.DTA to records * 272 bytes (the changes before made durable, the journal
+  // retired), makes that durable and reopens the data file.
   StoreStatus TruncateDataFile(RecNo records);
   // Where each record of the packed data file comes from: (*source)[n] is the RecNo that
   // goes to place n when every deleted record's place, from the end, takes the last live one.
@@ -336,6 +353,7 @@ class Store {
   bool readOnly_ = false;  // opened by OpenStoreForReading
   std::unique_ptr<platform::FileLock> lock_;
   std::unique_ptr<DataFile> data_;
+  std::unique_ptr<Journal> journal_;
   std::array<std::unique_ptr<platform::File>, kIndexCount> indexFiles_;
   std::unique_ptr<PageCache> pageCache_;
 };
