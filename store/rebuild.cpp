@@ -1,29 +1,24 @@
 // Reindex: a rebuild throws an index file away and inserts one entry per record of the data
-// file (deleted records too, flagged), reading the file in batches of 50. It leaves
-// IndexesValid cleared when it fails or is stopped (StoreUi::StopRequested).
-#include <algorithm>
+// file (deleted records too, flagged), in RecNo order. The tree is built in memory by the same
+// insertion as InsertKey (IndexBuilder), then the file is made anew and written whole, so the
+// file is the one that inserting the keys through the page cache gives. It leaves
+// IndexesValid cleared when it fails or is stopped (StoreUi::StopRequested); stopped before
+// its file is written, it leaves the old file as it was.
 #include <cstdio>
-#include <cstring>
-#include <vector>
 
+#include "store/index_builder.h"
+#include "store/page_cache.h"
 #include "store/store.h"
 
 namespace zantp::store {
 namespace {
 
-constexpr int kBatchSize = 50;
+constexpr int kCounterEvery = 50;
 constexpr int kCounterColumn = 70;
-
-struct BatchElement {
-  uint16_t deleted;
-  RecNo recNo;
-  uint8_t key[27];
-};
 
 }  // namespace
 
 StoreStatus Store::RebuildIndex(int index) {
-  const IndexShape& shape = kIndexShapes[index];
   // Pages of the old file may still sit in the cache; they must not be read back or
   // written into the new file.
   if (FlushPages(true) != kStatusOk) return Fail(LastError.empty() ? "cannot write the index files" : LastError);
@@ -37,55 +32,41 @@ StoreStatus Store::RebuildIndex(int index) {
   ui_.ShowText(1, text);
   ui_.ShowText(60, "Counter : 0");
 
-  if (RecreateIndexFile(index) != kStatusOk) return Fail(LastError.empty() ? "cannot create " + Path(def.fileName) : LastError);
-  PageImage header;  // root 0, DeletedCount 0, ValidFlag 0
-  if (WritePage(index, 0, header) != kStatusOk) return Fail(LastError.empty() ? "cannot write " + Path(def.fileName) : LastError);
-
+  IndexBuilder builder(index);
   long keys = 0;
   int32_t deleted = 0;
   RecNo lastRead = 0;
-  BatchElement batch[kBatchSize];
-  DataRecord copy;
-  for (RecNo next = 0; next < TotalCount;) {
-    int filled = 0;
-    while (filled < kBatchSize && next < TotalCount) {
-      if (ReadRecord(next, WorkRecord, copy) != kStatusOk)
-        return Fail(LastError.empty() ? "cannot read " + Path(kDataFileName) : LastError);
-      BatchElement& b = batch[filled++];
-      b.deleted = WorkRecord.DeletedFlag();
-      b.recNo = next;
-      std::memcpy(b.key, WorkRecord.bytes.data() + shape.keyOffset, static_cast<size_t>(shape.keyBytes));
-      if (b.deleted != 0) ++deleted;
-      lastRead = next++;
+  for (RecNo next = 0; next < TotalCount; ++next) {
+    if (ui_.StopRequested()) {
+      LastError = "the reindex was interrupted";
+      IndexesValid = 0;
+      return kStatusInterrupted;
     }
-    for (int k = 0; k < filled; ++k) {
-      if (ui_.StopRequested()) {
-        LastError = "the reindex was interrupted";
-        IndexesValid = 0;
-        return kStatusInterrupted;
-      }
-      const BatchElement& b = batch[k];
-      ++keys;
-      std::memcpy(WorkRecord.bytes.data() + shape.keyOffset, b.key, static_cast<size_t>(shape.keyBytes));
-      WorkRecord.SetDeletedFlag(b.deleted);
-      if (InsertKey(index, b.recNo, def.position) != kStatusOk)
-        return Fail(LastError.empty() ? "cannot write " + Path(def.fileName) : LastError);
-      if (keys % kBatchSize == 0) ui_.ShowCounter(kCounterColumn, keys);
-    }
+    const uint8_t* record = nullptr;
+    if (LocateRecord(next, &record) != kStatusOk || record == nullptr)
+      return Fail(LastError.empty() ? "cannot read " + Path(kDataFileName) : LastError);
+    if (GetI16(record + kDeletedFlagOffset) != 0) ++deleted;
+    builder.Insert(record, next);
+    lastRead = next;
+    if (++keys % kCounterEvery == 0) ui_.ShowCounter(kCounterColumn, keys);
   }
+  if (CheckRecordReads() != kStatusOk) return kStatusIoError;
+
+  if (RecreateIndexFile(index) != kStatusOk) return Fail(LastError.empty() ? "cannot create " + Path(def.fileName) : LastError);
+  if (platform::Status s = builder.WriteTo(*IndexFile(index), deleted); !s.ok()) return Fail(s.message());
+  def.root = builder.root();
+  def.lastPage = builder.lastPage();
+  def.position = builder.position();
+  filePages_[index] = def.lastPage + 1;
+  diskRoot_[index] = def.root;
   // From an empty data file no record is read; record 0 is then the current one, which
   // nothing uses while ActiveCount is 0.
   if (index == CurrentIndex) CurrentRecNo = lastRead;
-
   if (index == 0) {
-    if (ReadPage(0, 0, PageBuffer) != kStatusOk) return Fail(LastError.empty() ? "cannot read " + Path(def.fileName) : LastError);
-    PageBuffer.SetStoredDeletedCount(deleted);
-    if (WritePage(0, 0, PageBuffer) != kStatusOk) return Fail(LastError.empty() ? "cannot write " + Path(def.fileName) : LastError);
     DeletedCount = deleted;
     ActiveCount = TotalCount - DeletedCount;
   }
   ui_.ShowCounter(kCounterColumn, keys);
-  if (FlushPages(false) != kStatusOk) return Fail(LastError.empty() ? "cannot write " + Path(def.fileName) : LastError);
   return kStatusOk;
 }
 

@@ -139,6 +139,13 @@ class Store {
 
   // ---- Record updates ------------------------------------------------------------------
   StoreStatus AppendRecord();
+  // Appends n whole records (272 bytes each, flags as they are) at the end of the data file
+  // with one write, leaving the indexes alone: a bulk import appends its records so, then
+  // makes them durable with SyncData and builds both indexes once with RebuildAllIndexes.
+  // The change journal is retired first. IndexesValid is 0 from the first records on until
+  // the rebuild. A failed write is cut off again (-1, LastError says why): the data file then
+  // holds what it held before this call.
+  StoreStatus AppendRecords(const uint8_t* records, size_t n);
   // Writes the index pages that appends under DeferDataSync left in the cache; on failure
   // clears IndexesValid, so the next start asks for a reindex.
   StoreStatus FlushDeferredPages();
@@ -205,16 +212,8 @@ class Store {
   const PageCache& pageCache() const { return *pageCache_; }
 
  private:
-  // The state that InsertInSubtree passes down and up the tree during one InsertKey.
-  struct InsertState {
-    std::array<uint8_t, 40> entry;  // the entry to place: the new key, then each separator
-    int16_t promote = 1;            // 1 while entry still has to go into the level above
-    int16_t leafLevel = 1;          // 1 until the leaf has been split
-    int32_t lastPage = 0;           // working copy of lastPage
-    int32_t depth = 0;
-    IndexPosition* position = nullptr;
-  };
-  StoreStatus InsertInSubtree(int index, int32_t page, InsertState& st);
+  // The pages of an index in the cache, as the insertion of btree_insert.h sees them.
+  struct CachedTreePages;
   // The cache node of a page, loaded and checked on a miss; nullptr after an error.
   CacheNode* CachedPage(int index, int32_t page, StoreStatus* status);
   // The cached image of a page for changing in place: marked dirty and most recent.

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "store/data_file.h"
 #include "store/journal.h"
 #include "store/store.h"
 
@@ -153,6 +154,30 @@ StoreStatus Store::AppendRecord() {
   }
   ActiveCount += 1;
   CurrentRecord = WorkRecord;
+  return kStatusOk;
+}
+
+StoreStatus Store::AppendRecords(const uint8_t* records, size_t n) {
+  LastError.clear();
+  if (readOnly_) return Fail(Path(kDataFileName) + ": the address book is open for reading only");
+  if (!data_) return Fail(Path(kDataFileName) + " is not open");
+  if (n > static_cast<size_t>(INT32_MAX - TotalCount))
+    return Fail(Path(kDataFileName) + " cannot hold " + std::to_string(n) + " more records");
+  // These records bypass the journal: what it holds must be in the data file before them.
+  if (RetireJournal() != kStatusOk) return kStatusIoError;
+  const RecNo at = TotalCount;
+  if (platform::Status s = data_->WriteRecords(at, records, n); !s.ok()) {
+    const int16_t validBefore = IndexesValid;
+    const std::string why = s.message();
+    // A part of the records may have reached the file: cut it off again.
+    const bool cut = TruncateDataFile(at) == kStatusOk;
+    LastError = why;
+    IndexesValid = cut ? validBefore : 0;
+    return kStatusIoError;
+  }
+  TotalCount = at + static_cast<RecNo>(n);
+  // The indexes name none of them until the rebuild.
+  IndexesValid = 0;
   return kStatusOk;
 }
 

@@ -7,6 +7,7 @@
 
 #include <csv.h>
 
+#include <cstring>
 #include <utility>
 
 namespace zantp::tool {
@@ -37,13 +38,8 @@ void OnField(void* s, size_t len, void* data) {
   st->current.fields[st->fields++].assign(static_cast<const char*>(s), len);
   st->afterCr = false;
   // A quoted field may span lines; an unquoted one holds no line end.
-  for (size_t i = 0; i < len; ++i) {
-    const char c = static_cast<const char*>(s)[i];
-    if (c == '\n' || c == '\r') {
-      st->line += LineEnds(static_cast<const char*>(s), len);
-      break;
-    }
-  }
+  if (std::memchr(s, '\n', len) != nullptr || std::memchr(s, '\r', len) != nullptr)
+    st->line += LineEnds(static_cast<const char*>(s), len);
 }
 
 void OnRowEnd(int c, void* data) {
