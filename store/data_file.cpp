@@ -76,6 +76,12 @@ platform::Status DataFile::Find(RecNo recNo, const uint8_t** record) {
   return platform::Status::Ok();
 }
 
+const uint8_t* DataFile::MappedRecords(RecNo count) {
+  if (count <= 0) return nullptr;
+  if (Mapped(count - 1) == nullptr && !(mappable_ && RecordOffset(count) <= length_ && Remap())) return nullptr;
+  return Mapped(count - 1) != nullptr ? mapping_->data() : nullptr;
+}
+
 platform::Status DataFile::Read(RecNo recNo, uint8_t* out, bool* found) {
   // Straight from the file: what it holds now, with every error and a file cut shorter
   // behind this handle's back reported as such.

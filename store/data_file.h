@@ -56,6 +56,10 @@ class DataFile {
     const int32_t off = recNo % kBlockRecords;
     return off < r.records ? r.bytes + static_cast<size_t>(off) * kRecordSize : nullptr;
   }
+  // The first of count records when the mapping holds all of them (mapping the file again
+  // when it has grown), else nullptr; valid as long as a record pointer of Locate. Reads of it
+  // may go on on other threads while nothing writes the file.
+  const uint8_t* MappedRecords(RecNo count);
   // Writes the 272 bytes of in as record recNo (>= 0), extending the file when needed.
   platform::Status Write(RecNo recNo, const uint8_t* in);
   // Writes n whole records from in, starting at record recNo, with one write.

@@ -28,6 +28,7 @@ class IndexBuilder {
   // Inserts the entry of a record: its key and its deleted flag, for recNo.
   void Insert(const uint8_t* record, RecNo recNo);
 
+  int index() const { return index_; }
   int32_t root() const { return root_; }
   int32_t lastPage() const { return lastPage_; }
   // Where the last key inserted went.

@@ -316,6 +316,15 @@ class Store {
   StoreStatus PackedOrder(std::vector<RecNo>* source);
   // Removes what a pack cut short before its rename left beside the data file.
   void RemoveStalePackFile();
+  // The phases of a rebuild (rebuild.cpp): the cache emptied and the progress begun; the
+  // tree built in memory from the records (from records, the whole data file mapped, when
+  // given); its file written and the index's state set from it.
+  struct IndexBuild;
+  StoreStatus BeginRebuild(int index);
+  StoreStatus BuildIndex(IndexBuild& build, const uint8_t* records);
+  StoreStatus FinishRebuild(int index, IndexBuild& build);
+  // Both indexes of a book whose records are all mapped, the second on a thread of its own.
+  StoreStatus RebuildBothAtOnce(const std::array<int, kIndexCount>& order, const uint8_t* records);
   // Places position on the live entry of CurrentRecNo in index; *found is false (and the
   // position unchanged) when the index has no such entry.
   StoreStatus LocateCurrentEntry(int index, IndexPosition& position, bool* found);
