@@ -40,6 +40,25 @@ bool WriteBookDataFile(const std::string& folder, const Book& book, bool (*delet
   return s.ok();
 }
 
+double SearchBookIn(const std::string& folder) {
+  store::NullStoreUi ui;
+  store::Store s(platform::PosixFileSystem(), folder, ui);
+  s.InitStore();
+  if (store::StoreStatus st = s.OpenStore(); st != store::kStatusOk && st != store::kStatusAlreadyTop) {
+    std::fprintf(stderr, "zantp: OpenStore gave %d: %s\n", st, s.LastError.c_str());
+    return -1;
+  }
+  s.CriteriaRecord.ClearFields();
+  s.CriteriaRecord.SetField(4, kSearchCity);
+  s.CriteriaRecord.SetField(7, kSearchPhone);
+  store::IndexPosition pos{-1, 1};
+  store::RecNo recNo = 0;
+  Stopwatch watch;
+  if (!Ok(s.CriteriaSearch(s.CurrentIndex, 'F', recNo, pos), store::kStatusNotFound, s, "CriteriaSearch")) return -1;
+  const double ms = watch.Seconds() * 1e3;
+  return s.CloseStore() == store::kStatusOk ? ms : -1;
+}
+
 Figures RunZantpStoreOps(const Book& book, const std::string& folder) {
   Figures figures;
   store::NullStoreUi ui;
