@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "store/index_format.h"
+#include "store/journal.h"
 #include "store/store.h"
 
 namespace zantp::store {
@@ -456,6 +457,10 @@ std::string CheckReport::Summary() const {
                     std::to_string(liveRecords) + " live, " + std::to_string(deletedRecords) + " deleted)";
   if (tailBytes > 0) out += ", and " + std::to_string(tailBytes) + " bytes of an unfinished record at the end";
   out += "\n";
+  if (journalChanges > 0)
+    out += std::string(kJournalFileName) + ": " + std::to_string(journalChanges) +
+           (journalChanges == 1 ? " change" : " changes") + " that the next start of the program writes into " +
+           kDataFileName + " (until then the data file may lack them)\n";
   for (int i = 0; i < kIndexCount; ++i) {
     const IndexSummary& s = indexes[static_cast<size_t>(i)];
     out += std::string(kIndexFileNames[i]) + " (\"" + kIndexNames[i] + "\"): " + std::to_string(s.pages) +
@@ -474,6 +479,10 @@ CheckReport CheckStoreFiles(platform::FileSystem& fs, const std::string& folder)
   CheckReport report;
   FileView dataFile;
   DataView data = CheckDataFile(fs, folder, dataFile, report);
+  std::vector<Journal::Entry> journal;
+  if (platform::Status s = Journal::ReadEntries(fs, BookFilePath(folder, kJournalFileName), &journal); !s.ok())
+    Add(report, CheckProblem::kFileUnreadable, kJournalFileName, -1, -1, -1, s.message());
+  report.journalChanges = static_cast<int32_t>(journal.size());
   for (int i = 0; i < kIndexCount; ++i) {
     FileView bytes;
     std::string why;

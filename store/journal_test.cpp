@@ -110,6 +110,9 @@ TEST_F(ChangeJournal, AReaderLeavesItAloneAndSaysTheNextStartWritesIt) {
   EXPECT_EQ(reader.OpenStoreForReading(), kStatusAbnormalExit);
   EXPECT_NE(reader.LastError.find(kJournalFileName), std::string::npos) << reader.LastError;
   reader.CloseStore();
+  const CheckReport report = CheckStoreFiles(mem, kFolder);
+  EXPECT_EQ(report.journalChanges, 1);
+  EXPECT_NE(report.Summary().find("ZANTP.JNL: 1 change that the next start"), std::string::npos) << report.Summary();
   EXPECT_TRUE(JournalThere());
   EXPECT_EQ(Start(), kStatusAbnormalExit);
   EXPECT_EQ(DataLastNames(), (std::vector<std::string>{"Miller"}));

@@ -27,6 +27,7 @@ constexpr int kHeaderIndex = 0;
 StoreStatus Store::ExamineIndexFile(int index, bool* bad) {
   *bad = true;
   indexFiles_[index].reset();
+  ForgetIndexMapping(index);
   // A missing file is bad; one that is there and cannot be opened is not ours to replace.
   if (!fs_.Exists(Path(Indexes[index].fileName))) return kStatusOk;
   if (OpenIndexFile(index) != kStatusOk) return kStatusIoError;
@@ -45,6 +46,7 @@ void Store::CloseFiles() {
   CloseDataFile();
   journal_.reset();
   for (auto& file : indexFiles_) file.reset();
+  for (int index = 0; index < kIndexCount; ++index) ForgetIndexMapping(index);
   lock_.reset();
 }
 

@@ -230,6 +230,13 @@ class Store {
   platform::File* IndexFile(int index);
   // Writes pages first, first + 1, ... of one index with one write (a run of the flush).
   StoreStatus WritePageRun(int index, CacheNode* const* nodes, size_t count);
+  // The page in the index file's read-only mapping (mapped again when the file has grown),
+  // or nullptr when it cannot be had so (then it is read); -1 in *status when the mapping
+  // could not deliver a page.
+  const uint8_t* MappedPage(int index, int32_t page, StoreStatus* status);
+  void ForgetIndexMapping(int index);
+  std::array<std::unique_ptr<platform::FileMapping>, kIndexCount> indexMaps_;
+  std::array<bool, kIndexCount> indexMappable_{true, true};
   std::array<std::array<uint8_t, kPageSize>, kIndexCount> transfer_{};  // padding stays 0
   std::vector<uint8_t> runBuffer_;
   // Pages in each index file: its length when opened, then grown by every new page stored

@@ -109,7 +109,8 @@ int RunCheck(platform::FileSystem& fs, const std::string& folder, std::ostream& 
   out << report.Summary();
   // ValidFlag 0: the last program that had the book open did not close it. (A data file
   // without a record is new at every start, whatever the flag says.)
-  const bool abnormal = report.records > 0 && report.indexes[0].headerRead && report.indexes[0].validFlag != 1;
+  const bool abnormal = (report.records > 0 && report.indexes[0].headerRead && report.indexes[0].validFlag != 1) ||
+                        report.journalChanges > 0;
   if (abnormal) out << kReindexNeeded << '\n';
   return report.ok() && !abnormal ? 0 : 1;
 }
