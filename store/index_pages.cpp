@@ -62,6 +62,7 @@ platform::File* Store::IndexFile(int index) {
 
 void Store::ForgetIndexMapping(int index) {
   indexMaps_[index].reset();
+  previousIndexMaps_[index].reset();
   indexMappable_[index] = true;
 }
 
@@ -73,8 +74,11 @@ const uint8_t* Store::MappedPage(int index, int32_t page, StoreStatus* status) {
     // Mapped again over the whole file (it has grown since, or this is the first read).
     uint64_t length = 0;
     std::unique_ptr<platform::FileMapping> mapping;
-    if (IndexFile(index)->Length(&length).ok() && length >= end && IndexFile(index)->Map(length, &mapping).ok())
+    if (IndexFile(index)->Length(&length).ok() && length >= end && IndexFile(index)->Map(length, &mapping).ok()) {
+      // A page handed out from the mapping before stays readable until the next remap.
+      previousIndexMaps_[index] = std::move(indexMaps_[index]);
       indexMaps_[index] = std::move(mapping);
+    }
     else if (!indexMaps_[index])
       indexMappable_[index] = false;  // read page by page from now on
   }
@@ -190,19 +194,20 @@ StoreStatus Store::WritePageRun(int index, CacheNode* const* nodes, size_t count
 StoreStatus Store::CheckPage(int index, int32_t page, const PageImage& image, int32_t filePages) {
   if (page == 0) return kStatusOk;  // the header page holds counts, not links
   const IndexShape& shape = kIndexShapes[index];
-  const std::string where = PageName(Path(Indexes[index].fileName), page);
+  // The page's name is made only for a failure: a walk checks every page it passes.
+  const auto where = [&] { return PageName(Path(Indexes[index].fileName), page); };
   auto inFile = [&](int32_t link) { return link >= 1 && link < filePages; };
   int16_t count = image.Count();
-  if (count < 0 || count > shape.maxKeys) return Fail(where + ": count " + std::to_string(count) + " out of range");
+  if (count < 0 || count > shape.maxKeys) return Fail(where() + ": count " + std::to_string(count) + " out of range");
   if (image.Leftmost() != 0 && !inFile(image.Leftmost()))
-    return Fail(where + ": leftmost child " + std::to_string(image.Leftmost()) + " outside the file");
+    return Fail(where() + ": leftmost child " + std::to_string(image.Leftmost()) + " outside the file");
   for (int32_t link : {image.Prev(), image.Next()})
     if (link != 0 && link != -1 && !inFile(link))
-      return Fail(where + ": leaf link " + std::to_string(link) + " outside the file");
+      return Fail(where() + ": leaf link " + std::to_string(link) + " outside the file");
   for (int slot = 0; slot < count; ++slot) {
     int32_t child = EntryChild(image.Entry(shape.entrySize, slot));
     if (child != 0 && !inFile(child))
-      return Fail(where + " slot " + std::to_string(slot) + ": child " + std::to_string(child) + " outside the file");
+      return Fail(where() + " slot " + std::to_string(slot) + ": child " + std::to_string(child) + " outside the file");
   }
   return kStatusOk;
 }

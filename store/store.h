@@ -235,7 +235,7 @@ class Store {
   // could not deliver a page.
   const uint8_t* MappedPage(int index, int32_t page, StoreStatus* status);
   void ForgetIndexMapping(int index);
-  std::array<std::unique_ptr<platform::FileMapping>, kIndexCount> indexMaps_;
+  std::array<std::unique_ptr<platform::FileMapping>, kIndexCount> indexMaps_, previousIndexMaps_;
   std::array<bool, kIndexCount> indexMappable_{true, true};
   std::array<std::array<uint8_t, kPageSize>, kIndexCount> transfer_{};  // padding stays 0
   std::vector<uint8_t> runBuffer_;
@@ -264,8 +264,8 @@ class Store {
     int32_t hops = 0;
   };
   std::array<StepTrail, kIndexCount> trails_{};
-  // A page through the cache (PeekPage), found without a lookup when it is the most
-  // recently used one.
+  // A page as the cache holds it (found without a lookup when it is the most recently used
+  // one), else straight from the index file's mapping, checked (else through PeekPage).
   const PageImage* NavPage(int index, int32_t page, StoreStatus* status);
   // The leaf page through the cache, or nullptr with *status -1 when it cannot be read, is
   // not a leaf or holds a bad count.
