@@ -37,6 +37,14 @@ std::ostream& operator<<(std::ostream& os, const Outcome& o) {
             << " error \"" << o.lastError << "\"";
 }
 
+struct SearchCase {
+  const char* what;
+  char direction;
+  int start;         // place in the index order to start from; -1: before the first entry
+  int targetOffset;  // the matching record, this many live entries on; 0: a criterion nothing matches
+  std::vector<int> keys;
+};
+
 class CriteriaLookahead : public StoreFixture {
  protected:
   virtual int Records() const { return 300; }
@@ -118,6 +126,11 @@ class CriteriaLookahead : public StoreFixture {
     return Finish(st, recNo, pos);
   }
 
+  // Runs the case both ways; the outcome of the search, which must be the one-by-one one.
+  Outcome ExpectAsOneByOne(const SearchCase& c, bool secondCriterion = false);
+  // Searches forward from the first entry to the next match, rounds times (or to the end).
+  void ExpectMatchAfterMatchAsOneByOne(int rounds);
+
   // Field 3 of the record of the live entry at place i of the index order.
   std::string StreetAt(size_t i) {
     DataRecord r, copy;
@@ -135,13 +148,43 @@ std::vector<int> EscAfter(int n) {
   return keys;
 }
 
-struct SearchCase {
-  const char* what;
-  char direction;
-  int start;         // place in the index order to start from; -1: before the first entry
-  int targetOffset;  // the matching record, this many live entries on; 0: a criterion nothing matches
-  std::vector<int> keys;
-};
+Outcome CriteriaLookahead::ExpectAsOneByOne(const SearchCase& c, bool secondCriterion) {
+  const int n = static_cast<int>(order.size());
+  store->CriteriaRecord.ClearFields();
+  const int step = c.direction == 'F' ? 1 : -1;
+  const int target = c.start + step * c.targetOffset;
+  if (c.targetOffset > 0) {
+    EXPECT_TRUE(target >= 0 && target < n);
+    store->CriteriaRecord.SetField(3, StreetAt(static_cast<size_t>(target)).c_str());
+    if (secondCriterion) store->CriteriaRecord.SetField(1, target % 2 == 0 ? "" : "A");  // one of them empty
+  } else {
+    store->CriteriaRecord.SetField(3, "nobody");
+  }
+  RecNo recNo = c.start >= 0 ? order[static_cast<size_t>(c.start)].first : 0;
+  IndexPosition pos = c.start >= 0 ? order[static_cast<size_t>(c.start)].second : IndexPosition{-1, 1};
+  Outcome expected = OneByOne(c.direction, recNo, pos, c.keys);
+  Outcome got = Batched(c.direction, recNo, pos, c.keys);
+  EXPECT_EQ(got, expected);
+  if (c.targetOffset > 0 && c.keys.empty()) {
+    EXPECT_EQ(got.status, kStatusOk);
+    EXPECT_EQ(got.recNo, order[static_cast<size_t>(target)].first);
+    EXPECT_EQ(got.counters.size(), static_cast<size_t>(c.targetOffset));
+  }
+  return got;
+}
+
+void CriteriaLookahead::ExpectMatchAfterMatchAsOneByOne(int rounds) {
+  RecNo recNo = order[0].first;
+  IndexPosition pos = order[0].second;
+  for (int round = 0; round < rounds; ++round) {
+    Outcome expected = OneByOne('F', recNo, pos, {});
+    Outcome got = Batched('F', recNo, pos, {});
+    ASSERT_EQ(got, expected) << round;
+    if (got.status != kStatusOk) break;
+    recNo = got.recNo;
+    pos = got.position;
+  }
+}
 
 TEST_F(CriteriaLookahead, EndsWhereExaminingOneRecordAtATimeEnds) {
   const int n = static_cast<int>(order.size());
@@ -169,26 +212,7 @@ TEST_F(CriteriaLookahead, EndsWhereExaminingOneRecordAtATimeEnds) {
     }
     for (const SearchCase& c : cases) {
       SCOPED_TRACE(std::string(c.what) + (smallCache ? ", two-page cache" : ""));
-      const std::vector<int>& keys = c.keys;
-      store->CriteriaRecord.ClearFields();
-      const int step = c.direction == 'F' ? 1 : -1;
-      const int target = c.start + step * c.targetOffset;
-      if (c.targetOffset > 0) {
-        ASSERT_TRUE(target >= 0 && target < n);
-        store->CriteriaRecord.SetField(3, StreetAt(static_cast<size_t>(target)).c_str());
-      } else {
-        store->CriteriaRecord.SetField(3, "nobody");
-      }
-      RecNo recNo = c.start >= 0 ? order[static_cast<size_t>(c.start)].first : 0;
-      IndexPosition pos = c.start >= 0 ? order[static_cast<size_t>(c.start)].second : IndexPosition{-1, 1};
-      Outcome expected = OneByOne(c.direction, recNo, pos, keys);
-      Outcome got = Batched(c.direction, recNo, pos, keys);
-      EXPECT_EQ(got, expected);
-      if (c.targetOffset > 0 && keys.empty()) {
-        EXPECT_EQ(got.status, kStatusOk);
-        EXPECT_EQ(got.recNo, order[static_cast<size_t>(target)].first);
-        EXPECT_EQ(got.counters.size(), static_cast<size_t>(c.targetOffset));
-      }
+      ExpectAsOneByOne(c);
     }
   }
 }
@@ -212,50 +236,18 @@ TEST_F(CriteriaMatchTable, EndsWhereExaminingOneRecordAtATimeEnds) {
   };
   for (const SearchCase& c : cases) {
     SCOPED_TRACE(c.what);
-    store->CriteriaRecord.ClearFields();
-    const int step = c.direction == 'F' ? 1 : -1;
-    const int target = c.start + step * c.targetOffset;
-    if (c.targetOffset > 0) {
-      ASSERT_TRUE(target >= 0 && target < n);
-      store->CriteriaRecord.SetField(3, StreetAt(static_cast<size_t>(target)).c_str());
-      store->CriteriaRecord.SetField(1, target % 2 == 0 ? "" : "A");  // two criteria, one of them empty
-    } else {
-      store->CriteriaRecord.SetField(3, "nobody");
-    }
-    RecNo recNo = c.start >= 0 ? order[static_cast<size_t>(c.start)].first : 0;
-    IndexPosition pos = c.start >= 0 ? order[static_cast<size_t>(c.start)].second : IndexPosition{-1, 1};
-    Outcome expected = OneByOne(c.direction, recNo, pos, c.keys);
-    Outcome got = Batched(c.direction, recNo, pos, c.keys);
-    EXPECT_EQ(got, expected);
+    ExpectAsOneByOne(c, true);
   }
-  // Every fifth record matches: the search moves from one match to the next, many times.
+  // Matches spread over the book: the search moves from one match to the next.
   store->CriteriaRecord.ClearFields();
   store->CriteriaRecord.SetField(1, "Jo");
   store->CriteriaRecord.SetField(3, "S1");
-  RecNo recNo = order[0].first;
-  IndexPosition pos = order[0].second;
-  for (int round = 0; round < 6; ++round) {
-    Outcome expected = OneByOne('F', recNo, pos, {});
-    Outcome got = Batched('F', recNo, pos, {});
-    ASSERT_EQ(got, expected) << round;
-    if (got.status != kStatusOk) break;
-    recNo = got.recNo;
-    pos = got.position;
-  }
+  ExpectMatchAfterMatchAsOneByOne(6);
 }
 
 TEST_F(CriteriaLookahead, SeveralMatchesInOneBatchStopAtTheFirst) {
   store->CriteriaRecord.SetField(1, "Jo");  // every fifth record
-  RecNo recNo = order[0].first;
-  IndexPosition pos = order[0].second;
-  for (int round = 0; round < 12; ++round) {
-    Outcome expected = OneByOne('F', recNo, pos, {});
-    Outcome got = Batched('F', recNo, pos, {});
-    ASSERT_EQ(got, expected) << round;
-    ASSERT_EQ(got.status, kStatusOk);
-    recNo = got.recNo;
-    pos = got.position;
-  }
+  ExpectMatchAfterMatchAsOneByOne(12);
 }
 
 TEST_F(CriteriaLookahead, ADamagedPageAheadOfTheMatchIsNotAnError) {
