@@ -1,7 +1,10 @@
 #include "app/dispatch.h"
 
+#include "commands/maintenance_commands.h"
+#include "commands/navigation_commands.h"
 #include "commands/record_commands.h"
 #include "commands/report.h"
+#include "commands/search_commands.h"
 #include "forms/form_layout.h"
 #include "menus/dos_shell.h"
 
@@ -34,20 +37,20 @@ constexpr DispatchRule kRules[] = {
     {"Copy", false, commands::Copy},
     {"Edit", false, commands::Edit},
     {"Delete", false, commands::Delete},
-    {"SetIndex", false, nullptr},
-    {"FastFind", false, nullptr},
-    {"Next", false, nullptr},
-    {"Prev", false, nullptr},
-    {"Skip", false, nullptr},
-    {"Top", false, nullptr},
-    {"Bottom", false, nullptr},
-    {"SearchScr", false, nullptr},
-    {"TopSrch", false, nullptr},
-    {"NextSrch", false, nullptr},
-    {"PrevSrch", false, nullptr},
-    {"Reindex", false, nullptr},
-    {"Pack", false, nullptr},
-    {"Totals", false, nullptr},
+    {"SetIndex", false, commands::SetIndex},
+    {"FastFind", false, commands::FastFind},
+    {"Next", false, commands::Next},
+    {"Prev", false, commands::Prev},
+    {"Skip", false, commands::Skip},
+    {"Top", false, commands::Top},
+    {"Bottom", false, commands::Bottom},
+    {"SearchScr", false, commands::SearchScr},
+    {"TopSrch", false, commands::TopSrch},
+    {"NextSrch", false, commands::NextSrch},
+    {"PrevSrch", false, commands::PrevSrch},
+    {"Reindex", false, commands::Reindex},
+    {"Pack", false, commands::Pack},
+    {"Totals", false, commands::Totals},
     {"Quit", false, nullptr},
     {"NextPage", false, NextPageCommand},
     {"PrevPage", false, PrevPageCommand},

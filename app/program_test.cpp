@@ -289,6 +289,8 @@ TEST_F(Program, TheMenusWrapOpenByLettersStepAlongTheBarAndTakeTheFormKeys) {
   s.Press(0x3100);  // Alt-N: a hot key does nothing in a menu
   expect(25, "Enter an index value");
   s.Press(testing::key::kCtrlPgDn);  // a form key: "Next" is chosen and the menus come back
+  expect(25, "Data file is empty; press any key to continue...");
+  s.Press(kEnter);
   expect(3, "Search criteria entry screen");
   s.Press(kEsc).Type("y");
   Play(s);

@@ -14,6 +14,10 @@
 #                   the prompt's key kept from the form and the next key reaching it
 #   dir ZANTP       Disk dir from the Exit menu: the folder listed on the normal screen, then
 #                   the form and the pull-down again
+#   browse ZANTP TOOL  a book of 300 records (imported with zantp-tool): Alt-N, Alt-P,
+#                   Alt-B and Alt-T in the form, Ctrl-PgDn in the menus
+#   search ZANTP TOOL  the criteria form from the Query menu, the first match and the next
+#                   ones, and "No such record found" after the last
 # Exits 77 (skipped) when tmux is not installed.
 set -euo pipefail
 
@@ -273,6 +277,71 @@ dir)
   wait_file "$work/status.1" || fail "Exit to DOS did not end zantp"
   closed_cleanly || fail "the book was not closed cleanly"
   echo "Disk dir lists the folder and the program comes back"
+  ;;
+
+browse)
+  tool=$3
+  for i in $(seq -w 0 299); do echo "F$i,L$i,$i Elm Street,Springfield,IL,62701,555-0$i,note"; done >"$work/book.csv"
+  "$tool" -C "$book" import "$work/book.csv" >/dev/null || fail "zantp-tool could not import the book"
+  start
+  past_start
+  wait_text "Last name: L000" || fail "the first record is not shown"
+  keys d e
+  wait_text "Edit a record" || fail "Edit did not open the form"
+  keys M-n
+  wait_text "Last name: L001" || fail "Alt-N did not go to the next record"
+  keys M-n
+  wait_text "Last name: L002" || fail "a second Alt-N did not go on"
+  keys M-p
+  wait_text "Last name: L001" || fail "Alt-P did not go back"
+  keys M-b
+  wait_text "Last name: L299" || fail "Alt-B did not go to the bottom record"
+  keys M-n
+  wait_text "Move beyond bottom record" || fail "Alt-N at the bottom did not say so"
+  keys Enter
+  keys M-t
+  wait_text "Last name: L000" || fail "Alt-T did not go to the top record"
+  wait_text "Edit a record" || fail "the form is not in Edit mode after Alt-T"
+  keys Escape
+  wait_text "Add and modify data" || fail "Esc did not go back to the menus"
+  keys C-NPage
+  wait_text "Last name: L001" || fail "Ctrl-PgDn in the menus did not go to the next record"
+  keys C-NPage
+  wait_text "Last name: L002" || fail "a second Ctrl-PgDn did not go on"
+  keys e e
+  wait_file "$work/status.1" || fail "zantp did not end"
+  closed_cleanly || fail "the book was not closed cleanly"
+  [ "$(stat -c %s "$book/ZANTP.DTA")" = $((300 * 272)) ] || fail "browsing changed the data file's length"
+  echo "a book of 300 records browsed with Alt-N, Alt-P, Alt-B, Alt-T and Ctrl-PgDn"
+  ;;
+
+search)
+  tool=$3
+  for i in $(seq -w 0 199); do echo "F$i,L$i,,,,,,"; done >"$work/book.csv"
+  printf 'Jo,SMITH,,,,,,\nAl,SMALL,,,,,,\nJan,SMYTHE,,,,,,\nBo,smith,,,,,,\n' >>"$work/book.csv"
+  "$tool" -C "$book" import "$work/book.csv" >/dev/null || fail "zantp-tool could not import the book"
+  start
+  past_start
+  keys q s s
+  wait_text "Set search criteria. Press Esc when finished, Alt-C to clear criteria." || fail "no criteria form"
+  keys Enter
+  type_text "SM"
+  keys Escape
+  wait_text "Last name: SMALL" || fail "the search did not show the first match"
+  keys s n
+  wait_text "Last name: SMITH" || fail "Search for next match did not go on"
+  keys s n
+  wait_text "Last name: SMYTHE" || fail "the third match was not found"
+  keys s n
+  wait_text "No such record found" || fail "no word after the last match"
+  keys Enter
+  wait_text "Last name: SMYTHE" || fail "the last match did not stay"
+  keys Escape
+  wait_text "Exit program?" || fail "Esc did not reach the exit question"
+  keys y
+  wait_file "$work/status.1" || fail "zantp did not end"
+  closed_cleanly || fail "the book was not closed cleanly"
+  echo "a criteria search from the menus found the matches in order and said when there were no more"
   ;;
 
 *)

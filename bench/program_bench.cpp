@@ -1,8 +1,10 @@
 // zantp-program-bench [RECORDS]: the program itself under a pseudo-terminal on the real
 // terminal back end. Prints, as figures: the bytes the terminal receives and the CPU time
 // the program spends for one character typed into a field and for opening and closing a
-// pull-down; and the time from the start to the notice screen and from the key on the
-// notice to the first form, with a book of RECORDS records (1,000,000 by default).
+// pull-down; the time from the start to the notice screen and from the key on the notice
+// to the first form; and, in a book of RECORDS records (1,000,000 by default), the bytes
+// and CPU time of a next record (Alt-N in the form, Ctrl-PgDn in the menus) and the time
+// of a criteria search that finds nothing, beside SQLite's full scan for the same.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include "bench/book_data.h"
 #include "bench/measure.h"
 #include "bench/pty_session.h"
+#include "bench/sqlite_database.h"
 #include "bench/store_ops.h"
 #include "store/store.h"
 
@@ -102,21 +105,24 @@ void MeasureKeys() {
   s.pty.Wait();
 }
 
+// Writes the book into folder as the program finds it: the data file and both indexes.
+void WriteBook(const std::string& folder, const zantp::bench::Book& book) {
+  const int32_t records = static_cast<int32_t>(book.records.size());
+  if (!zantp::bench::WriteBookDataFile(folder, book, nullptr)) std::exit(1);
+  zantp::store::NullStoreUi ui;
+  zantp::store::Store store(zantp::platform::PosixFileSystem(), folder, ui);
+  store.InitStore();
+  store.OpenStore();  // no index files yet: both are built
+  if (store.ActiveCount != records || store.CloseStore() != zantp::store::kStatusOk) {
+    std::fprintf(stderr, "zantp-program-bench: the book of %d records was not built\n", records);
+    std::exit(1);
+  }
+}
+
 // The start-up over a book of `records` records.
 void MeasureStartUp(int32_t records) {
   zantp::bench::ScratchFolder folder;
-  {
-    zantp::bench::Book book = zantp::bench::MakeBook(records, 0, 1);
-    if (!zantp::bench::WriteBookDataFile(folder.path(), book, nullptr)) std::exit(1);
-    zantp::store::NullStoreUi ui;
-    zantp::store::Store store(zantp::platform::PosixFileSystem(), folder.path(), ui);
-    store.InitStore();
-    store.OpenStore();  // no index files yet: both are built
-    if (store.ActiveCount != records || store.CloseStore() != zantp::store::kStatusOk) {
-      std::fprintf(stderr, "zantp-program-bench: the book of %d records was not built\n", records);
-      std::exit(1);
-    }
-  }
+  WriteBook(folder.path(), zantp::bench::MakeBook(records, 0, 1));
   constexpr int kRuns = 7;
   std::vector<double> toNotice, toForm;
   for (int i = 0; i < kRuns; ++i) {
@@ -140,6 +146,111 @@ void MeasureStartUp(int32_t records) {
               toForm[kRuns / 2], kRuns);
 }
 
+// One key, over and over: the average bytes the terminal receives for it and the average
+// CPU time the program spends on it, and the most bytes any one took.
+void MeasureKey(Session& s, const std::string& key, const char* what) {
+  constexpr int kRounds = 100;
+  size_t bytes = 0, most = 0;
+  long long cpu = 0;
+  for (int i = 0; i < kRounds; ++i) {
+    s.pty.Take();
+    const long long before = s.pty.CpuNanoseconds();
+    s.pty.Send(key);
+    s.pty.WaitQuiet(30ms);
+    cpu += s.pty.CpuNanoseconds() - before;
+    const size_t n = s.pty.Take().size();
+    bytes += n;
+    most = std::max(most, n);
+  }
+  std::printf("%-44s %10.0f bytes (at most %zu)\n", what, static_cast<double>(bytes) / kRounds, most);
+  std::printf("%-44s %10.3f ms CPU\n", what, cpu / 1e6 / kRounds);
+}
+
+// SQLite's full scan for the two criteria of the search, on the same book: the median time.
+double SqliteLikeScanMs(const std::string& folder, const zantp::bench::Book& book) {
+  zantp::bench::SqliteDatabase db(folder + "/book.db");
+  if (!zantp::bench::LoadBook(db, book.records)) std::exit(1);
+  sqlite3_stmt* q = db.Prepare("SELECT rowid FROM book WHERE f4 LIKE 'Springfield%' AND f7 LIKE '556%'");
+  if (q == nullptr) std::exit(1);
+  std::vector<double> ms;
+  for (int i = 0; i < 5; ++i) {
+    long rows = 0;
+    const auto start = std::chrono::steady_clock::now();
+    while (sqlite3_step(q) == SQLITE_ROW) ++rows;
+    ms.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
+    sqlite3_reset(q);
+    if (rows != 0) std::fprintf(stderr, "zantp-program-bench: the scan found %ld rows\n", rows);
+  }
+  sqlite3_finalize(q);
+  std::sort(ms.begin(), ms.end());
+  return ms[ms.size() / 2];
+}
+
+// A next record, in the form and in the menus, and TopSrch over the whole book with two
+// criteria that no record meets (every city is Springfield, no telephone begins with 556),
+// from the key to "No such record found".
+void MeasureBrowsing(int32_t records) {
+  zantp::bench::ScratchFolder folder;
+  const zantp::bench::Book book = zantp::bench::MakeBook(records, 0, 1);
+  WriteBook(folder.path(), book);
+  const std::string inBook = " (" + std::to_string(records) + " records)";
+  {
+    Session s(folder.path());
+    s.Expect(kNotice);
+    s.pty.Send("\r");
+    s.Expect(kBarHelp);
+    s.pty.WaitQuiet();
+
+    s.pty.Send("de");
+    s.Expect("Edit a record");
+    s.pty.WaitQuiet();
+    MeasureKey(s, "\x1bn", ("Alt-N in the form" + inBook).c_str());
+    s.pty.Send(kEsc);
+    s.Expect(kBarHelp);
+    s.pty.WaitQuiet();
+    MeasureKey(s, "\x1b[6;5~", ("Ctrl-PgDn in the menus" + inBook).c_str());
+
+    // The criteria typed into the form from the Query menu: city (field 4) and telephone
+    // (field 7). Its Esc runs the first search; the next ones are TopSrch from the menu.
+    s.pty.Send(kEsc);
+    s.Expect("Exit program?");
+    s.pty.Send("n");
+    s.Expect(kBarHelp);
+    s.pty.Send("qss");
+    s.Expect("Set search criteria");
+    s.pty.Send("\r\r\rSpringfield\r\r\r556");
+    s.pty.WaitQuiet();
+    s.pty.Take();
+    s.pty.Send(kEsc);
+    s.Expect("No such record found");
+    std::vector<double> ms, cpuMs;
+    for (int i = 0; i < 5; ++i) {
+      s.pty.Send("\r");
+      s.pty.WaitQuiet();
+      s.pty.Send("s");  // the SEARCH menu
+      s.pty.WaitQuiet();
+      s.pty.Take();
+      const long long before = s.pty.CpuNanoseconds();
+      const auto start = std::chrono::steady_clock::now();
+      s.pty.Send("t");
+      s.Expect("No such record found");
+      ms.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
+      cpuMs.push_back((s.pty.CpuNanoseconds() - before) / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    std::sort(cpuMs.begin(), cpuMs.end());
+    std::printf("%-44s %10.1f ms (median of 5)\n", ("TopSrch, two criteria, none" + inBook).c_str(), ms[2]);
+    std::printf("%-44s %10.1f ms CPU (median of 5)\n", "  of which the program's CPU", cpuMs[2]);
+    s.pty.Send("\r");
+    s.pty.WaitQuiet();
+    s.pty.Send(kEsc);
+    s.Expect("Exit program?");
+    s.pty.Send("y");
+    s.pty.Wait();
+  }
+  std::printf("%-44s %10.1f ms (median of 5)\n", "SQLite: full scan, two LIKE 'x%' conditions", SqliteLikeScanMs(folder.path(), book));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -147,5 +258,6 @@ int main(int argc, char** argv) {
   std::printf("zantp under a pseudo-terminal (TERM=%s, 80x25)\n", kTerm);
   MeasureKeys();
   MeasureStartUp(records);
+  MeasureBrowsing(records);
   return 0;
 }

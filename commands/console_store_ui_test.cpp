@@ -37,6 +37,39 @@ TEST_F(StoreProgress, GoesToRowTwentyFiveAndTicksTheDevice) {
   EXPECT_EQ(device.presents, 0);
 }
 
+TEST_F(StoreProgress, ACounterCountingOnByOneIsWrittenNowAndThenAndItsLastValueOnFlush) {
+  ConsoleStoreUi ui(console);
+  ui.ShowText(60, "Counter : 0");
+  const long ticks = device.ticks;
+  for (long n = 0; n < 1000; ++n) ui.ShowCounter(70, n);
+  EXPECT_LE(device.ticks - ticks, 1000 / ConsoleStoreUi::kCounterWriteEvery + 3);
+  EXPECT_GE(device.ticks - ticks, 1000 / ConsoleStoreUi::kCounterWriteEvery);
+  EXPECT_NE(RowText(25, 70, 4), "999 ") << "not yet written";
+  ui.Flush();
+  EXPECT_EQ(RowText(25, 60, 14), "Counter : 999 ");
+  EXPECT_EQ(console.wherex(), 73);
+
+  // A text on the line writes a pending counter first; clearing the line drops it.
+  ui.ShowCounter(70, 1000);
+  ui.ShowCounter(70, 1001);
+  ui.ShowText(1, "x");
+  EXPECT_EQ(RowText(25, 70, 5), "1001 ");
+  for (long n = 0; n < 5; ++n) ui.ShowCounter(70, n);
+  ui.ClearMessageLine();
+  ui.Flush();
+  EXPECT_EQ(RowText(25), std::string(80, ' '));
+
+  // Counters that jump (a rebuild's, every 50 keys) and two values in a row are written
+  // at once, and the widest one fits the row.
+  for (long n : {50L, 100L, 101L}) {
+    ui.ShowCounter(70, n);
+    EXPECT_EQ(RowText(25, 70, 4), std::to_string(n) + (n < 100 ? "  " : " "));
+  }
+  ui.ShowCounter(70, 2147483647);
+  EXPECT_EQ(RowText(25, 70, 11), "2147483647 ");
+  EXPECT_EQ(console.wherex(), 80);
+}
+
 TEST_F(StoreProgress, KeyPollSeesBothHalvesOfAnExtendedKey) {
   ConsoleStoreUi ui(console);
   EXPECT_FALSE(ui.KeyWaiting());

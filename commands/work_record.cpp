@@ -28,14 +28,18 @@ bool FieldIsBlank(std::string_view text, const char* picture) {
   return true;
 }
 
-}  // namespace
-
-forms::RecordSlots RecordSlotsOf(store::DataRecord& record) {
+forms::RecordSlots SlotsAt(uint8_t* bytes) {
   forms::RecordSlots slots;
   for (int k = 0; k < store::kFieldCount; ++k)
-    slots[k] = {record.bytes.data() + store::kFieldSlots[k].offset, store::kFieldSlots[k].width};
+    slots[k] = {bytes + store::kFieldSlots[k].offset, store::kFieldSlots[k].width};
   return slots;
 }
+
+}  // namespace
+
+forms::RecordSlots RecordSlotsOf(store::DataRecord& record) { return SlotsAt(record.bytes.data()); }
+
+forms::RecordSlots RecordSlotsOf(store::CriteriaFields& criteria) { return SlotsAt(criteria.bytes.data()); }
 
 void BlankWorkRecord(store::Store& store, int also) {
   store.WorkRecord.ClearFields();

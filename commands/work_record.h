@@ -11,6 +11,8 @@ namespace zantp::commands {
 
 // The eight field slots of a record, for the record form.
 forms::RecordSlots RecordSlotsOf(store::DataRecord& record);
+// The same eight slots in the criteria buffer.
+forms::RecordSlots RecordSlotsOf(store::CriteriaFields& criteria);
 
 // Empties the eight fields of WorkRecord (its other bytes stay); with also 2 then copies
 // the whole WorkRecord to CurrentRecord.

@@ -45,9 +45,6 @@ class RecordForm {
   FormState& state() { return state_; }
 
  private:
-  // Runs the text editor on a copy of field k's text (edit 0: only shows it); the text as
-  // the editor hands it back.
-  std::string RunEditor(int k, int edit, platform::KeyCode& ending);
   // Edits field k; true when a hot key or the quit event ended it.
   bool EditField(int k);
 

@@ -6,7 +6,8 @@
 // Over a large book the cost is memory latency: the records come in index order, i.e. in
 // scattered places of the data file's cache. So the search steps ahead through a batch of
 // entries first (on its own position, exactly the steps it would take one by one), asks the
-// processor for the parts of their records that the criteria look at, and then examines
+// processor for the parts of their records that the criteria look at (and, on entering a
+// leaf, for the whole of the leaf after it, which the steps read next), and then examines
 // them in order, testing the fields where the records lie. Nothing of the outcome depends on
 // the batch: records are examined in index order, the first match ends the search, the
 // counter and the keyboard go record by record, and when the search ends inside a batch the
@@ -168,6 +169,14 @@ StoreStatus Store::CriteriaSearch(int index, char direction, RecNo& recNo, Index
     if (st != kStatusOk) {
       HoldPage(*spot.image);  // the last step of all: nothing moves PageBuffer after it
       return st;
+    }
+    if (spot.page != at.page) {
+      // A new leaf: the one after it is asked for now, so that its entries are there when
+      // the steps reach it (a cold leaf costs a miss for every line its entries fill).
+      const int32_t following = forward ? spot.image->Next() : spot.image->Prev();
+      const CacheNode* node = following > 0 ? pageCache_->Find(index, following) : nullptr;
+      for (size_t b = 0; node != nullptr && b < static_cast<size_t>(kPageImageSize); b += 64)
+        PrefetchLine(node->image.bytes.data() + b);
     }
     // As a landing does: an entry that names no record of the data file is damage.
     const RecNo next = EntryRecNo(spot.image->Entry(entrySize, spot.slot));
