@@ -210,7 +210,10 @@ StoreStatus Store::CloseStore() {
   const bool dataSynced = SyncData() == kStatusOk;
   ok = dataSynced && ok;
   if (dataSynced && journal_ && journal_->exists()) {
-    if (platform::Status s = journal_->Remove(); !s.ok()) ok = Fail(s.message()) == kStatusOk;
+    if (platform::Status s = journal_->Remove(); !s.ok()) {
+      Fail(s.message());
+      ok = false;
+    }
   }
   // The first failure is the cause; what fails after it only follows from it.
   const std::string cause = LastError;
