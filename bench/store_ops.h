@@ -1,6 +1,7 @@
 // The whole-store rows of the benchmark: rebuilding both indexes, packing a file with a
 // tenth of its records deleted, a criteria search that matches nothing, a durable single
-// append, and importing a CSV file; each run by the store and by SQLite on the same book.
+// append and update, and the whole-process rows of zantp-tool and the sqlite3 shell; each
+// run by the store and by SQLite on the same book.
 #pragma once
 
 #include <string>
@@ -14,7 +15,15 @@ inline constexpr const char* kRowRebuild = "rebuild both indexes";
 inline constexpr const char* kRowPack = "pack 10% deleted";
 inline constexpr const char* kRowSearch = "criteria search, none";
 inline constexpr const char* kRowAppend = "durable append";
-inline constexpr const char* kRowImport = "import CSV";
+inline constexpr const char* kRowUpdate = "durable update";
+// Whole-process rows: zantp-tool against the sqlite3 shell.
+inline constexpr const char* kRowImport = "import CSV, whole";
+inline constexpr const char* kRowReindex = "reindex, whole";
+inline constexpr const char* kRowCheck = "check, whole";
+inline constexpr const char* kRowExport = "export CSV, whole";
+inline constexpr const char* kRowSearchWhole = "search, own process";
+inline constexpr const char* kRowPackWhole = "pack 10%, whole";
+inline constexpr const char* kRowIndexFiles = "index files";
 
 // Every tenth record (RecNo 0, 10, 20, ...) is the one that the pack rows delete.
 inline bool DeletedByPack(size_t recNo) { return recNo % 10 == 0; }
@@ -46,9 +55,16 @@ void DurableAppendRows(const Book& book, Figures& zantp, Figures& sqlite);
 
 // The book as RFC 4180 CSV, eight columns in form order, no header row.
 std::string BookCsv(const Book& book);
-// zantp-tool import and the sqlite3 shell's .import (into a table with its two indexes),
-// each of the CSV file into an empty folder; each figure is the command's whole run.
-Figures RunZantpImport(const std::string& csvPath, const std::string& folder);
-Figures RunSqliteImport(const std::string& csvPath, const std::string& folder);
+// The whole-process rows, each command a process of its own with its peak private memory:
+// zantp-tool import (of the CSV file into an empty folder), reindex, check, export, a
+// criteria search in a process of its own (zantp-bench --search-in), pack of the book with a
+// tenth deleted; and the sqlite3 shell's .import into a plain table followed by its two
+// CREATE INDEX, dropping and creating them again, integrity_check, an ordered SELECT to
+// CSV, the search's SELECT, and DELETE with VACUUM.
+Figures RunZantpWhole(const Book& book, const std::string& csvPath, const std::string& folder);
+Figures RunSqliteWhole(const std::string& csvPath, const std::string& folder);
+// The criteria search of the search rows over the book in folder, in this process: its time
+// in ms, or a negative number when it failed.
+double SearchBookIn(const std::string& folder);
 
 }  // namespace zantp::bench

@@ -109,21 +109,28 @@ int RunCheck(platform::FileSystem& fs, const std::string& folder, std::ostream& 
   out << report.Summary();
   // ValidFlag 0: the last program that had the book open did not close it. (A data file
   // without a record is new at every start, whatever the flag says.)
-  const bool abnormal = report.records > 0 && report.indexes[0].headerRead && report.indexes[0].validFlag != 1;
+  const bool abnormal = (report.records > 0 && report.indexes[0].headerRead && report.indexes[0].validFlag != 1) ||
+                        report.journalChanges > 0;
   if (abnormal) out << kReindexNeeded << '\n';
   return report.ok() && !abnormal ? 0 : 1;
 }
 
 int RunImport(platform::FileSystem& fs, const std::string& folder, std::string_view csv, const std::string& name,
               std::ostream& out, std::ostream& err, const StopCheck& stop) {
-  std::vector<ImportRow> rows;
+  // The whole file is checked before the book is touched; its records are made again from
+  // the text as they are stored, so that a large file is never held as records.
+  ImportCount count;
   std::vector<std::string> refusals;
-  if (!PrepareImport(csv, &rows, &refusals)) {
+  if (!CheckImport(csv, &count, &refusals)) {
     for (const std::string& r : refusals) err << name << ": " << r << '\n';
     err << "Nothing was imported.\n";
     return 1;
   }
-  QuietUi ui(stop);
+  // An interrupt ends the rows; the indexing of those stored goes on to its end, so that the
+  // book is whole (a second interrupt ends the program).
+  const ImportAppender* appender = nullptr;
+  const StopCheck indexingStop = [&] { return stop && stop() && !(appender && appender->interrupted()); };
+  QuietUi ui(indexingStop);
   OpenBook book(fs, folder, ui);
   if (!book.Open(err)) return 1;
   if (book.AbnormalEnd()) {
@@ -139,7 +146,12 @@ int RunImport(platform::FileSystem& fs, const std::string& folder, std::string_v
     book.Close(err);
     return 1;
   }
-  ImportOutcome outcome = AppendRows(book.store(), rows, stop);
+  ImportAppender rows(book.store(), count.rows, count.lastLine, stop);
+  appender = &rows;
+  ForEachImportRow(
+      csv, [&](const ImportRow& row) { return rows.Add(row); },
+      [&](long line, const std::string& why) { rows.Abandon(line, name + " changed while it was imported (" + why + ")"); });
+  ImportOutcome outcome = rows.Finish();
   // The import is done only once the close has put everything on disk.
   const bool closed = book.Close(err) == 0;
   if (outcome.ok && closed) {
