@@ -21,31 +21,14 @@
 # Exits 77 (skipped) when tmux is not installed.
 set -euo pipefail
 
-if ! command -v tmux >/dev/null 2>&1; then
-  echo "tmux is not installed: skipping the program's smoke test"
-  exit 77
-fi
-
 mode=$1
 zantp=$2
 socket="zantp-program-$$"
 work=$(mktemp -d /tmp/zantp-program-XXXXXX)
+# shellcheck source=../platform/tmux_test_lib.sh
+source "$(dirname "$0")/../platform/tmux_test_lib.sh"
 book="$work/book"
 mkdir "$book"
-tmx() { tmux -L "$socket" -f /dev/null "$@"; }
-cleanup() {
-  tmx kill-server >/dev/null 2>&1 || true
-  rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$socket"
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  echo "---- pane ----"
-  tmx capture-pane -p 2>/dev/null || true
-  exit 1
-}
 
 # Runs zantp in the book folder in a new window; its exit status goes to $work/status.N.
 # The shell escape starts /bin/sh.
@@ -59,13 +42,6 @@ start() {
   else
     tmx new-session -d -x 100 -y 30 "env $environment sh -c '$cmd'"
   fi
-}
-wait_text() {
-  for _ in $(seq 250); do
-    tmx capture-pane -p -J | grep -qF -- "$1" && return 0
-    sleep 0.02
-  done
-  return 1
 }
 wait_file() {
   for _ in $(seq 250); do

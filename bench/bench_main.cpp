@@ -1,7 +1,9 @@
-// zantp-bench [--only=zantp|sqlite] [records...]: runs the store and SQLite on the same
-// generated book for each size (100,000 and 1,000,000 by default) and prints their figures
-// side by side. --only runs one engine (for profiling); --index-rows leaves out the
-// whole-store rows.
+// zantp-bench [--only=zantp|sqlite] [--index-rows] [records...]: runs the store and SQLite on
+// the same generated book for each size (100,000 and 1,000,000 by default) and prints their
+// figures side by side, with the peak private memory of every row that runs as a process of
+// its own. --only runs one engine (for profiling); --index-rows leaves out the whole-store
+// rows. zantp-bench --search-in FOLDER runs the criteria search of the search rows over the
+// book in FOLDER and prints its time in ms (the benchmark runs it as a process of its own).
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -23,24 +25,59 @@ const Figure* Find(const Figures& figures, const std::string& row) {
   return nullptr;
 }
 
+// The targets that rows are held to, as ratios zantp / SQLite.
+struct Target {
+  const char* row;
+  double ratio;
+};
+constexpr Target kTargets[] = {
+    {zantp::bench::kRowImport, 0.7},
+    {zantp::bench::kRowReindex, 0.7},
+    {zantp::bench::kRowUpdate, 1.0},
+};
+
+std::string Mb(double mb) {
+  if (mb < 0) return "";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.0f", mb);
+  return text;
+}
+
 void PrintTable(long records, const Figures& zantp, const Figures& sqlite) {
   std::printf("\n%ld records\n", records);
-  std::printf("%-22s %14s %14s %-10s %8s\n", "", "zantp", "SQLite", "unit", "ratio");
+  std::printf("%-22s %12s %12s %-10s %7s %7s  %9s %9s\n", "", "zantp", "SQLite", "unit", "ratio", "target", "zantp MB",
+              "SQLite MB");
+  double budget = -1;
   for (const Figure& z : zantp) {
     const Figure* q = Find(sqlite, z.row);
+    double other = q ? q->value : 0;
+    std::string target;
+    for (const Target& t : kTargets)
+      if (z.row == t.row) target = "<= " + std::to_string(t.ratio).substr(0, 3);
+    if (z.row == zantp::bench::kRowIndexFiles) budget = z.value + 32;
     if (q == nullptr) {  // a row of zantp's own, with nothing of SQLite's beside it
-      std::printf("%-22s %14.3f %14s %-10s %8s\n", z.row.c_str(), z.value, "-", z.unit.c_str(), "-");
+      std::printf("%-22s %12.3f %12s %-10s %7s %7s  %9s %9s\n", z.row.c_str(), z.value, "-", z.unit.c_str(), "-",
+                  target.c_str(), Mb(z.anonMb).c_str(), "");
       continue;
     }
-    double other = q->value;
-    std::printf("%-22s %14.3f %14.3f %-10s %8.2f\n", z.row.c_str(), z.value, other, z.unit.c_str(),
-                other > 0 ? z.value / other : 0.0);
+    std::printf("%-22s %12.3f %12.3f %-10s %7.2f %7s  %9s %9s\n", z.row.c_str(), z.value, other, z.unit.c_str(),
+                other > 0 ? z.value / other : 0.0, target.c_str(), Mb(z.anonMb).c_str(), Mb(q->anonMb).c_str());
   }
+  if (budget > 0)
+    std::printf("MB: peak private memory (RssAnon, sampled every ms) of the row's own process; the budget of zantp's "
+                "is the index files + 32 MB = %.0f MB\n",
+                budget);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--search-in") {
+    const double ms = zantp::bench::SearchBookIn(argv[2]);
+    if (ms < 0) return 1;
+    std::printf("%.3f\n", ms);
+    return 0;
+  }
   std::vector<long> sizes;
   std::string only;
   bool indexRowsOnly = false;  // --index-rows: insert, walk and lookup only
@@ -53,7 +90,8 @@ int main(int argc, char** argv) {
   if (sizes.empty()) sizes = {100000, 1000000};
   constexpr int kLookups = 10000;
   std::printf("ratio = zantp / SQLite (below 1: zantp is faster or smaller).\n"
-              "Peak memory is each engine's own process and includes the generated book (272 bytes a record).\n");
+              "Peak memory is each engine's own process and includes the generated book (272 bytes a record);\n"
+              "the whole-process rows run the command line programs (zantp-tool, the sqlite3 shell).\n");
   for (long n : sizes) {
     zantp::bench::Book book = zantp::bench::MakeBook(static_cast<int32_t>(n), kLookups, 1987);
     Figures z, q;

@@ -1,7 +1,8 @@
-// The durable append rows: a store holding the whole book and SQLite's table of it (with
-// its two indexes, WAL mode, synchronous=FULL) take single appends in turns, so that a
-// disk whose flush time drifts (a shared machine) treats both alike. The figure is the
-// median of the single times, which one slow flush does not move.
+// The durable append and update rows: a store holding the whole book and SQLite's table of it
+// (with its two indexes, WAL mode, synchronous=FULL) take single changes in turns (a zantp
+// append, a SQLite insert, a zantp update of a record's address), so that a disk whose flush
+// time drifts (a shared machine) treats all alike. Each figure is the median of the single
+// times, which one slow flush does not move; both zantp rows stand beside SQLite's insert.
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -37,7 +38,7 @@ Figures Run(const Book& book) {
   sqlite3_stmt* insert = db.Prepare("INSERT INTO book(f1, f2, f3, f4, f5, f6, f7, f8) VALUES (?,?,?,?,?,?,?,?)");
   if (!insert) return {};
 
-  std::vector<double> zantpTimes, sqliteTimes;
+  std::vector<double> zantpTimes, sqliteTimes, updateTimes;
   for (int i = 0; i < kDurableAppends; ++i) {
     const store::DataRecord& record = book.records[static_cast<size_t>(i) % book.records.size()];
     {
@@ -58,11 +59,26 @@ Figures Run(const Book& book) {
       sqlite3_reset(insert);
       if (rc != SQLITE_DONE) return {};
     }
+    {
+      // A record spread over the book: its address changes, as an edit in the form does.
+      const store::RecNo r = static_cast<store::RecNo>((static_cast<size_t>(i) * 7919) % book.records.size());
+      if (s.ReadRecord(r, s.CurrentRecord, s.WorkRecord) != store::kStatusOk) return {};
+      s.CurrentRecNo = r;
+      s.WorkRecord.SetField(3, ("edited " + std::to_string(i)).c_str());
+      Stopwatch watch;
+      store::StoreStatus st = s.UpdateRecord();
+      updateTimes.push_back(watch.Seconds());
+      if (st != store::kStatusOk) {
+        std::fprintf(stderr, "zantp: UpdateRecord gave %d: %s\n", st, s.LastError.c_str());
+        return {};
+      }
+    }
   }
   sqlite3_finalize(insert);
   if (s.CloseStore() != store::kStatusOk) return {};
   // Both figures come back from one child, named for their engine until they are sorted.
-  return {{"zantp", "ms", MedianMs(zantpTimes)}, {"sqlite", "ms", MedianMs(sqliteTimes)}};
+  return {{"zantp", "ms", MedianMs(zantpTimes)}, {"sqlite", "ms", MedianMs(sqliteTimes)},
+          {"update", "ms", MedianMs(updateTimes)}};
 }
 
 }  // namespace
@@ -71,7 +87,11 @@ void DurableAppendRows(const Book& book, Figures& zantp, Figures& sqlite) {
   Figures both = RunInChild([&] { return Run(book); });
   for (const Figure& f : both) {
     if (f.row == "zantp") zantp.push_back({kRowAppend, f.unit, f.value});
-    if (f.row == "sqlite") sqlite.push_back({kRowAppend, f.unit, f.value});
+    if (f.row == "sqlite") {
+      sqlite.push_back({kRowAppend, f.unit, f.value});
+      sqlite.push_back({kRowUpdate, f.unit, f.value});
+    }
+    if (f.row == "update") zantp.push_back({kRowUpdate, f.unit, f.value});
   }
 }
 

@@ -14,7 +14,21 @@ struct Figure {
   std::string row;   // e.g. "insert both indexes"
   std::string unit;  // "s", "ns/step", "us/lookup", "MB"
   double value;
+  double anonMb = -1;  // the peak private memory of the run's process, where measured
 };
+
+// One run of a program as a process of its own: its exit status, its time from start to
+// exit, and the peak of its private (anonymous) resident memory: RssAnon of /proc/PID/status,
+// sampled every millisecond (pages of files that the kernel caches, read or mapped, are not
+// in it; a copy of them in the process is).
+struct ProcessRun {
+  int status = -1;
+  double seconds = 0;
+  double peakAnonMb = 0;
+};
+// Standard input from input ("" for /dev/null), standard output to output.
+ProcessRun RunProcess(const std::vector<std::string>& args, const std::string& input,
+                      const std::string& output = "/dev/null");
 using Figures = std::vector<Figure>;
 
 class Stopwatch {

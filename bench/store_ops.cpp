@@ -39,18 +39,18 @@ void AddStoreOpsRows(const Book& book, Figures& zantp, Figures& sqlite) {
   ScratchFolder csvFolder;
   const std::string csv = csvFolder.path() + "/book.csv";
   std::ofstream(csv, std::ios::binary) << BookCsv(book);
-  Merge(zantp, RunInChild([&] {
-          ScratchFolder folder;
-          return RunZantpImport(csv, folder.path());
-        }));
-  Merge(sqlite, RunInChild([&] {
-          ScratchFolder folder;
-          return RunSqliteImport(csv, folder.path());
-        }));
-  Merge(zantp, RunInChild([&] {
-          ScratchFolder folder;
-          return RunToolRows(book, folder.path());
-        }));
+  {
+    ScratchFolder folder;
+    Merge(zantp, RunZantpWhole(book, csv, folder.path()));
+  }
+  {
+    ScratchFolder folder;
+    Merge(sqlite, RunSqliteWhole(csv, folder.path()));
+  }
+  {
+    ScratchFolder folder;
+    Merge(zantp, RunToolRows(book, folder.path()));
+  }
 }
 
 }  // namespace zantp::bench

@@ -1,6 +1,7 @@
 // The whole-store rows of the benchmark: rebuilding both indexes, packing a file with a
 // tenth of its records deleted, a criteria search that matches nothing, a durable single
-// append, and importing a CSV file; each run by the store and by SQLite on the same book.
+// append and update, and the whole-process rows of zantp-tool and the sqlite3 shell; each
+// run by the store and by SQLite on the same book.
 #pragma once
 
 #include <string>
@@ -15,7 +16,15 @@ inline constexpr const char* kRowRebuild = "rebuild both indexes";
 inline constexpr const char* kRowPack = "pack 10% deleted";
 inline constexpr const char* kRowSearch = "criteria search, none";
 inline constexpr const char* kRowAppend = "durable append";
-inline constexpr const char* kRowImport = "import CSV";
+inline constexpr const char* kRowUpdate = "durable update";
+// Whole-process rows: zantp-tool against the sqlite3 shell.
+inline constexpr const char* kRowImport = "import CSV, whole";
+inline constexpr const char* kRowReindex = "reindex, whole";
+inline constexpr const char* kRowCheck = "check, whole";
+inline constexpr const char* kRowExport = "export CSV, whole";
+inline constexpr const char* kRowSearchWhole = "search, own process";
+inline constexpr const char* kRowPackWhole = "pack 10%, whole";
+inline constexpr const char* kRowIndexFiles = "index files";
 
 // Every tenth record (RecNo 0, 10, 20, ...) is the one that the pack rows delete.
 inline bool DeletedByPack(size_t recNo) { return recNo % 10 == 0; }
@@ -51,28 +60,27 @@ std::string WholeCharacters(const char* text);
 
 // The book as RFC 4180 CSV, eight columns in form order, no header row.
 std::string BookCsv(const Book& book);
-// Runs the program with its standard input from a file (or /dev/null) and its output
-// thrown away; the exit status, or -1 when it could not run.
-int RunProgram(const std::vector<std::string>& args, const std::string& input);
-// The program's whole run as the figure of row; none (and a line on standard error) when it
-// exits with another status than expected.
-Figures TimedProgram(const char* row, const std::vector<std::string>& args, const std::string& input, const char* who,
-                     int expected = 0);
-
-// zantp-tool import and the sqlite3 shell's .import (into a table with its two indexes),
-// each of the CSV file into an empty folder; each figure is the command's whole run.
-Figures RunZantpImport(const std::string& csvPath, const std::string& folder);
-Figures RunSqliteImport(const std::string& csvPath, const std::string& folder);
+// The whole-process rows, each command a process of its own with its peak private memory:
+// zantp-tool import (of the CSV file into an empty folder), reindex, check, export, a
+// criteria search in a process of its own (zantp-bench --search-in), pack of the book with a
+// tenth deleted; and the sqlite3 shell's .import into a plain table followed by its two
+// CREATE INDEX, dropping and creating them again, integrity_check, an ordered SELECT to
+// CSV, the search's SELECT, and DELETE with VACUUM.
+Figures RunZantpWhole(const Book& book, const std::string& csvPath, const std::string& folder);
+Figures RunSqliteWhole(const std::string& csvPath, const std::string& folder);
+// The criteria search of the search rows over the book in folder, in this process: its time
+// in ms, or a negative number when it failed.
+double SearchBookIn(const std::string& folder);
 
 inline constexpr const char* kRowImportVcard = "import vCard";
-inline constexpr const char* kRowToolReindex = "tool reindex";
-inline constexpr const char* kRowToolDuplicates = "tool duplicates";
-inline constexpr const char* kRowToolFind = "tool find, none";
+inline constexpr const char* kRowDuplicates = "duplicates";
+inline constexpr const char* kRowFind = "find, none";
 
-// zantp-tool's exchange and look-up commands, each a whole program on a book written to
-// folder: the import of the book as a vCard file, and a reindex, a duplicates run and a find
-// that matches nothing on what it imported. SQLite has no counterpart; the rows to hold them
-// against are the CSV import, the rebuild and the criteria search.
+// zantp-tool's exchange and look-up commands, each a process of its own with its peak
+// private memory, on a book of their own in folder: the import of the book as a vCard file
+// (a phone's export: N, FN, ADR, TEL;TYPE=CELL) into an empty folder, then duplicates and a
+// find that matches nothing on what it imported. SQLite has no counterpart; the rows to hold
+// them against are the import of the CSV file, the reindex and the search.
 Figures RunToolRows(const Book& book, const std::string& folder);
 
 }  // namespace zantp::bench

@@ -45,15 +45,17 @@ Figures RunToolRows(const Book& book, const std::string& folder) {
   Figures out;
   for (const auto& [row, args, status] : {
            std::tuple{kRowImportVcard, std::vector<std::string>{"import", vcf}, 0},
-           std::tuple{kRowToolReindex, std::vector<std::string>{"reindex"}, 0},
-           std::tuple{kRowToolDuplicates, std::vector<std::string>{"duplicates"}, 0},
-           std::tuple{kRowToolFind, std::vector<std::string>{"find", "Shelbyville"}, 1},  // none, as grep says
+           std::tuple{kRowDuplicates, std::vector<std::string>{"duplicates"}, 0},
+           std::tuple{kRowFind, std::vector<std::string>{"find", "Shelbyville"}, 1},  // none, as grep says
        }) {
     std::vector<std::string> command = {tool, "-C", dir};
     command.insert(command.end(), args.begin(), args.end());
-    Figures f = TimedProgram(row, command, "", "zantp-tool", status);
-    if (f.empty()) return {};
-    out.push_back(f[0]);
+    const ProcessRun run = RunProcess(command, "");
+    if (run.status != status) {
+      std::fprintf(stderr, "zantp-tool: %s exited with %d\n", row, run.status);
+      return {};
+    }
+    out.push_back({row, "s", run.seconds, run.peakAnonMb});
   }
   return out;
 #else

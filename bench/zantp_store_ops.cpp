@@ -40,6 +40,35 @@ bool WriteBookDataFile(const std::string& folder, const Book& book, bool (*delet
   return s.ok();
 }
 
+namespace {
+
+// The search of the search rows, from just before the first entry so that it examines every
+// record: its time in ms, or a negative number when it failed.
+double SearchWholeBook(store::Store& s) {
+  s.CriteriaRecord.ClearFields();
+  s.CriteriaRecord.SetField(4, kSearchCity);
+  s.CriteriaRecord.SetField(7, kSearchPhone);
+  store::IndexPosition pos{-1, 1};
+  store::RecNo recNo = 0;
+  Stopwatch watch;
+  if (!Ok(s.CriteriaSearch(s.CurrentIndex, 'F', recNo, pos), store::kStatusNotFound, s, "CriteriaSearch")) return -1;
+  return watch.Seconds() * 1e3;
+}
+
+}  // namespace
+
+double SearchBookIn(const std::string& folder) {
+  store::NullStoreUi ui;
+  store::Store s(platform::PosixFileSystem(), folder, ui);
+  s.InitStore();
+  if (store::StoreStatus st = s.OpenStore(); st != store::kStatusOk && st != store::kStatusAlreadyTop) {
+    std::fprintf(stderr, "zantp: OpenStore gave %d: %s\n", st, s.LastError.c_str());
+    return -1;
+  }
+  const double ms = SearchWholeBook(s);
+  return s.CloseStore() == store::kStatusOk ? ms : -1;
+}
+
 Figures RunZantpStoreOps(const Book& book, const std::string& folder) {
   Figures figures;
   store::NullStoreUi ui;
@@ -57,17 +86,9 @@ Figures RunZantpStoreOps(const Book& book, const std::string& folder) {
       if (!Ok(s.RebuildAllIndexes(), store::kStatusOk, s, "RebuildAllIndexes")) return {};
       figures.push_back({kRowRebuild, "s", watch.Seconds()});
     }
-    {
-      // From just before the first entry, so that the search examines every record.
-      s.CriteriaRecord.ClearFields();
-      s.CriteriaRecord.SetField(4, kSearchCity);
-      s.CriteriaRecord.SetField(7, kSearchPhone);
-      store::IndexPosition pos{-1, 1};
-      store::RecNo recNo = 0;
-      Stopwatch watch;
-      if (!Ok(s.CriteriaSearch(s.CurrentIndex, 'F', recNo, pos), store::kStatusNotFound, s, "CriteriaSearch")) return {};
-      figures.push_back({kRowSearch, "ms", watch.Seconds() * 1e3});
-    }
+    const double ms = SearchWholeBook(s);
+    if (ms < 0) return {};
+    figures.push_back({kRowSearch, "ms", ms});
     if (!Ok(s.CloseStore(), store::kStatusOk, s, "CloseStore")) return {};
   }
 

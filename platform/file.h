@@ -1,7 +1,7 @@
 // The file services that the store needs from the operating system: open (for reading and
-// writing, or for reading only), create or truncate, positioned read and write, length,
-// truncate, flush to disk, remove, rename, the sync of a folder, free space, and locks
-// (exclusive for a writer, shared for readers). This is the one place where the store meets
+// writing, or for reading only), create or truncate, positioned read and write, a read-only
+// mapping, length, truncate, flush to disk, remove, rename, the sync of a folder, free space,
+// and locks (exclusive for a writer, shared for readers). This is the one place where the store meets
 // the disk, so tests can put an in-memory, failing or counting file system under it.
 //
 // Contract: every call returns a Status and never throws or exits. Offsets are 64-bit;
@@ -11,6 +11,7 @@
 // Status that names the file, so that nothing written through a path can land outside it.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -19,6 +20,28 @@
 #include "platform/status.h"
 
 namespace zantp::platform {
+
+// A read-only view of the first bytes of a file, straight from the kernel's cache of the
+// file: nothing is copied into the process, and what any handle writes into the mapped
+// bytes later shows there at once. The view outlives the File it came from.
+//
+// The file should not be cut shorter than the view while it lives (the store holds the book's
+// lock, which keeps every program of ours from doing so). Where it is, or where the disk
+// cannot deliver a page, the bytes of the pages lost read as zeros and Faulted() says so;
+// the bytes after the new end in its last page read as zeros without a fault.
+class FileMapping {
+ public:
+  virtual ~FileMapping() = default;
+  // The first byte of the view. For a file in memory it moves when the file's length
+  // changes, so ask again after every write or truncate of the file.
+  virtual const uint8_t* data() const = 0;
+  // The bytes that may be read now: the length mapped, or less where the file system can
+  // tell that the file has been cut shorter since.
+  virtual size_t size() const = 0;
+  // True once a read of the view met a page that the file could not deliver: from then on
+  // nothing read through it can be trusted.
+  virtual bool Faulted() const { return false; }
+};
 
 // One open file: readable, and writable unless it was opened for reading only (then every
 // write, truncate and sync gives an error).
@@ -34,6 +57,13 @@ class File {
   virtual Status Truncate(uint64_t length) = 0;
   // Makes everything written so far durable (data and the length needed to read it).
   virtual Status Sync() = 0;
+  // Maps the first `length` bytes (1 up to the file's length) for reading. A file that
+  // cannot be mapped gives an error; the caller then reads it instead.
+  virtual Status Map(uint64_t length, std::unique_ptr<FileMapping>* mapping) {
+    (void)length;
+    (void)mapping;
+    return Status::Error(ENOTSUP, "this file cannot be mapped");
+  }
 };
 
 // A lock on a file for as long as the object lives. It belongs to the file itself, not to

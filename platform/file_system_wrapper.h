@@ -21,6 +21,7 @@ class FileWrapper : public File {
   Status Length(uint64_t* length) override { return target_->Length(length); }
   Status Truncate(uint64_t length) override { return target_->Truncate(length); }
   Status Sync() override { return target_->Sync(); }
+  Status Map(uint64_t length, std::unique_ptr<FileMapping>* mapping) override { return target_->Map(length, mapping); }
 
  protected:
   File& target() { return *target_; }

@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <vector>
 
 #include "platform/file.h"
 #include "platform/temp_dir.h"
@@ -81,6 +83,28 @@ void ExerciseReadOnly(FileSystem& fs, const std::string& path) {
   EXPECT_EQ(len, 3u);
 }
 
+// A mapping shows the file's bytes and what any handle writes there afterwards, also after
+// its own handle is gone; it covers 1 byte up to the file's length, no more.
+void ExerciseMap(FileSystem& fs, const std::string& path) {
+  std::unique_ptr<File> f;
+  ASSERT_TRUE(fs.Create(path, &f).ok());
+  std::unique_ptr<FileMapping> m;
+  EXPECT_FALSE(f->Map(1, &m).ok()) << "an empty file has nothing to map";
+  ASSERT_TRUE(f->Write(0, "hello world", 11).ok());
+  EXPECT_FALSE(f->Map(12, &m).ok()) << "beyond the end";
+  EXPECT_FALSE(f->Map(0, &m).ok());
+  std::unique_ptr<File> reader;
+  ASSERT_TRUE(fs.OpenReadOnly(path, &reader).ok());
+  ASSERT_TRUE(reader->Map(5, &m).ok());
+  reader.reset();
+  ASSERT_EQ(m->size(), 5u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(m->data()), 5), "hello");
+  ASSERT_TRUE(f->Write(0, "J", 1).ok());
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(m->data()), 5), "Jello") << "a later write shows at once";
+  ASSERT_TRUE(f->Write(11, "!", 1).ok());
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(m->data()), m->size()), "Jello") << "the view does not grow";
+}
+
 // A rename replaces the file in one step, and the lock goes with the file, not the name.
 void ExerciseRename(FileSystem& fs, const std::string& folder, const std::string& from, const std::string& to) {
   std::unique_ptr<File> f;
@@ -113,6 +137,7 @@ TEST(PosixFileSystem, ReadsWritesTruncatesRenamesAndLocks) {
   ExerciseLock(PosixFileSystem(), dir / "lock.bin");
   ExerciseReadOnly(PosixFileSystem(), dir / "ro.bin");
   ExerciseRename(PosixFileSystem(), dir.path(), dir / "new.bin", dir / "book.bin");
+  ExerciseMap(PosixFileSystem(), dir / "map.bin");
   double free_bytes = 0;
   EXPECT_TRUE(PosixFileSystem().FreeBytes(dir / "", &free_bytes).ok());
   EXPECT_GT(free_bytes, 0);
@@ -124,6 +149,50 @@ TEST(MemFileSystem, BehavesLikeThePosixOne) {
   ExerciseLock(fs, "lock.bin");
   ExerciseReadOnly(fs, "ro.bin");
   ExerciseRename(fs, "", "new.bin", "book.bin");
+  ExerciseMap(fs, "map.bin");
+}
+
+// Cut shorter behind the mapping's back, the file's lost pages read as zeros and the mapping
+// says it faulted, where a plain mapping would end the program.
+TEST(PosixFileSystem, AMappingOfAFileCutShorterReadsZerosAndSaysSo) {
+  TempDir dir;
+  const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  std::unique_ptr<File> f;
+  ASSERT_TRUE(PosixFileSystem().Create(dir / "f", &f).ok());
+  std::vector<uint8_t> bytes(3 * page, 7);
+  ASSERT_TRUE(f->Write(0, bytes.data(), bytes.size()).ok());
+  std::unique_ptr<FileMapping> m;
+  ASSERT_TRUE(f->Map(bytes.size(), &m).ok());
+  ASSERT_TRUE(f->Truncate(page / 2).ok());
+  const volatile uint8_t* p = m->data();
+  EXPECT_EQ(p[0], 7);
+  EXPECT_EQ(p[page / 2], 0) << "after the new end in its last page";
+  EXPECT_FALSE(m->Faulted());
+  EXPECT_EQ(p[2 * page + 5], 0);
+  EXPECT_TRUE(m->Faulted());
+  EXPECT_EQ(p[2 * page + 6], 0) << "the page of zeros stays";
+}
+
+TEST(PosixFileSystemDeathTest, ASigbusOutsideEveryMappingStillEndsTheProgram) {
+  TempDir dir;
+  std::unique_ptr<File> f;
+  ASSERT_TRUE(PosixFileSystem().Create(dir / "f", &f).ok());
+  ASSERT_TRUE(f->Write(0, "x", 1).ok());
+  std::unique_ptr<FileMapping> m;
+  ASSERT_TRUE(f->Map(1, &m).ok());  // the handler is in place from here on
+  // By the signal itself, or by the handler that was there before (a sanitizer's).
+  EXPECT_DEATH(::raise(SIGBUS), "");
+}
+
+TEST(MemFileSystem, AMappingOfAFileCutShorterCoversOnlyWhatIsLeft) {
+  MemFileSystem fs;
+  fs.Bytes("f") = {1, 2, 3, 4};
+  std::unique_ptr<File> f;
+  ASSERT_TRUE(fs.Open("f", &f).ok());
+  std::unique_ptr<FileMapping> m;
+  ASSERT_TRUE(f->Map(4, &m).ok());
+  fs.Bytes("f").resize(2);
+  EXPECT_EQ(m->size(), 2u);
 }
 
 TEST(MemFileSystem, ACopyHasFilesOfItsOwn) {
@@ -203,6 +272,57 @@ TEST(FaultFileSystem, FailsTheNthWriteAndSyncOnly) {
   EXPECT_TRUE(f->Sync().ok());
   EXPECT_EQ(fs.writes(), 3);
   EXPECT_EQ(fs.syncs(), 2);
+}
+
+TEST(MemFileSystem, APowerCutKeepsWhatWasSyncedAndTheNamesOfTheLastFolderSync) {
+  MemFileSystem fs;
+  fs.Bytes("/d/old") = {1, 2};
+  fs.TrackDurability();
+  std::unique_ptr<File> old, fresh, other;
+  ASSERT_TRUE(fs.Open("/d/old", &old).ok());
+  ASSERT_TRUE(old->Write(0, "\x09", 1).ok());
+  ASSERT_TRUE(fs.Create("/d/new", &fresh).ok());
+  ASSERT_TRUE(fresh->Write(0, "abc", 3).ok());
+  ASSERT_TRUE(fresh->Sync().ok());
+  MemFileSystem cut = fs.AfterPowerCut();
+  EXPECT_EQ(cut.Bytes("/d/old"), (std::vector<uint8_t>{1, 2})) << "the write was not synced";
+  EXPECT_FALSE(cut.Exists("/d/new")) << "its name was not synced";
+  ASSERT_TRUE(fs.SyncFolder("/d").ok());
+  ASSERT_TRUE(fs.Create("/e/other", &other).ok());
+  ASSERT_TRUE(fresh->Write(3, "d", 1).ok());
+  ASSERT_TRUE(fs.Remove("/d/old").ok());
+  cut = fs.AfterPowerCut();
+  EXPECT_EQ(cut.Bytes("/d/new"), (std::vector<uint8_t>{'a', 'b', 'c'}));
+  EXPECT_TRUE(cut.Exists("/d/old")) << "its removal was not synced";
+  EXPECT_FALSE(cut.Exists("/e/other")) << "another folder's sync keeps it";
+}
+
+TEST(FaultFileSystem, TearsTheNthWriteAndStopsEverythingAfterIt) {
+  MemFileSystem mem;
+  FaultFileSystem fs(mem);
+  std::unique_ptr<File> f;
+  ASSERT_TRUE(fs.Create("x", &f).ok());
+  fs.TearWriteAt(2, 3);
+  EXPECT_TRUE(f->Write(0, "aa", 2).ok());
+  EXPECT_FALSE(f->Write(2, "bbbbb", 5).ok());
+  EXPECT_FALSE(f->Write(7, "c", 1).ok());
+  EXPECT_FALSE(f->Sync().ok());
+  EXPECT_EQ(std::string(mem.Bytes("x").begin(), mem.Bytes("x").end()), "aabbb");
+  EXPECT_TRUE(fs.stopped());
+}
+
+TEST(FaultFileSystem, RefusesMappingsWhenAskedTo) {
+  MemFileSystem mem;
+  mem.Bytes("x") = {1, 2, 3};
+  FaultFileSystem fs(mem);
+  std::unique_ptr<File> f;
+  ASSERT_TRUE(fs.Open("x", &f).ok());
+  std::unique_ptr<FileMapping> m;
+  fs.FailMaps(true);
+  EXPECT_FALSE(f->Map(3, &m).ok());
+  fs.FailMaps(false);
+  ASSERT_TRUE(f->Map(3, &m).ok());
+  EXPECT_EQ(m->data()[2], 3);
 }
 
 TEST(PosixFileSystem, OpensForReadingAFileNobodyMayWrite) {

@@ -1,15 +1,19 @@
-// FileSystem over the Linux system calls: pread/pwrite, fstat, ftruncate, fdatasync,
+// FileSystem over the Linux system calls: pread/pwrite, mmap, fstat, ftruncate, fdatasync,
 // rename, fsync of a folder, statvfs and flock. Every open passes O_NOFOLLOW (a symbolic link
 // gives ELOOP) and O_NONBLOCK (a pipe in a file's place cannot make the open wait), and keeps
 // the file only when fstat says it is a regular one.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <mutex>
 
 #include "platform/file.h"
 
@@ -51,6 +55,91 @@ int OpenRegular(const std::string& path, int flags, const char* what, Status* st
   *status = Status::Ok();
   return fd;
 }
+
+// A read of a mapped page that the file no longer holds (cut shorter behind the program's
+// back) or that the disk cannot deliver raises SIGBUS, which would end the program. The
+// handler puts a page of zeros in that page's place, marks the mapping as faulted and lets
+// the read go on; the owner learns it from Faulted() and reports the file as unreadable. A
+// SIGBUS anywhere else goes on to whatever handled it before.
+struct GuardedRange {
+  std::atomic<uintptr_t> begin{0};  // 0: the slot is free
+  std::atomic<uintptr_t> end{0};
+  std::atomic<bool> faulted{false};
+};
+constexpr int kGuardedRanges = 64;
+GuardedRange g_ranges[kGuardedRanges];
+struct sigaction g_previousSigbus;
+
+void OnSigbus(int sig, siginfo_t* info, void* context) {
+  const uintptr_t at = reinterpret_cast<uintptr_t>(info->si_addr);
+  for (GuardedRange& r : g_ranges) {
+    if (at < r.begin.load(std::memory_order_acquire) || at >= r.end.load(std::memory_order_acquire)) continue;
+    const uintptr_t pageSize = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    void* page = reinterpret_cast<void*>(at & ~(pageSize - 1));
+    if (::mmap(page, pageSize, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) == MAP_FAILED) break;
+    r.faulted.store(true, std::memory_order_release);
+    return;
+  }
+  if ((g_previousSigbus.sa_flags & SA_SIGINFO) != 0 && g_previousSigbus.sa_sigaction != nullptr) {
+    g_previousSigbus.sa_sigaction(sig, info, context);
+  } else if (g_previousSigbus.sa_handler != SIG_DFL && g_previousSigbus.sa_handler != SIG_IGN) {
+    g_previousSigbus.sa_handler(sig);
+  } else if (g_previousSigbus.sa_handler == SIG_DFL) {
+    // Ends the program as it would have ended without us.
+    ::signal(SIGBUS, SIG_DFL);
+    ::raise(SIGBUS);
+  }
+}
+
+void InstallSigbusGuard() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    struct sigaction action {};
+    action.sa_sigaction = OnSigbus;
+    action.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGBUS, &action, &g_previousSigbus);
+  });
+}
+
+// The slot guarding [begin, begin + length), or nullptr when all are taken (then a fault
+// there ends the program as before).
+GuardedRange* Guard(const void* begin, size_t length) {
+  InstallSigbusGuard();
+  const uintptr_t b = reinterpret_cast<uintptr_t>(begin);
+  for (GuardedRange& r : g_ranges) {
+    uintptr_t unused = 0;
+    if (!r.begin.compare_exchange_strong(unused, UINTPTR_MAX, std::memory_order_acq_rel)) continue;
+    r.faulted.store(false, std::memory_order_relaxed);
+    r.end.store(b + length, std::memory_order_release);
+    r.begin.store(b, std::memory_order_release);
+    return &r;
+  }
+  return nullptr;
+}
+
+void Unguard(GuardedRange* r) {
+  if (r == nullptr) return;
+  r->end.store(0, std::memory_order_release);
+  r->begin.store(0, std::memory_order_release);
+}
+
+class PosixMapping final : public FileMapping {
+ public:
+  PosixMapping(void* base, size_t length) : base_(base), length_(length), guard_(Guard(base, length)) {}
+  ~PosixMapping() override {
+    Unguard(guard_);
+    ::munmap(base_, length_);
+  }
+  const uint8_t* data() const override { return static_cast<const uint8_t*>(base_); }
+  size_t size() const override { return length_; }
+  bool Faulted() const override { return guard_ != nullptr && guard_->faulted.load(std::memory_order_acquire); }
+
+ private:
+  void* base_;
+  size_t length_;
+  GuardedRange* guard_;
+};
 
 class PosixFile final : public File {
  public:
@@ -107,6 +196,19 @@ class PosixFile final : public File {
     while (::fdatasync(fd_) != 0) {
       if (errno != EINTR) return ErrnoStatus("sync", path_, errno);
     }
+    return Status::Ok();
+  }
+
+  Status Map(uint64_t length, std::unique_ptr<FileMapping>* mapping) override {
+    uint64_t have = 0;
+    if (Status s = Length(&have); !s.ok()) return s;
+    if (length == 0 || length > have || length > SIZE_MAX)
+      return Status::Error(EINVAL, "cannot map " + std::to_string(length) + " bytes of " + path_ + ", which holds " +
+                                       std::to_string(have));
+    // Shared, so that what this program writes through its handles shows in the view.
+    void* base = ::mmap(nullptr, static_cast<size_t>(length), PROT_READ, MAP_SHARED, fd_, 0);
+    if (base == MAP_FAILED) return ErrnoStatus("map", path_, errno);
+    *mapping = std::make_unique<PosixMapping>(base, static_cast<size_t>(length));
     return Status::Ok();
   }
 

@@ -1,6 +1,7 @@
 // In-memory and fault-injecting file systems for tests.
 #include "platform/test_file_systems.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -11,6 +12,18 @@ namespace {
 Status NotFound(const std::string& path) {
   return Status::Error(FileSystem::kNotFoundCode, "cannot open " + path + ": No such file or directory");
 }
+
+// The bytes of a file in memory, as far as they reach the mapped length.
+class MemMapping final : public FileMapping {
+ public:
+  MemMapping(std::shared_ptr<MemFileSystem::Node> node, size_t length) : node_(std::move(node)), length_(length) {}
+  const uint8_t* data() const override { return node_->bytes.data(); }
+  size_t size() const override { return std::min(length_, node_->bytes.size()); }
+
+ private:
+  std::shared_ptr<MemFileSystem::Node> node_;
+  size_t length_;
+};
 
 class MemFile final : public File {
  public:
@@ -41,7 +54,17 @@ class MemFile final : public File {
     node_->bytes.resize(static_cast<size_t>(length));
     return Status::Ok();
   }
-  Status Sync() override { return readOnly_ ? ReadOnly("sync") : Status::Ok(); }
+  Status Sync() override {
+    if (readOnly_) return ReadOnly("sync");
+    if (node_->durabilityTracked) node_->durable = node_->bytes;
+    return Status::Ok();
+  }
+  Status Map(uint64_t length, std::unique_ptr<FileMapping>* mapping) override {
+    if (length == 0 || length > node_->bytes.size())
+      return Status::Error(EINVAL, "cannot map " + std::to_string(length) + " of " + std::to_string(node_->bytes.size()) + " bytes");
+    *mapping = std::make_unique<MemMapping>(node_, static_cast<size_t>(length));
+    return Status::Ok();
+  }
 
  private:
   static Status ReadOnly(const char* what) {
@@ -98,9 +121,15 @@ Status MemFileSystem::OpenReadOnly(const std::string& path, std::unique_ptr<File
   return OpenNode(path, true, file);
 }
 
+std::shared_ptr<MemFileSystem::Node> MemFileSystem::NewNode() const {
+  auto node = std::make_shared<Node>();
+  node->durabilityTracked = tracking_;
+  return node;
+}
+
 Status MemFileSystem::Create(const std::string& path, std::unique_ptr<File>* file) {
   auto& slot = files_[path];
-  if (!slot) slot = std::make_shared<Node>();
+  if (!slot) slot = NewNode();
   slot->bytes.clear();
   *file = std::make_unique<MemFile>(slot, false);
   return Status::Ok();
@@ -122,7 +151,25 @@ Status MemFileSystem::Rename(const std::string& from, const std::string& to) {
   return Status::Ok();
 }
 
-Status MemFileSystem::SyncFolder(const std::string&) { return Status::Ok(); }
+namespace {
+
+// The folder that holds path: what comes before its last "/", "" for none.
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash);
+}
+
+}  // namespace
+
+Status MemFileSystem::SyncFolder(const std::string& folder) {
+  if (!tracking_) return Status::Ok();
+  const std::string name = folder == "." ? "" : folder;
+  for (auto it = durableFiles_.begin(); it != durableFiles_.end();)
+    it = FolderOf(it->first) == name ? durableFiles_.erase(it) : std::next(it);
+  for (const auto& [path, node] : files_)
+    if (FolderOf(path) == name) durableFiles_[path] = node;
+  return Status::Ok();
+}
 
 Status MemFileSystem::FreeBytes(const std::string&, double* bytes) {
   *bytes = free_bytes_;
@@ -131,7 +178,7 @@ Status MemFileSystem::FreeBytes(const std::string&, double* bytes) {
 
 Status MemFileSystem::Lock(const std::string& path, std::unique_ptr<FileLock>* lock) {
   auto& slot = files_[path];
-  if (!slot) slot = std::make_shared<Node>();
+  if (!slot) slot = NewNode();
   if (slot->exclusiveLock || slot->sharedLocks > 0) return Locked(path);
   *lock = std::make_unique<MemLock>(slot, false);
   return Status::Ok();
@@ -147,8 +194,28 @@ Status MemFileSystem::LockShared(const std::string& path, std::unique_ptr<FileLo
 
 std::vector<uint8_t>& MemFileSystem::Bytes(const std::string& path) {
   auto& slot = files_[path];
-  if (!slot) slot = std::make_shared<Node>();
+  if (!slot) slot = NewNode();
   return slot->bytes;
+}
+
+void MemFileSystem::TrackDurability() {
+  tracking_ = true;
+  for (auto& [path, node] : files_) {
+    node->durabilityTracked = true;
+    node->durable = node->bytes;
+  }
+  durableFiles_ = files_;
+}
+
+MemFileSystem MemFileSystem::AfterPowerCut() const {
+  MemFileSystem cut;
+  for (const auto& [path, node] : durableFiles_) {
+    auto copy = std::make_shared<Node>();
+    copy->bytes = node->durable;
+    cut.files_[path] = std::move(copy);
+  }
+  cut.free_bytes_ = free_bytes_;
+  return cut;
 }
 
 namespace {
@@ -175,6 +242,11 @@ class FaultFile final : public FileWrapper {
   Status Write(uint64_t offset, const void* buf, size_t n) override {
     if (!fs_.Change()) return Stopped();
     ++fs_.writes_;
+    if (fs_.writes_ == fs_.tear_write_at_) {
+      if (fs_.torn_bytes_ > 0) target().Write(offset, buf, std::min(fs_.torn_bytes_, n));
+      fs_.StopAt(1);
+      return Stopped();
+    }
     if (fs_.fail_all_ || fs_.writes_ == fs_.fail_write_at_) {
       size_t torn = fs_.torn_bytes_ < n ? fs_.torn_bytes_ : n;
       if (!fs_.fail_all_ && torn) target().Write(offset, buf, torn);
@@ -192,6 +264,10 @@ class FaultFile final : public FileWrapper {
     ++fs_.syncs_;
     if (fs_.fail_all_ || fs_.syncs_ == fs_.fail_sync_at_) return Status::Error(EIO, "injected sync failure");
     return FileWrapper::Sync();
+  }
+  Status Map(uint64_t length, std::unique_ptr<FileMapping>* mapping) override {
+    if (fs_.fail_maps_) return Status::Error(ENOTSUP, "injected map failure");
+    return FileWrapper::Map(length, mapping);
   }
 
  private:

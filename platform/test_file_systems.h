@@ -1,10 +1,12 @@
 // File systems for tests, fuzzing and benchmarks:
 //  - MemFileSystem keeps every file in memory (fast, no disk), with locks of its own that
-//    belong to the file (as flock's do), so that a renamed file keeps its lock;
+//    belong to the file (as flock's do), so that a renamed file keeps its lock; on request it
+//    also keeps what a power cut would leave (each file's bytes as of its last sync, the
+//    names of a folder as of its last folder sync);
 //  - FaultFileSystem forwards to another file system and can fail the n-th write or the
 //    n-th sync (counted across all files it opened), or stop every change from the n-th on
-//    (the files then stay as a kill at that moment leaves them), and counts the calls it
-//    forwards.
+//    (the files then stay as a kill at that moment leaves them), or refuse every mapping (as
+//    a file system that cannot map), and counts the calls it forwards.
 // Neither is used by the program itself.
 #pragma once
 
@@ -42,16 +44,28 @@ class MemFileSystem final : public FileSystem {
   std::vector<uint8_t>& Bytes(const std::string& path);
   void SetFreeBytes(double bytes) { free_bytes_ = bytes; }
 
-  // A file: its bytes and the locks held on it.
+  // From now on keeps what a power cut would leave; what there is now counts as durable.
+  void TrackDurability();
+  // The files as a power cut now would leave them, as a new file system: the names that the
+  // last folder sync of each folder saw, each with its bytes as of its file's last sync.
+  MemFileSystem AfterPowerCut() const;
+
+  // A file: its bytes and the locks held on it, and its bytes as of its last sync when the
+  // file system keeps what a power cut would leave.
   struct Node {
     std::vector<uint8_t> bytes;
     int sharedLocks = 0;
     bool exclusiveLock = false;
+    bool durabilityTracked = false;
+    std::vector<uint8_t> durable;
   };
 
  private:
   Status OpenNode(const std::string& path, bool readOnly, std::unique_ptr<File>* file);
+  std::shared_ptr<Node> NewNode() const;
   std::map<std::string, std::shared_ptr<Node>> files_;
+  bool tracking_ = false;
+  std::map<std::string, std::shared_ptr<Node>> durableFiles_;  // the names a power cut keeps
   double free_bytes_ = 1e12;
 };
 
@@ -73,6 +87,12 @@ class FaultFileSystem final : public FileSystemWrapper {
   }
   // Fail the n-th sync (1-based, counted from now); 0 disables.
   void FailSyncAt(long n) { fail_sync_at_ = n == 0 ? 0 : syncs_ + n; }
+  // The n-th write (1-based, counted from now) writes only its first `bytes` bytes, and from
+  // then on nothing changes any more: a kill or a power cut in the middle of that write.
+  void TearWriteAt(long n, size_t bytes) {
+    tear_write_at_ = writes_ + n;
+    torn_bytes_ = bytes;
+  }
   // Fail every write, sync, create and rename from now on (a full disk that stays full);
   // false ends it.
   void FailAll(bool on) { fail_all_ = on; }
@@ -85,6 +105,8 @@ class FaultFileSystem final : public FileSystemWrapper {
     at_stop_ = std::move(atStop);
   }
   bool stopped() const { return stop_at_ != 0 && changes_ >= stop_at_; }
+  // Every File::Map fails from now on (false ends it): the callers must read instead.
+  void FailMaps(bool on) { fail_maps_ = on; }
   long changes() const { return changes_; }
 
   long writes() const { return writes_; }
@@ -100,9 +122,10 @@ class FaultFileSystem final : public FileSystemWrapper {
   bool Change();
   long writes_ = 0, syncs_ = 0, reads_ = 0, changes_ = 0, stop_at_ = 0;
   std::function<void()> at_stop_;
-  long fail_write_at_ = 0, fail_sync_at_ = 0;
+  long fail_write_at_ = 0, fail_sync_at_ = 0, tear_write_at_ = 0;
   size_t torn_bytes_ = 0;
   bool fail_all_ = false;
+  bool fail_maps_ = false;
 };
 
 }  // namespace zantp::platform

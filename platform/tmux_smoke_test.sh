@@ -16,34 +16,13 @@
 # Exits 77 (skipped) when tmux is not installed.
 set -euo pipefail
 
-if ! command -v tmux >/dev/null 2>&1; then
-  echo "tmux is not installed: skipping the terminal smoke test"
-  exit 77
-fi
-
 mode=$1
 shift
 socket="zantp-test-$$"
 work=$(mktemp -d /tmp/zantp-tmux-XXXXXX)
-tmx() { tmux -L "$socket" -f /dev/null "$@"; }
-socket_dir="${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)"
-stop_server() {  # kill-server leaves the socket file behind
-  tmx kill-server >/dev/null 2>&1 || true
-  rm -f "$socket_dir/$socket"
-}
-cleanup() {
-  stop_server
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=tmux_test_lib.sh
+source "$(dirname "$0")/tmux_test_lib.sh"
 trap 'echo "FAIL: command failed at line $LINENO"' ERR
-
-fail() {
-  echo "FAIL: $*"
-  echo "---- pane ----"
-  tmx capture-pane -p 2>/dev/null || true
-  exit 1
-}
 
 # Starts a pane running the command line $1 with TERM=$2 in a 100x30 window.
 start() {
@@ -54,15 +33,6 @@ start() {
 wait_lines() {
   for _ in $(seq 250); do
     [ -f "$1" ] && [ "$(wc -l <"$1")" -ge "$2" ] && return 0
-    sleep 0.02
-  done
-  return 1
-}
-
-# Waits until the pane shows the text $1.
-wait_text() {
-  for _ in $(seq 250); do
-    tmx capture-pane -p -J | grep -qF -- "$1" && return 0
     sleep 0.02
   done
   return 1

@@ -1,6 +1,6 @@
-// The store checker: reads the three files whole (the data file as a compact table of
-// flags and key slots), walks each index's tree from the root and its leaf chain from
-// page 1, then matches the leaf entries against the records.
+// The store checker: maps the three files (or reads them whole where they cannot be mapped),
+// walks each index's tree from the root and its leaf chain from page 1, then matches the leaf
+// entries against the records.
 #include "store/check.h"
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "store/index_format.h"
+#include "store/journal.h"
 #include "store/store.h"
 
 namespace zantp::store {
@@ -15,7 +16,6 @@ namespace {
 
 const char* const kIndexFileNames[kIndexCount] = {"I1ZANTP.INX", "I2ZANTP.INX"};
 const char* const kIndexNames[kIndexCount] = {"last", "first"};
-constexpr int kKeySlotsBytes = 41;  // fields 1 and 2: bytes 0..40 of a record
 
 // A key as readable text: the bytes before its NUL, others as \xHH.
 std::string KeyText(const uint8_t* key, int bytes) {
@@ -60,32 +60,46 @@ std::string KeyDifference(const uint8_t* entry, const uint8_t* record, int bytes
 
 int CompareKeys(const uint8_t* a, const uint8_t* b, int bytes) { return std::memcmp(a, b, static_cast<size_t>(bytes)); }
 
-// Reads a whole file; false (with the reason) when it cannot be opened or read.
-bool ReadFile(platform::FileSystem& fs, const std::string& path, std::vector<uint8_t>* bytes,
-              std::string* why) {
+// The bytes of a whole file, mapped where the file system can, else read into memory.
+struct FileView {
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+  std::unique_ptr<platform::FileMapping> mapping;
+  std::vector<uint8_t> copy;
+};
+
+// False (with the reason) when the file cannot be opened or read.
+bool ViewFile(platform::FileSystem& fs, const std::string& path, FileView* view, std::string* why) {
   std::unique_ptr<platform::File> file;
   platform::Status s = fs.OpenReadOnly(path, &file);
   uint64_t length = 0;
   if (s.ok()) s = file->Length(&length);
+  if (s.ok() && length > 0 && file->Map(length, &view->mapping).ok()) {
+    view->data = view->mapping->data();
+    view->size = view->mapping->size();
+    return true;
+  }
   if (s.ok()) {
-    bytes->assign(static_cast<size_t>(length), 0);
+    view->copy.assign(static_cast<size_t>(length), 0);
     size_t got = 0;
-    s = file->Read(0, bytes->data(), bytes->size(), &got);
-    if (s.ok() && got != bytes->size()) s = platform::Status::Error(5, "short read of " + path);
+    s = file->Read(0, view->copy.data(), view->copy.size(), &got);
+    if (s.ok() && got != view->copy.size()) s = platform::Status::Error(5, "short read of " + path);
+    view->data = view->copy.data();
+    view->size = view->copy.size();
   }
   if (!s.ok()) *why = s.message().empty() ? "cannot be read" : s.message();
   return s.ok();
 }
 
-// What the checker keeps of the data file: per record its flag and its two key slots.
+// The records of the data file, as the file holds them.
 struct DataView {
   bool readable = false;
   int32_t records = 0;
-  std::vector<uint16_t> flags;
-  std::vector<uint8_t> keys;  // records * 41 bytes
-  bool Deleted(RecNo r) const { return flags[static_cast<size_t>(r)] != 0; }
+  const uint8_t* bytes = nullptr;
+  const uint8_t* Record(RecNo r) const { return bytes + static_cast<size_t>(r) * kRecordSize; }
+  bool Deleted(RecNo r) const { return GetI16(Record(r) + kDeletedFlagOffset) != 0; }
   const uint8_t* Key(int index, RecNo r) const {
-    return &keys[static_cast<size_t>(r) * kKeySlotsBytes + static_cast<size_t>(kIndexShapes[index].keyOffset)];
+    return Record(r) + static_cast<size_t>(kIndexShapes[index].keyOffset);
   }
 };
 
@@ -94,25 +108,22 @@ void Add(CheckReport& report, CheckProblem problem, const std::string& file, int
   report.findings.push_back(CheckFinding{problem, file, page, slot, recNo, std::move(detail)});
 }
 
-DataView CheckDataFile(platform::FileSystem& fs, const std::string& folder, CheckReport& report) {
+DataView CheckDataFile(platform::FileSystem& fs, const std::string& folder, FileView& file, CheckReport& report) {
   DataView view;
-  std::vector<uint8_t> bytes;
   std::string why;
-  if (!ReadFile(fs, BookFilePath(folder, kDataFileName), &bytes, &why)) {
+  if (!ViewFile(fs, BookFilePath(folder, kDataFileName), &file, &why)) {
     Add(report, CheckProblem::kFileUnreadable, kDataFileName, -1, -1, -1, why);
     return view;
   }
   view.readable = true;
-  view.records = static_cast<int32_t>(bytes.size() / kRecordSize);
+  view.bytes = file.data;
+  // Record numbers are 32-bit: records beyond them are not this program's.
+  view.records = static_cast<int32_t>(std::min<size_t>(file.size / kRecordSize, INT32_MAX));
   report.records = view.records;
-  report.tailBytes = static_cast<int32_t>(bytes.size() % kRecordSize);
-  view.flags.resize(static_cast<size_t>(view.records));
-  view.keys.resize(static_cast<size_t>(view.records) * kKeySlotsBytes);
+  report.tailBytes = static_cast<int32_t>(file.size % kRecordSize);
   for (RecNo r = 0; r < view.records; ++r) {
-    const uint8_t* rec = &bytes[static_cast<size_t>(r) * kRecordSize];
+    const uint8_t* rec = view.Record(r);
     uint16_t flag = static_cast<uint16_t>(GetI16(rec + kDeletedFlagOffset));
-    view.flags[static_cast<size_t>(r)] = flag;
-    std::memcpy(&view.keys[static_cast<size_t>(r) * kKeySlotsBytes], rec, kKeySlotsBytes);
     if (flag != 0) ++report.deletedRecords;
     if (flag > 1)
       Add(report, CheckProblem::kRecordFlag, kDataFileName, -1, -1, r,
@@ -131,7 +142,7 @@ DataView CheckDataFile(platform::FileSystem& fs, const std::string& folder, Chec
 
 class IndexChecker {
  public:
-  IndexChecker(int index, const std::vector<uint8_t>& bytes, const DataView& data, CheckReport& report)
+  IndexChecker(int index, const FileView& bytes, const DataView& data, CheckReport& report)
       : index_(index),
         shape_(kIndexShapes[static_cast<size_t>(index)]),
         file_(kIndexFileNames[index]),
@@ -141,20 +152,20 @@ class IndexChecker {
         summary_(report.indexes[static_cast<size_t>(index)]) {}
 
   void Run() {
-    if (bytes_.size() < static_cast<size_t>(kPageSize)) {
+    if (bytes_.size < static_cast<size_t>(kPageSize)) {
       Add(report_, CheckProblem::kIndexLength, file_, -1, -1, -1,
-          "file of " + std::to_string(bytes_.size()) + " bytes has no header page");
+          "file of " + std::to_string(bytes_.size) + " bytes has no header page");
       return;
     }
-    if (bytes_.size() % kPageSize != 0)
+    if (bytes_.size % kPageSize != 0)
       Add(report_, CheckProblem::kIndexLength, file_, -1, -1, -1,
-          "length " + std::to_string(bytes_.size()) + " is not a whole number of 1024-byte pages");
-    pageCount_ = static_cast<int32_t>(bytes_.size() / kPageSize);
+          "length " + std::to_string(bytes_.size) + " is not a whole number of 1024-byte pages");
+    pageCount_ = static_cast<int32_t>(std::min<size_t>(bytes_.size / kPageSize, INT32_MAX));
     summary_.pages = pageCount_ - 1;
     summary_.headerRead = true;
-    summary_.root = GetI32(&bytes_[kHeaderRootOffset]);
-    summary_.storedDeletedCount = GetI32(&bytes_[kHeaderDeletedOffset]);
-    summary_.validFlag = GetI16(&bytes_[kHeaderValidOffset]);
+    summary_.root = GetI32(bytes_.data + kHeaderRootOffset);
+    summary_.storedDeletedCount = GetI32(bytes_.data + kHeaderDeletedOffset);
+    summary_.validFlag = GetI16(bytes_.data + kHeaderValidOffset);
     treeSeen_.assign(static_cast<size_t>(pageCount_), 0);
     chainSeen_.assign(static_cast<size_t>(pageCount_), 0);
 
@@ -180,7 +191,7 @@ class IndexChecker {
   };
 
   bool InTree(int32_t p) const { return p >= 1 && p < pageCount_; }
-  const uint8_t* Page(int32_t p) const { return &bytes_[static_cast<size_t>(p) * kPageSize]; }
+  const uint8_t* Page(int32_t p) const { return bytes_.data + static_cast<size_t>(p) * kPageSize; }
   int32_t Next(int32_t p) const { return GetI32(Page(p) + 10); }
   int32_t Prev(int32_t p) const { return GetI32(Page(p) + 6); }
   int32_t Leftmost(int32_t p) const { return GetI32(Page(p) + 2); }
@@ -416,7 +427,7 @@ class IndexChecker {
   int index_;
   const IndexShape& shape_;
   std::string file_;
-  const std::vector<uint8_t>& bytes_;
+  const FileView& bytes_;
   const DataView& data_;
   CheckReport& report_;
   IndexSummary& summary_;
@@ -446,6 +457,10 @@ std::string CheckReport::Summary() const {
                     std::to_string(liveRecords) + " live, " + std::to_string(deletedRecords) + " deleted)";
   if (tailBytes > 0) out += ", and " + std::to_string(tailBytes) + " bytes of an unfinished record at the end";
   out += "\n";
+  if (journalChanges > 0)
+    out += std::string(kJournalFileName) + ": " + std::to_string(journalChanges) +
+           (journalChanges == 1 ? " change" : " changes") + " that the next start of the program writes into " +
+           kDataFileName + " (until then the data file may lack them)\n";
   for (int i = 0; i < kIndexCount; ++i) {
     const IndexSummary& s = indexes[static_cast<size_t>(i)];
     out += std::string(kIndexFileNames[i]) + " (\"" + kIndexNames[i] + "\"): " + std::to_string(s.pages) +
@@ -462,16 +477,21 @@ std::string CheckReport::Summary() const {
 
 CheckReport CheckStoreFiles(platform::FileSystem& fs, const std::string& folder) {
   CheckReport report;
-  DataView data = CheckDataFile(fs, folder, report);
+  FileView dataFile;
+  DataView data = CheckDataFile(fs, folder, dataFile, report);
+  std::vector<Journal::Entry> journal;
+  if (platform::Status s = Journal::ReadEntries(fs, BookFilePath(folder, kJournalFileName), &journal); !s.ok())
+    Add(report, CheckProblem::kFileUnreadable, kJournalFileName, -1, -1, -1, s.message());
+  report.journalChanges = static_cast<int32_t>(journal.size());
   for (int i = 0; i < kIndexCount; ++i) {
-    std::vector<uint8_t> bytes;
+    FileView bytes;
     std::string why;
-    if (!ReadFile(fs, BookFilePath(folder, kIndexFileNames[i]), &bytes, &why)) {
+    if (!ViewFile(fs, BookFilePath(folder, kIndexFileNames[i]), &bytes, &why)) {
       Add(report, CheckProblem::kFileUnreadable, kIndexFileNames[i], -1, -1, -1, why);
       continue;
     }
     IndexChecker(i, bytes, data, report).Run();
-    if (i == 0 && bytes.size() >= static_cast<size_t>(kPageSize) && data.readable &&
+    if (i == 0 && bytes.size >= static_cast<size_t>(kPageSize) && data.readable &&
         report.indexes[0].storedDeletedCount != report.deletedRecords)
       Add(report, CheckProblem::kDeletedCountMismatch, kIndexFileNames[0], 0, -1, -1,
           "DeletedCount " + std::to_string(report.indexes[0].storedDeletedCount) + " but " +

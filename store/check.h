@@ -79,6 +79,7 @@ struct CheckReport {
   int32_t liveRecords = 0;
   int32_t deletedRecords = 0;
   int32_t tailBytes = 0;     // bytes after the last whole record (the store ignores them)
+  int32_t journalChanges = 0;  // changes in a ZANTP.JNL left by a run that did not end properly
   std::array<IndexSummary, 2> indexes;
 
   bool ok() const { return findings.empty(); }

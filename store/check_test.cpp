@@ -322,6 +322,16 @@ TEST(CheckStoreFiles, ReportsEveryFindingAndGoesOn) {
   EXPECT_TRUE(report.Has(CheckProblem::kCountOutOfRange));
   EXPECT_TRUE(report.Has(CheckProblem::kChainCycle));
   EXPECT_NE(report.Summary().find("problems found."), std::string::npos);
+
+  // Where the files cannot be mapped they are read, with the same findings.
+  platform::FaultFileSystem unmappable(fs);
+  unmappable.FailMaps(true);
+  CheckReport read = CheckStoreFiles(unmappable, kFolder);
+  EXPECT_GT(unmappable.reads(), 0);
+  ASSERT_EQ(read.findings.size(), report.findings.size());
+  for (size_t i = 0; i < read.findings.size(); ++i)
+    EXPECT_EQ(CheckReport::Describe(read.findings[i]), CheckReport::Describe(report.findings[i]));
+  EXPECT_EQ(read.Summary(), report.Summary());
 }
 
 TEST(CheckStoreFiles, AcceptsAnEmptyBookAndAPartialRecordTail) {

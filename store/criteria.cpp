@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "store/data_file.h"
 #include "store/page_cache.h"
 #include "store/store.h"
 
@@ -33,6 +34,13 @@ constexpr auto kPollInterval = std::chrono::milliseconds(1);
 // Entries stepped to ahead of their examination: enough loads in flight to hide most of
 // the memory latency, few enough that a search that stops early wastes little.
 constexpr int kStepsAhead = 32;
+// A search that has examined this many records of a book of at least kBookForMatchTable
+// records without a match tests every record once, in RecNo order (the order of the data
+// file, which the processor and the disk read ahead), into a table of one bit per record,
+// and goes on in index order with the table: the same records examined, in the same order,
+// with the same answer, without a scattered read of each record.
+constexpr long kExaminedBeforeMatchTable = 4096;
+constexpr RecNo kBookForMatchTable = 16384;
 
 // The criterion as it is compared: a copy trimmed against the field's picture.
 std::string TrimmedCriterion(const char* criterion, const char* picture) {
@@ -221,7 +229,22 @@ StoreStatus Store::CriteriaSearch(int index, char direction, RecNo& recNo, Index
     }
   };
 
+  // The match of every record, once the search has gone far enough to be worth it.
+  std::vector<uint64_t> matchTable;
+  const auto buildMatchTable = [&] {
+    const uint8_t* records = data_ ? data_->MappedRecords(TotalCount) : nullptr;
+    if (records == nullptr) return;
+    matchTable.assign((static_cast<size_t>(TotalCount) + 63) / 64, 0);
+    for (RecNo n = 0; n < TotalCount; ++n)
+      if (MatchesAll(records + static_cast<size_t>(n) * kRecordSize, tests))
+        matchTable[static_cast<size_t>(n) / 64] |= uint64_t{1} << (n % 64);
+  };
+  const auto matches = [&](RecNo n) { return (matchTable[static_cast<size_t>(n) / 64] >> (n % 64)) & 1; };
+
   for (bool done = false; !done;) {
+    if (matchTable.empty() && counter >= kExaminedBeforeMatchTable && TotalCount >= kBookForMatchTable)
+      buildMatchTable();
+    const bool tabled = !matchTable.empty();
     validBefore = IndexesValid;
     errorBefore = LastError;
     taken = 0;
@@ -234,6 +257,7 @@ StoreStatus Store::CriteriaSearch(int index, char direction, RecNo& recNo, Index
       s.position = at;
       s.hops = hops;
       if (s.status != kStatusOk) break;
+      if (tabled) continue;
       if (const uint8_t* bytes = CachedRecord(r)) Prefetch(bytes, tested);
     }
 
@@ -251,7 +275,7 @@ StoreStatus Store::CriteriaSearch(int index, char direction, RecNo& recNo, Index
         landedHops = s.hops;
         // A record that cannot be read must not be tested with what the buffer held before.
         const uint8_t* bytes = nullptr;
-        if (LocateRecord(found, &bytes) != kStatusOk) {
+        if (!tabled && LocateRecord(found, &bytes) != kStatusOk) {
           const std::string why = LastError;
           finish(i);
           Fail(why);
@@ -279,15 +303,17 @@ StoreStatus Store::CriteriaSearch(int index, char direction, RecNo& recNo, Index
 
       ui_.ShowCounter(kCounterColumn, counter);
       ++counter;
-      if (step != kStatusOk || MatchesAll(record, tests)) {
+      if (step != kStatusOk || (tabled ? matches(found) : MatchesAll(record, tests))) {
         finish(i);
         done = true;
         break;
       }
     }
   }
-  if (aborted) return kStatusNotFound;
   if (step == kStatusIoError) return kStatusIoError;
+  // Every record examined must have been read whole.
+  if (CheckRecordReads() != kStatusOk) return kStatusIoError;
+  if (aborted) return kStatusNotFound;
   if (step != kStatusOk) return kStatusNotFound;
   recNo = found;
   position = pos;

@@ -1,6 +1,8 @@
-// The criteria search steps ahead through batches of entries before it examines them. These
-// tests hold it to the outcome of examining one record at a time: the same result, counter
-// texts, keys read and store state, wherever the search ends inside a batch.
+// The criteria search steps ahead through batches of entries before it examines them, and
+// over a large book tests every record at once into a table of matches once it has gone far.
+// These tests hold it to the outcome of examining one record at a time: the same result,
+// counter texts, keys read and store state, wherever the search ends inside a batch, before
+// the table or after it.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,8 +11,6 @@
 
 namespace zantp::store::testing {
 namespace {
-
-constexpr int kRecords = 300;
 
 // What a search leaves behind.
 struct Outcome {
@@ -37,18 +37,28 @@ std::ostream& operator<<(std::ostream& os, const Outcome& o) {
             << " error \"" << o.lastError << "\"";
 }
 
+struct SearchCase {
+  const char* what;
+  char direction;
+  int start;         // place in the index order to start from; -1: before the first entry
+  int targetOffset;  // the matching record, this many live entries on; 0: a criterion nothing matches
+  std::vector<int> keys;
+};
+
 class CriteriaLookahead : public StoreFixture {
  protected:
+  virtual int Records() const { return 300; }
   void SetUp() override {
     ASSERT_EQ(Start(), kStatusEmpty);
     store->DeferDataSync = true;
-    for (int i = 0; i < kRecords; ++i) {
+    const int records = Records();
+    for (int i = 0; i < records; ++i) {
       char last[16], street[16];
-      std::snprintf(last, sizeof last, "N%03d", (i * 37) % kRecords);  // index order differs from RecNo order
-      std::snprintf(street, sizeof street, "S%04d", i);
+      std::snprintf(last, sizeof last, "N%05d", (i * 37) % records);  // index order differs from RecNo order
+      std::snprintf(street, sizeof street, "S%05d", i);
       ASSERT_EQ(Add({i % 5 == 0 ? "Jo" : "Al", last, street}), kStatusOk);
     }
-    for (RecNo r = 3; r < kRecords; r += 7) {  // deleted entries, some of them matching
+    for (RecNo r = 3; r < records; r += 7) {  // deleted entries, some of them matching
       MakeCurrent(r);
       ASSERT_EQ(store->DeleteRecord(), kStatusOk);
     }
@@ -116,6 +126,11 @@ class CriteriaLookahead : public StoreFixture {
     return Finish(st, recNo, pos);
   }
 
+  // Runs the case both ways; the outcome of the search, which must be the one-by-one one.
+  Outcome ExpectAsOneByOne(const SearchCase& c, bool secondCriterion = false);
+  // Searches forward from the first entry to the next match, rounds times (or to the end).
+  void ExpectMatchAfterMatchAsOneByOne(int rounds);
+
   // Field 3 of the record of the live entry at place i of the index order.
   std::string StreetAt(size_t i) {
     DataRecord r, copy;
@@ -133,13 +148,43 @@ std::vector<int> EscAfter(int n) {
   return keys;
 }
 
-struct SearchCase {
-  const char* what;
-  char direction;
-  int start;         // place in the index order to start from; -1: before the first entry
-  int targetOffset;  // the matching record, this many live entries on; 0: a criterion nothing matches
-  std::vector<int> keys;
-};
+Outcome CriteriaLookahead::ExpectAsOneByOne(const SearchCase& c, bool secondCriterion) {
+  const int n = static_cast<int>(order.size());
+  store->CriteriaRecord.ClearFields();
+  const int step = c.direction == 'F' ? 1 : -1;
+  const int target = c.start + step * c.targetOffset;
+  if (c.targetOffset > 0) {
+    EXPECT_TRUE(target >= 0 && target < n);
+    store->CriteriaRecord.SetField(3, StreetAt(static_cast<size_t>(target)).c_str());
+    if (secondCriterion) store->CriteriaRecord.SetField(1, target % 2 == 0 ? "" : "A");  // one of them empty
+  } else {
+    store->CriteriaRecord.SetField(3, "nobody");
+  }
+  RecNo recNo = c.start >= 0 ? order[static_cast<size_t>(c.start)].first : 0;
+  IndexPosition pos = c.start >= 0 ? order[static_cast<size_t>(c.start)].second : IndexPosition{-1, 1};
+  Outcome expected = OneByOne(c.direction, recNo, pos, c.keys);
+  Outcome got = Batched(c.direction, recNo, pos, c.keys);
+  EXPECT_EQ(got, expected);
+  if (c.targetOffset > 0 && c.keys.empty()) {
+    EXPECT_EQ(got.status, kStatusOk);
+    EXPECT_EQ(got.recNo, order[static_cast<size_t>(target)].first);
+    EXPECT_EQ(got.counters.size(), static_cast<size_t>(c.targetOffset));
+  }
+  return got;
+}
+
+void CriteriaLookahead::ExpectMatchAfterMatchAsOneByOne(int rounds) {
+  RecNo recNo = order[0].first;
+  IndexPosition pos = order[0].second;
+  for (int round = 0; round < rounds; ++round) {
+    Outcome expected = OneByOne('F', recNo, pos, {});
+    Outcome got = Batched('F', recNo, pos, {});
+    ASSERT_EQ(got, expected) << round;
+    if (got.status != kStatusOk) break;
+    recNo = got.recNo;
+    pos = got.position;
+  }
+}
 
 TEST_F(CriteriaLookahead, EndsWhereExaminingOneRecordAtATimeEnds) {
   const int n = static_cast<int>(order.size());
@@ -167,42 +212,42 @@ TEST_F(CriteriaLookahead, EndsWhereExaminingOneRecordAtATimeEnds) {
     }
     for (const SearchCase& c : cases) {
       SCOPED_TRACE(std::string(c.what) + (smallCache ? ", two-page cache" : ""));
-      const std::vector<int>& keys = c.keys;
-      store->CriteriaRecord.ClearFields();
-      const int step = c.direction == 'F' ? 1 : -1;
-      const int target = c.start + step * c.targetOffset;
-      if (c.targetOffset > 0) {
-        ASSERT_TRUE(target >= 0 && target < n);
-        store->CriteriaRecord.SetField(3, StreetAt(static_cast<size_t>(target)).c_str());
-      } else {
-        store->CriteriaRecord.SetField(3, "nobody");
-      }
-      RecNo recNo = c.start >= 0 ? order[static_cast<size_t>(c.start)].first : 0;
-      IndexPosition pos = c.start >= 0 ? order[static_cast<size_t>(c.start)].second : IndexPosition{-1, 1};
-      Outcome expected = OneByOne(c.direction, recNo, pos, keys);
-      Outcome got = Batched(c.direction, recNo, pos, keys);
-      EXPECT_EQ(got, expected);
-      if (c.targetOffset > 0 && keys.empty()) {
-        EXPECT_EQ(got.status, kStatusOk);
-        EXPECT_EQ(got.recNo, order[static_cast<size_t>(target)].first);
-        EXPECT_EQ(got.counters.size(), static_cast<size_t>(c.targetOffset));
-      }
+      ExpectAsOneByOne(c);
     }
   }
 }
 
+// A book large enough for the table of matches.
+class CriteriaMatchTable : public CriteriaLookahead {
+ protected:
+  int Records() const override { return 20000; }
+};
+
+TEST_F(CriteriaMatchTable, EndsWhereExaminingOneRecordAtATimeEnds) {
+  const int n = static_cast<int>(order.size());
+  const SearchCase cases[] = {
+      {"before the table", 'F', 10, 3000, {}},
+      {"just after the table is made", 'F', 10, 4200, {}},
+      {"far on", 'F', -1, 15000, {}},
+      {"nothing", 'F', 100, 0, {}},
+      {"backward, far on", 'B', n - 1, 9000, {}},
+      {"backward, nothing", 'B', n - 20, 0, {}},
+      {"Esc after the table", 'F', 10, 0, EscAfter(5000)},
+  };
+  for (const SearchCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExpectAsOneByOne(c, true);
+  }
+  // Matches spread over the book: the search moves from one match to the next.
+  store->CriteriaRecord.ClearFields();
+  store->CriteriaRecord.SetField(1, "Jo");
+  store->CriteriaRecord.SetField(3, "S1");
+  ExpectMatchAfterMatchAsOneByOne(6);
+}
+
 TEST_F(CriteriaLookahead, SeveralMatchesInOneBatchStopAtTheFirst) {
   store->CriteriaRecord.SetField(1, "Jo");  // every fifth record
-  RecNo recNo = order[0].first;
-  IndexPosition pos = order[0].second;
-  for (int round = 0; round < 12; ++round) {
-    Outcome expected = OneByOne('F', recNo, pos, {});
-    Outcome got = Batched('F', recNo, pos, {});
-    ASSERT_EQ(got, expected) << round;
-    ASSERT_EQ(got.status, kStatusOk);
-    recNo = got.recNo;
-    pos = got.position;
-  }
+  ExpectMatchAfterMatchAsOneByOne(12);
 }
 
 TEST_F(CriteriaLookahead, ADamagedPageAheadOfTheMatchIsNotAnError) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "store/store_fixture_test.h"
 
@@ -178,6 +179,30 @@ TEST_F(CriteriaSearch, ReadsEachCharacterOfAKeyOnItsOwnPass) {
   EXPECT_EQ(store->CurrentRecNo, 4);
   EXPECT_TRUE(ui.keys.empty());
   EXPECT_GE(ui.polls, 4);
+}
+
+
+// The data file loses most of its records behind the store's back during a session on real
+// files: the search over them says it cannot read the file, and the program goes on.
+TEST(CriteriaSearchOnDisk, ADataFileCutShorterBehindTheStoresBackIsReportedNotACrash) {
+  TempDir dir;
+  RecordingUi ui;
+  Store s(platform::PosixFileSystem(), dir.path(), ui);
+  s.InitStore();
+  ASSERT_EQ(s.OpenStore(), kStatusEmpty);
+  for (int i = 0; i < 200; ++i) {
+    s.WorkRecord = MakeRecord({"First" + std::to_string(i), "Last" + std::to_string(i)});
+    ASSERT_EQ(s.AppendRecord(), kStatusOk);
+  }
+  ASSERT_EQ(s.CloseStore(), kStatusOk);
+  s.InitStore();
+  ASSERT_EQ(s.OpenStore(), kStatusOk);
+  ASSERT_EQ(::truncate((dir / "ZANTP.DTA").c_str(), 10 * kRecordSize), 0);
+  s.CriteriaRecord.ClearFields();
+  s.CriteriaRecord.SetField(3, "nowhere");
+  EXPECT_EQ(s.CriteriaSearch(0, 'F', s.CurrentRecNo, s.Indexes[0].position), kStatusIoError);
+  EXPECT_NE(s.LastError.find("ZANTP.DTA"), std::string::npos) << s.LastError;
+  s.CloseStore();
 }
 
 }  // namespace

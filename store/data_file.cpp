@@ -1,18 +1,22 @@
 // The data file's record transfers and its block cache, and the Store operations over them.
 #include "store/data_file.h"
 
-#include <sys/mman.h>
-
+#include <algorithm>
 #include <cassert>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <new>
 
 #include "store/store.h"
 
 namespace zantp::store {
 
 namespace {
+
+platform::Status FaultedStatus() {
+  return platform::Status::Error(EIO, "a part of it could not be read (the file was cut shorter while in use, or the disk "
+                                      "failed)");
+}
 
 constexpr size_t kBlockBytes = static_cast<size_t>(DataFile::kBlockRecords) * kRecordSize;
 
@@ -21,11 +25,42 @@ uint64_t RecordOffset(RecNo recNo) { return static_cast<uint64_t>(recNo) * kReco
 }  // namespace
 
 DataFile::DataFile(std::unique_ptr<platform::File> file, size_t maxBlocks)
-    : file_(std::move(file)), maxBlocks_(maxBlocks < 1 ? 1 : maxBlocks) {}
+    : file_(std::move(file)), maxBlocks_(maxBlocks < 1 ? 1 : maxBlocks) {
+  if (!file_->Length(&length_).ok()) length_ = 0;
+  if (length_ >= kRecordSize) Remap();
+}
+
+bool DataFile::Remap() {
+  if (!mappable_ || length_ < kRecordSize) return false;
+  std::unique_ptr<platform::FileMapping> mapping;
+  if (!file_->Map(length_, &mapping).ok()) {
+    // What lies beyond the mapping is read through the block cache from now on.
+    mappable_ = false;
+    return false;
+  }
+  previousMapping_ = std::move(mapping_);
+  mapping_ = std::move(mapping);
+  return true;
+}
+
+platform::Status DataFile::CheckReads() const {
+  if (mapping_ && mapping_->Faulted()) return FaultedStatus();
+  if (previousMapping_ && previousMapping_->Faulted()) return FaultedStatus();
+  return platform::Status::Ok();
+}
 
 platform::Status DataFile::Find(RecNo recNo, const uint8_t** record) {
   assert(recNo >= 0);
-  *record = nullptr;
+  // A read of the mapping that faulted read zeros: nothing after it can be trusted.
+  if (platform::Status s = CheckReads(); !s.ok()) {
+    *record = nullptr;
+    return s;
+  }
+  if ((*record = Mapped(recNo)) != nullptr) return platform::Status::Ok();
+  // Written by this handle beyond the mapping: map the file again, over all of it.
+  if (mappable_ && RecordOffset(recNo) + kRecordSize <= length_ && Remap() &&
+      (*record = Mapped(recNo)) != nullptr)
+    return platform::Status::Ok();
   const int32_t b = recNo / kBlockRecords;
   const int32_t off = recNo % kBlockRecords;
   const size_t bi = static_cast<size_t>(b);
@@ -41,11 +76,20 @@ platform::Status DataFile::Find(RecNo recNo, const uint8_t** record) {
   return platform::Status::Ok();
 }
 
+const uint8_t* DataFile::MappedRecords(RecNo count) {
+  if (count <= 0) return nullptr;
+  if (Mapped(count - 1) == nullptr && !(mappable_ && RecordOffset(count) <= length_ && Remap())) return nullptr;
+  return Mapped(count - 1) != nullptr ? mapping_->data() : nullptr;
+}
+
 platform::Status DataFile::Read(RecNo recNo, uint8_t* out, bool* found) {
-  const uint8_t* record = nullptr;
-  platform::Status s = Find(recNo, &record);
-  *found = record != nullptr;
-  if (record != nullptr) std::memcpy(out, record, kRecordSize);
+  // Straight from the file: what it holds now, with every error and a file cut shorter
+  // behind this handle's back reported as such.
+  uint8_t record[kRecordSize];
+  size_t got = 0;
+  platform::Status s = file_->Read(RecordOffset(recNo), record, kRecordSize, &got);
+  *found = s.ok() && got == kRecordSize;
+  if (*found) std::memcpy(out, record, kRecordSize);
   return s;
 }
 
@@ -63,7 +107,7 @@ platform::Status DataFile::Load(int32_t b, int32_t off, int32_t* slot) {
   if (fresh) s = TakeSlot();
   Block& block = blocks_[static_cast<size_t>(s)];
   size_t got = 0;
-  platform::Status st = file_->Read(RecordOffset(b * kBlockRecords), block.bytes, kBlockBytes, &got);
+  platform::Status st = file_->Read(RecordOffset(b * kBlockRecords), block.bytes.get(), kBlockBytes, &got);
   ++fileReads_;
   const int32_t records = st.ok() ? static_cast<int32_t>(got / kRecordSize) : 0;
   if (records == 0) {
@@ -79,7 +123,7 @@ platform::Status DataFile::Load(int32_t b, int32_t off, int32_t* slot) {
   if (fresh) {
     block.number = b;
     if (refs_.size() <= bi) refs_.resize(bi + 1);
-    refs_[bi] = BlockRef{block.bytes, records, s};
+    refs_[bi] = BlockRef{block.bytes.get(), records, s};
     ++used_;
   } else {
     refs_[bi].records = records;
@@ -90,47 +134,46 @@ platform::Status DataFile::Load(int32_t b, int32_t off, int32_t* slot) {
   return st;
 }
 
-platform::Status DataFile::Write(RecNo recNo, const uint8_t* in) {
+platform::Status DataFile::Write(RecNo recNo, const uint8_t* in) { return WriteRecords(recNo, in, 1); }
+
+platform::Status DataFile::WriteRecords(RecNo recNo, const uint8_t* in, size_t n) {
   assert(recNo >= 0);
-  platform::Status st = file_->Write(RecordOffset(recNo), in, kRecordSize);
-  const size_t bi = static_cast<size_t>(recNo / kBlockRecords);
-  const int32_t off = recNo % kBlockRecords;
-  if (bi >= refs_.size() || refs_[bi].slot < 0) return st;
-  BlockRef& ref = refs_[bi];
-  if (!st.ok()) {
-    // The file may now hold part of the record: read it again from the file next time.
-    Drop(ref.slot);
-    return st;
-  }
-  if (off > ref.records) return st;  // beyond a gap: the block stays as it was
-  std::memcpy(ref.bytes + static_cast<size_t>(off) * kRecordSize, in, kRecordSize);
-  if (off == ref.records) ++ref.records;
+  platform::Status st = file_->Write(RecordOffset(recNo), in, n * kRecordSize);
+  // A failed write may have extended the file by part of what it wrote.
+  uint64_t length = 0;
+  if (st.ok()) length_ = std::max(length_, RecordOffset(recNo) + n * kRecordSize);
+  else if (file_->Length(&length).ok()) length_ = length;
+  UpdateBlocks(recNo, in, n, st.ok());
   return st;
 }
 
-uint8_t* DataFile::NewBlockBytes() {
-  constexpr size_t kArenaBytes = size_t{2} << 20;
-  constexpr size_t kArenaBlocks = kArenaBytes / kBlockBytes;
-  static_assert(kArenaBlocks >= 1);
-  if (arenaBlocksLeft_ == 0) {
-    // The first arena is plain memory, backed page by page as blocks are read, so that a
-    // small book does not pay for a huge page.
-    void* memory = arenas_.empty() ? std::malloc(kArenaBytes) : std::aligned_alloc(kArenaBytes, kArenaBytes);
-    if (memory == nullptr) throw std::bad_alloc();
-    if (!arenas_.empty()) madvise(memory, kArenaBytes, MADV_HUGEPAGE);  // a hint: fine if refused
-    arenas_.emplace_back(static_cast<uint8_t*>(memory));
-    arenaBlocksLeft_ = kArenaBlocks;
+void DataFile::UpdateBlocks(RecNo recNo, const uint8_t* in, size_t n, bool written) {
+  for (size_t i = 0; i < n; ++i) {
+    const RecNo r = recNo + static_cast<RecNo>(i);
+    const size_t bi = static_cast<size_t>(r / kBlockRecords);
+    const int32_t off = r % kBlockRecords;
+    if (bi >= refs_.size() || refs_[bi].slot < 0) continue;
+    BlockRef& ref = refs_[bi];
+    if (!written) {
+      // The file may now hold part of the record: read it again from the file next time.
+      Drop(ref.slot);
+      continue;
+    }
+    if (off > ref.records) continue;  // beyond a gap: the block stays as it was
+    std::memcpy(ref.bytes + static_cast<size_t>(off) * kRecordSize, in + i * kRecordSize, kRecordSize);
+    if (off == ref.records) ++ref.records;
   }
-  return arenas_.back().get() + (kArenaBlocks - arenaBlocksLeft_--) * kBlockBytes;
 }
 
 void DataFile::DropCache() {
   blocks_.clear();
-  arenas_.clear();
-  arenaBlocksLeft_ = 0;
   refs_.clear();
   used_ = 0;
   newest_ = oldest_ = free_ = -1;
+  mapping_.reset();
+  previousMapping_.reset();
+  mappable_ = true;
+  if (!file_->Length(&length_).ok()) length_ = 0;
 }
 
 int32_t DataFile::TakeSlot() {
@@ -141,7 +184,7 @@ int32_t DataFile::TakeSlot() {
   }
   if (blocks_.size() < maxBlocks_) {
     blocks_.emplace_back();
-    blocks_.back().bytes = NewBlockBytes();
+    blocks_.back().bytes = std::make_unique_for_overwrite<uint8_t[]>(kBlockBytes);
     return static_cast<int32_t>(blocks_.size() - 1);
   }
   // At the bound: reuse the least recently used block.
@@ -184,6 +227,22 @@ void DataFile::PushNewest(int32_t slot) {
 
 // ---- Store operations ------------------------------------------------------------------
 
+namespace {
+
+// The message of a failed record transfer, naming the data file.
+std::string DataError(const std::string& path, const platform::Status& s) {
+  if (s.message().find(path) != std::string::npos) return s.message();
+  return "cannot read " + path + ": " + (s.message().empty() ? "input/output failure" : s.message());
+}
+
+}  // namespace
+
+StoreStatus Store::CheckRecordReads() {
+  if (!data_) return kStatusOk;
+  platform::Status s = data_->CheckReads();
+  return s.ok() ? kStatusOk : Fail(DataError(Path(kDataFileName), s));
+}
+
 StoreStatus Store::OpenDataFile(bool create) {
   data_.reset();
   TotalCount = 0;
@@ -217,7 +276,7 @@ StoreStatus Store::ReadRecord(RecNo recNo, DataRecord& target, DataRecord& copy)
     if (!data_) return Fail(Path(kDataFileName) + " is not open");
     bool found = false;
     platform::Status s = data_->Read(recNo, target.bytes.data(), &found);
-    if (!s.ok()) return Fail(s.message());
+    if (!s.ok()) return Fail(DataError(Path(kDataFileName), s));
     if (!found)
       return Fail(Path(kDataFileName) + " ends before record " + std::to_string(recNo) + " of " +
                   std::to_string(TotalCount));
@@ -234,7 +293,7 @@ StoreStatus Store::LocateRecord(RecNo recNo, const uint8_t** bytes) {
   if (!data_) return Fail(Path(kDataFileName) + " is not open");
   bool found = false;
   platform::Status s = data_->Locate(recNo, bytes, &found);
-  if (!s.ok()) return Fail(s.message());
+  if (!s.ok()) return Fail(DataError(Path(kDataFileName), s));
   if (!found)
     return Fail(Path(kDataFileName) + " ends before record " + std::to_string(recNo) + " of " +
                 std::to_string(TotalCount));

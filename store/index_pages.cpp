@@ -60,8 +60,40 @@ platform::File* Store::IndexFile(int index) {
   return indexFiles_[index].get();
 }
 
+void Store::ForgetIndexMapping(int index) {
+  indexMaps_[index].reset();
+  previousIndexMaps_[index].reset();
+  indexMappable_[index] = true;
+}
+
+const uint8_t* Store::MappedPage(int index, int32_t page, StoreStatus* status) {
+  *status = kStatusOk;
+  const uint64_t end = (static_cast<uint64_t>(page) + 1) * kPageSize;
+  const auto held = [&] { return indexMaps_[index] && end <= indexMaps_[index]->size(); };
+  if (!held() && indexMappable_[index]) {
+    // Mapped again over the whole file (it has grown since, or this is the first read).
+    uint64_t length = 0;
+    std::unique_ptr<platform::FileMapping> mapping;
+    if (IndexFile(index)->Length(&length).ok() && length >= end && IndexFile(index)->Map(length, &mapping).ok()) {
+      // A page handed out from the mapping before stays readable until the next remap.
+      previousIndexMaps_[index] = std::move(indexMaps_[index]);
+      indexMaps_[index] = std::move(mapping);
+    }
+    else if (!indexMaps_[index])
+      indexMappable_[index] = false;  // read page by page from now on
+  }
+  if (!held()) return nullptr;
+  if (indexMaps_[index]->Faulted()) {
+    *status = Fail("cannot read " + Path(Indexes[index].fileName) +
+                   ": a part of it could not be read (the file was cut shorter while in use, or the disk failed)");
+    return nullptr;
+  }
+  return indexMaps_[index]->data() + (end - kPageSize);
+}
+
 StoreStatus Store::OpenIndexFile(int index) {
   indexFiles_[index].reset();
+  ForgetIndexMapping(index);
   std::unique_ptr<platform::File> file;
   const std::string path = Path(Indexes[index].fileName);
   platform::Status s = readOnly_ ? fs_.OpenReadOnly(path, &file) : fs_.Open(path, &file);
@@ -76,6 +108,7 @@ StoreStatus Store::OpenIndexFile(int index) {
 StoreStatus Store::RecreateIndexFile(int index) {
   if (readOnly_) return Fail(Path(Indexes[index].fileName) + ": the address book is open for reading only");
   indexFiles_[index].reset();
+  ForgetIndexMapping(index);
   // Pages of the old file must never be written into the new one.
   pageCache_->DropIndex(index);
   std::unique_ptr<platform::File> file;
@@ -106,13 +139,20 @@ StoreStatus Store::ReadPageFile(int index, int32_t page, PageImage& image) {
   platform::File* file = IndexFile(index);
   if (file == nullptr) return Fail(Path(name) + " is not open");
   if (page < 0) return Fail(PageName(Path(name), page) + ": no such page");
-  // Read into a buffer of its own so that the padding of the write buffer stays zero.
+  // From the file's mapping where it can (no system call a page), else read into a buffer of
+  // its own so that the padding of the write buffer stays zero.
+  StoreStatus mappedStatus;
+  const uint8_t* mapped = MappedPage(index, page, &mappedStatus);
+  if (mappedStatus != kStatusOk) return mappedStatus;
   std::array<uint8_t, kPageSize> buffer;
-  size_t got = 0;
-  platform::Status s = file->Read(static_cast<uint64_t>(page) * kPageSize, buffer.data(), kPageSize, &got);
-  if (!s.ok()) return Fail(s.message());
-  if (got != kPageSize) return Fail(PageName(Path(name), page) + ": beyond the end of the file");
-  std::memcpy(image.bytes.data(), buffer.data(), static_cast<size_t>(kIndexShapes[index].usedBytes));
+  if (mapped == nullptr) {
+    size_t got = 0;
+    platform::Status s = file->Read(static_cast<uint64_t>(page) * kPageSize, buffer.data(), kPageSize, &got);
+    if (!s.ok()) return Fail(s.message());
+    if (got != kPageSize) return Fail(PageName(Path(name), page) + ": beyond the end of the file");
+    mapped = buffer.data();
+  }
+  std::memcpy(image.bytes.data(), mapped, static_cast<size_t>(kIndexShapes[index].usedBytes));
   if (page == 0) diskRoot_[index] = image.Root();
   return kStatusOk;
 }
@@ -154,19 +194,20 @@ StoreStatus Store::WritePageRun(int index, CacheNode* const* nodes, size_t count
 StoreStatus Store::CheckPage(int index, int32_t page, const PageImage& image, int32_t filePages) {
   if (page == 0) return kStatusOk;  // the header page holds counts, not links
   const IndexShape& shape = kIndexShapes[index];
-  const std::string where = PageName(Path(Indexes[index].fileName), page);
+  // The page's name is made only for a failure: a walk checks every page it passes.
+  const auto where = [&] { return PageName(Path(Indexes[index].fileName), page); };
   auto inFile = [&](int32_t link) { return link >= 1 && link < filePages; };
   int16_t count = image.Count();
-  if (count < 0 || count > shape.maxKeys) return Fail(where + ": count " + std::to_string(count) + " out of range");
+  if (count < 0 || count > shape.maxKeys) return Fail(where() + ": count " + std::to_string(count) + " out of range");
   if (image.Leftmost() != 0 && !inFile(image.Leftmost()))
-    return Fail(where + ": leftmost child " + std::to_string(image.Leftmost()) + " outside the file");
+    return Fail(where() + ": leftmost child " + std::to_string(image.Leftmost()) + " outside the file");
   for (int32_t link : {image.Prev(), image.Next()})
     if (link != 0 && link != -1 && !inFile(link))
-      return Fail(where + ": leaf link " + std::to_string(link) + " outside the file");
+      return Fail(where() + ": leaf link " + std::to_string(link) + " outside the file");
   for (int slot = 0; slot < count; ++slot) {
     int32_t child = EntryChild(image.Entry(shape.entrySize, slot));
     if (child != 0 && !inFile(child))
-      return Fail(where + " slot " + std::to_string(slot) + ": child " + std::to_string(child) + " outside the file");
+      return Fail(where() + " slot " + std::to_string(slot) + ": child " + std::to_string(child) + " outside the file");
   }
   return kStatusOk;
 }

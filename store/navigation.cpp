@@ -77,6 +77,22 @@ const PageImage* Store::NavPage(int index, int32_t page, StoreStatus* status) {
     *status = kStatusOk;
     return &mru->image;
   }
+  if (CacheNode* node = pageCache_->Lookup(index, page)) {
+    *status = kStatusOk;
+    return &node->image;
+  }
+  // Not in the cache: looked at where the index file's mapping holds it, checked as a page
+  // loaded into the cache is, and not copied (a walk over a large book would otherwise copy
+  // every page it passes into the process).
+  if (page > 0 && page < filePages_[index]) {
+    const uint8_t* mapped = MappedPage(index, page, status);
+    if (*status != kStatusOk) return nullptr;
+    if (mapped != nullptr) {
+      const PageImage* image = reinterpret_cast<const PageImage*>(mapped);
+      if ((*status = CheckPage(index, page, *image, filePages_[index])) != kStatusOk) return nullptr;
+      return image;
+    }
+  }
   return PeekPage(index, page, status);
 }
 

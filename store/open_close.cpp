@@ -11,6 +11,7 @@
 // Any other failure to open or read a file ends the open with -1 and touches no file.
 #include <cmath>
 
+#include "store/journal.h"
 #include "store/page_cache.h"
 #include "store/store.h"
 
@@ -26,6 +27,7 @@ constexpr int kHeaderIndex = 0;
 StoreStatus Store::ExamineIndexFile(int index, bool* bad) {
   *bad = true;
   indexFiles_[index].reset();
+  ForgetIndexMapping(index);
   // A missing file is bad; one that is there and cannot be opened is not ours to replace.
   if (!fs_.Exists(Path(Indexes[index].fileName))) return kStatusOk;
   if (OpenIndexFile(index) != kStatusOk) return kStatusIoError;
@@ -42,7 +44,9 @@ StoreStatus Store::ExamineIndexFile(int index, bool* bad) {
 void Store::CloseFiles() {
   pageCache_->Clear();
   CloseDataFile();
+  journal_.reset();
   for (auto& file : indexFiles_) file.reset();
+  for (int index = 0; index < kIndexCount; ++index) ForgetIndexMapping(index);
   lock_.reset();
 }
 
@@ -85,6 +89,10 @@ StoreStatus Store::BeginOpen(bool readOnly) {
 StoreStatus Store::OpenStore() {
   if (StoreStatus st = BeginOpen(false); st != kStatusOk) return st;
   RemoveStalePackFile();
+  // Changes that a run cut short may have torn in place: written again whole, before the
+  // data file is measured.
+  bool replayed = false;
+  if (ReplayJournal(&replayed) != kStatusOk) return Refuse(kStatusIoError);
 
   // Only a missing data file or one shorter than one record is new; it is created empty
   // and both indexes follow.
@@ -115,6 +123,8 @@ StoreStatus Store::OpenStore() {
   LastError.clear();
   // Indexes rebuilt from the data file just now match it, whatever the flag said.
   if (LoadIndexHeaders(!(dataNew || anyBad)) != kStatusOk) return Refuse(kStatusIoError);
+  // Changes written again from a journal may be missing from the indexes.
+  if (replayed && !(dataNew || anyBad)) IndexesValid = 0;
 
   // From here until CloseStore the file says "not closed properly".
   PageBuffer.SetValidFlag(0);
@@ -144,6 +154,16 @@ StoreStatus Store::DistrustIndexes() {
 StoreStatus Store::OpenStoreForReading() {
   if (StoreStatus st = BeginOpen(true); st != kStatusOk) return st;
   if (OpenDataFile(false) != kStatusOk) return Refuse(kStatusIoError);
+  // A journal's changes may be missing from the data file (or torn there) until a start of
+  // the program writes them; a reader cannot.
+  size_t pending = 0;
+  if (PendingJournalChanges(&pending) != kStatusOk) return Refuse(kStatusIoError);
+  if (pending > 0) {
+    LastError = Path(kJournalFileName) + " holds " + std::to_string(pending) +
+                (pending == 1 ? " change" : " changes") + " that the next start of the program writes into " +
+                Path(kDataFileName);
+    return DistrustIndexes();
+  }
   // Nothing can be rebuilt here: an index file that OpenStore would rebuild leaves the book
   // open as after an abnormal end (3), LastError saying which file.
   bool anyBad = false;
@@ -185,8 +205,16 @@ StoreStatus Store::CloseStore() {
   LastError.clear();
   bool ok = FlushPages(true) == kStatusOk;
   for (int i = 0; i < kIndexCount; ++i) ok = SyncIndexFile(i) == kStatusOk && ok;
-  // Bulk work that deferred its syncs ends here at the latest.
-  ok = SyncData() == kStatusOk && ok;
+  // Bulk work that deferred its syncs ends here at the latest; then the journal's changes
+  // are all durable in the data file, and the journal goes.
+  const bool dataSynced = SyncData() == kStatusOk;
+  ok = dataSynced && ok;
+  if (dataSynced && journal_ && journal_->exists()) {
+    if (platform::Status s = journal_->Remove(); !s.ok()) {
+      Fail(s.message());
+      ok = false;
+    }
+  }
   // The first failure is the cause; what fails after it only follows from it.
   const std::string cause = LastError;
   CloseDataFile();

@@ -42,7 +42,7 @@ StoreStatus Store::PackedOrder(std::vector<RecNo>* source) {
     --last;
   }
   source->resize(static_cast<size_t>(last + 1));
-  return kStatusOk;
+  return CheckRecordReads();
 }
 
 StoreStatus Store::CountDeletedRecords(int32_t* deleted) {
@@ -53,7 +53,7 @@ StoreStatus Store::CountDeletedRecords(int32_t* deleted) {
     if (record == nullptr) return Fail(Path(kDataFileName) + " ends before record " + std::to_string(n));
     if (GetI16(record + kDeletedFlagOffset) != 0) ++*deleted;
   }
-  return kStatusOk;
+  return CheckRecordReads();
 }
 
 void Store::RemoveStalePackFile() {
@@ -95,6 +95,7 @@ StoreStatus Store::CompactDataFile() {
       held = 0;
     }
   }
+  if (CheckRecordReads() != kStatusOk) return abandon(kStatusIoError, LastError);
   if (s = out->Sync(); !s.ok()) return abandon(kStatusIoError, s.message());
   out.reset();
   std::unique_ptr<platform::FileLock> packedLock;
@@ -124,6 +125,8 @@ StoreStatus Store::PackStore() {
   int32_t deleted = 0;
   if (CountDeletedRecords(&deleted) != kStatusOk) return kStatusIoError;
   if (deleted > 0) {
+    // The packed file replaces the data file whole: the journal's changes must be in it.
+    if (RetireJournal() != kStatusOk) return kStatusIoError;
     if (StoreStatus st = CompactDataFile(); st != kStatusOk) return st;
     ActiveCount = TotalCount;  // the new file's length / 272
     DeletedCount = 0;

@@ -1,104 +1,182 @@
 // Reindex: a rebuild throws an index file away and inserts one entry per record of the data
-// file (deleted records too, flagged), reading the file in batches of 50. It leaves
-// IndexesValid cleared when it fails or is stopped (StoreUi::StopRequested).
+// file (deleted records too, flagged), in RecNo order. The tree is built in memory by the same
+// insertion as InsertKey (IndexBuilder), then the file is made anew and written whole, so the
+// file is the one that inserting the keys through the page cache gives. It leaves
+// IndexesValid cleared when it fails or is stopped (StoreUi::StopRequested); stopped before
+// its file is written, it leaves the old file as it was.
+//
+// RebuildAllIndexes builds the second index on a thread of its own while this one builds the
+// first and shows its progress: the two trees share nothing but the records, which both read
+// from the data file's mapping. Only this thread touches the files, the cache and the UI, and
+// the files are written one after the other, in the order of a rebuild one by one.
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
-#include <cstring>
-#include <vector>
+#include <mutex>
+#include <new>
+#include <thread>
 
+#include "store/data_file.h"
+#include "store/index_builder.h"
+#include "store/page_cache.h"
 #include "store/store.h"
 
 namespace zantp::store {
 namespace {
 
-constexpr int kBatchSize = 50;
+constexpr int kCounterEvery = 50;
 constexpr int kCounterColumn = 70;
-
-struct BatchElement {
-  uint16_t deleted;
-  RecNo recNo;
-  uint8_t key[27];
-};
+// Below this many records a second thread costs more than it saves.
+constexpr RecNo kRecordsForTwoThreads = 20000;
 
 }  // namespace
 
-StoreStatus Store::RebuildIndex(int index) {
-  const IndexShape& shape = kIndexShapes[index];
+// What the build of one index found.
+struct Store::IndexBuild {
+  explicit IndexBuild(int index) : builder(index) {}
+  IndexBuilder builder;
+  int32_t deleted = 0;
+  RecNo lastRead = 0;
+};
+
+StoreStatus Store::BeginRebuild(int index) {
   // Pages of the old file may still sit in the cache; they must not be read back or
   // written into the new file.
   if (FlushPages(true) != kStatusOk) return Fail(LastError.empty() ? "cannot write the index files" : LastError);
   IndexDef& def = Indexes[index];
   def.root = 0;
   def.lastPage = 0;
-
   ui_.ClearMessageLine();
   char text[96];
   std::snprintf(text, sizeof text, "Reindexing %ld keys for index file %d ...", static_cast<long>(TotalCount), index);
   ui_.ShowText(1, text);
   ui_.ShowText(60, "Counter : 0");
+  return kStatusOk;
+}
 
-  if (RecreateIndexFile(index) != kStatusOk) return Fail(LastError.empty() ? "cannot create " + Path(def.fileName) : LastError);
-  PageImage header;  // root 0, DeletedCount 0, ValidFlag 0
-  if (WritePage(index, 0, header) != kStatusOk) return Fail(LastError.empty() ? "cannot write " + Path(def.fileName) : LastError);
-
-  long keys = 0;
-  int32_t deleted = 0;
-  RecNo lastRead = 0;
-  BatchElement batch[kBatchSize];
-  DataRecord copy;
-  for (RecNo next = 0; next < TotalCount;) {
-    int filled = 0;
-    while (filled < kBatchSize && next < TotalCount) {
-      if (ReadRecord(next, WorkRecord, copy) != kStatusOk)
-        return Fail(LastError.empty() ? "cannot read " + Path(kDataFileName) : LastError);
-      BatchElement& b = batch[filled++];
-      b.deleted = WorkRecord.DeletedFlag();
-      b.recNo = next;
-      std::memcpy(b.key, WorkRecord.bytes.data() + shape.keyOffset, static_cast<size_t>(shape.keyBytes));
-      if (b.deleted != 0) ++deleted;
-      lastRead = next++;
+StoreStatus Store::BuildIndex(IndexBuild& build, const uint8_t* records) try {
+  for (RecNo next = 0; next < TotalCount; ++next) {
+    if (ui_.StopRequested()) {
+      LastError = "the reindex was interrupted";
+      IndexesValid = 0;
+      return kStatusInterrupted;
     }
-    for (int k = 0; k < filled; ++k) {
-      if (ui_.StopRequested()) {
-        LastError = "the reindex was interrupted";
-        IndexesValid = 0;
-        return kStatusInterrupted;
-      }
-      const BatchElement& b = batch[k];
-      ++keys;
-      std::memcpy(WorkRecord.bytes.data() + shape.keyOffset, b.key, static_cast<size_t>(shape.keyBytes));
-      WorkRecord.SetDeletedFlag(b.deleted);
-      if (InsertKey(index, b.recNo, def.position) != kStatusOk)
-        return Fail(LastError.empty() ? "cannot write " + Path(def.fileName) : LastError);
-      if (keys % kBatchSize == 0) ui_.ShowCounter(kCounterColumn, keys);
-    }
+    const uint8_t* record = records ? records + static_cast<size_t>(next) * kRecordSize : nullptr;
+    if (record == nullptr && (LocateRecord(next, &record) != kStatusOk || record == nullptr))
+      return Fail(LastError.empty() ? "cannot read " + Path(kDataFileName) : LastError);
+    if (GetI16(record + kDeletedFlagOffset) != 0) ++build.deleted;
+    build.builder.Insert(record, next);
+    build.lastRead = next;
+    if ((next + 1) % kCounterEvery == 0) ui_.ShowCounter(kCounterColumn, next + 1);
   }
+  return CheckRecordReads();
+} catch (const std::bad_alloc&) {
+  return Fail("no memory for the pages of " + Path(Indexes[build.builder.index()].fileName));
+}
+
+StoreStatus Store::FinishRebuild(int index, IndexBuild& build) {
+  IndexDef& def = Indexes[index];
+  if (RecreateIndexFile(index) != kStatusOk) return Fail(LastError.empty() ? "cannot create " + Path(def.fileName) : LastError);
+  if (platform::Status s = build.builder.WriteTo(*IndexFile(index), build.deleted); !s.ok()) return Fail(s.message());
+  def.root = build.builder.root();
+  def.lastPage = build.builder.lastPage();
+  def.position = build.builder.position();
+  filePages_[index] = def.lastPage + 1;
+  diskRoot_[index] = def.root;
   // From an empty data file no record is read; record 0 is then the current one, which
   // nothing uses while ActiveCount is 0.
-  if (index == CurrentIndex) CurrentRecNo = lastRead;
-
+  if (index == CurrentIndex) CurrentRecNo = build.lastRead;
   if (index == 0) {
-    if (ReadPage(0, 0, PageBuffer) != kStatusOk) return Fail(LastError.empty() ? "cannot read " + Path(def.fileName) : LastError);
-    PageBuffer.SetStoredDeletedCount(deleted);
-    if (WritePage(0, 0, PageBuffer) != kStatusOk) return Fail(LastError.empty() ? "cannot write " + Path(def.fileName) : LastError);
-    DeletedCount = deleted;
+    DeletedCount = build.deleted;
     ActiveCount = TotalCount - DeletedCount;
   }
-  ui_.ShowCounter(kCounterColumn, keys);
-  if (FlushPages(false) != kStatusOk) return Fail(LastError.empty() ? "cannot write " + Path(def.fileName) : LastError);
+  ui_.ShowCounter(kCounterColumn, TotalCount);
   return kStatusOk;
+}
+
+StoreStatus Store::RebuildIndex(int index) {
+  if (StoreStatus st = BeginRebuild(index); st != kStatusOk) return st;
+  IndexBuild build(index);
+  if (StoreStatus st = BuildIndex(build, nullptr); st != kStatusOk) return st;
+  return FinishRebuild(index, build);
+}
+
+StoreStatus Store::RebuildBothAtOnce(const std::array<int, kIndexCount>& order, const uint8_t* records) {
+  // The second index, on a thread of its own: it reads the records and its own pages only.
+  IndexBuild second(order[1]);
+  std::atomic<RecNo> secondDone{0};
+  std::atomic<bool> stop{false};
+  bool secondFailed = false;  // no memory for its pages
+  bool secondEnded = false;
+  std::mutex mutex;
+  std::condition_variable ended;
+  const RecNo total = TotalCount;
+  std::thread worker([&] {
+    try {
+      for (RecNo next = 0; next < total && !stop.load(std::memory_order_relaxed); ++next) {
+        const uint8_t* record = records + static_cast<size_t>(next) * kRecordSize;
+        if (GetI16(record + kDeletedFlagOffset) != 0) ++second.deleted;
+        second.builder.Insert(record, next);
+        second.lastRead = next;
+        secondDone.store(next + 1, std::memory_order_relaxed);
+      }
+    } catch (const std::bad_alloc&) {
+      secondFailed = true;
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    secondEnded = true;
+    ended.notify_one();
+  });
+  const auto stopAndJoin = [&](StoreStatus st) {
+    stop = true;
+    worker.join();
+    return st;
+  };
+
+  StoreStatus st = BeginRebuild(order[0]);
+  IndexBuild first(order[0]);
+  if (st == kStatusOk) st = BuildIndex(first, records);
+  if (st == kStatusOk) st = FinishRebuild(order[0], first);
+  if (st == kStatusOk) st = BeginRebuild(order[1]);
+  if (st != kStatusOk) return stopAndJoin(st);
+  // The second index's progress, while it ends.
+  for (RecNo shown = 0;;) {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (ended.wait_for(lock, std::chrono::milliseconds(20), [&] { return secondEnded; })) break;
+    lock.unlock();
+    if (ui_.StopRequested()) {
+      LastError = "the reindex was interrupted";
+      IndexesValid = 0;
+      return stopAndJoin(kStatusInterrupted);
+    }
+    const RecNo done = secondDone.load(std::memory_order_relaxed) / kCounterEvery * kCounterEvery;
+    if (done > shown) ui_.ShowCounter(kCounterColumn, shown = done);
+  }
+  worker.join();
+  if (secondFailed) return Fail("no memory for the pages of " + Path(Indexes[second.builder.index()].fileName));
+  if (CheckRecordReads() != kStatusOk) return kStatusIoError;
+  return FinishRebuild(order[1], second);
 }
 
 StoreStatus Store::RebuildAllIndexes() {
   LastError.clear();
   IndexesValid = 0;
-  for (int i : IndexOrder()) {
-    if (StoreStatus st = RebuildIndex(i); st != kStatusOk) {
-      // An index cut short names no record reliably: nothing is current until a rebuild
-      // succeeds.
-      ActiveCount = 0;
-      return st == kStatusInterrupted ? st : kStatusIoError;
-    }
+  const std::array<int, kIndexCount> order = IndexOrder();
+  StoreStatus st = kStatusOk;
+  const uint8_t* records = data_ && TotalCount >= kRecordsForTwoThreads ? data_->MappedRecords(TotalCount) : nullptr;
+  if (records != nullptr) {
+    st = RebuildBothAtOnce(order, records);
+  } else {
+    for (int i : order)
+      if ((st = RebuildIndex(i)) != kStatusOk) break;
+  }
+  if (st != kStatusOk) {
+    // An index cut short names no record reliably: nothing is current until a rebuild
+    // succeeds.
+    ActiveCount = 0;
+    return st == kStatusInterrupted ? st : kStatusIoError;
   }
   IndexesValid = 1;
   return kStatusOk;

@@ -35,6 +35,88 @@ TEST_F(Rebuild, ShowsTheCounterEveryFiftyKeysAndAtTheEnd) {
   EXPECT_EQ(Leaves(1).size(), 120u);
 }
 
+// A rebuild builds its tree in memory and writes the file whole (both indexes at once, a
+// book this large); the file must be the one that inserting the same keys through the page
+// cache, one append at a time, gives: four levels, many equal keys, bytes after the keys'
+// terminators, a record deleted.
+TEST_F(Rebuild, GivesTheFilesThatAppendingEveryRecordOneByOneGives) {
+  store->DeferDataSync = true;
+  uint32_t x = 7;
+  for (int i = 0; i < 25000; ++i) {
+    x = x * 1103515245u + 12345u;
+    DataRecord r = MakeRecord({"F" + std::to_string((x >> 8) % 40), "L" + std::to_string((x >> 16) % 5000)});
+    if (i % 7 == 0) r.bytes[14 + 10] = static_cast<uint8_t>('a' + i % 26);  // after the last name's NUL
+    store->WorkRecord = r;
+    ASSERT_EQ(store->AppendRecord(), kStatusOk);
+  }
+  store->DeferDataSync = false;
+  ASSERT_EQ(store->FlushDeferredPages(), kStatusOk);
+  MakeCurrent(1234);
+  ASSERT_EQ(store->DeleteRecord(), kStatusOk);
+  // Appending gave the entry of record 1234 its flag; a rebuild takes it from the record.
+  Restart();
+  ASSERT_EQ(store->RebuildAllIndexes(), kStatusOk);
+  Restart();
+  const std::vector<uint8_t> rebuilt0 = IndexBytes(0), rebuilt1 = IndexBytes(1);
+  const std::vector<uint8_t> data = DataBytes();
+  Stop();
+  for (const char* name : {kDataFileName, kIndexFileNames[0], kIndexFileNames[1]}) mem.Remove(PathOf(name));
+  ASSERT_EQ(Start(), kStatusEmpty);
+  for (size_t at = 0; at < data.size(); at += kRecordSize) {
+    std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(at), kRecordSize, store->WorkRecord.bytes.begin());
+    const uint16_t flag = store->WorkRecord.DeletedFlag();
+    // AppendRecord clears the flag; the flagged record is appended as InsertKey would enter it.
+    ASSERT_EQ(store->AppendRecord(), kStatusOk);
+    if (flag != 0) {
+      MakeCurrent(static_cast<RecNo>(at / kRecordSize));
+      ASSERT_EQ(store->DeleteRecord(), kStatusOk);
+    }
+  }
+  Stop();
+  Start();
+  EXPECT_TRUE(IndexBytes(1) == rebuilt1) << "I2ZANTP.INX";
+  EXPECT_GT(IndexBytes(0).size(), 1000u * kPageSize);
+  EXPECT_EQ(IndexBytes(0).size(), rebuilt0.size());
+  // "last": equal but for the deleted count and flag, which the delete set in both.
+  EXPECT_TRUE(IndexBytes(0) == rebuilt0) << "I1ZANTP.INX";
+}
+
+// Stopped in either index of a rebuild of both at once, or failing to write either file, the
+// rebuild says so, nothing is current, and the next start asks for a reindex, which then
+// succeeds.
+TEST_F(Rebuild, OfBothAtOnceStopsWhereverItIsAskedOrAWriteFails) {
+  store->DeferDataSync = true;
+  for (int i = 0; i < 30000; ++i) Add({"F" + std::to_string(i % 97), "L" + std::to_string((i * 31) % 1009)});
+  store->DeferDataSync = false;
+  ASSERT_EQ(store->FlushDeferredPages(), kStatusOk);
+  for (long after : {0L, 5000L, 29999L}) {
+    SCOPED_TRACE("stopped after " + std::to_string(after) + " asks");
+    ui.stopAsks = 0;
+    ui.stopAfter = after;
+    EXPECT_EQ(store->RebuildAllIndexes(), kStatusInterrupted);
+    EXPECT_EQ(store->IndexesValid, 0);
+    EXPECT_EQ(store->ActiveCount, 0);
+  }
+  ui.stopAfter = -1;
+  // The write of the first index's file fails, or the second's.
+  for (long write : {1L, 2L}) {
+    faults.FailWriteAt(write);
+    EXPECT_EQ(store->RebuildAllIndexes(), kStatusIoError);
+    EXPECT_EQ(store->IndexesValid, 0);
+    EXPECT_FALSE(store->LastError.empty());
+  }
+  faults.FailWriteAt(0);
+  // An index file cut short by the failed write cannot take the flag: the start rebuilds it.
+  store->CloseStore();
+  store.reset();
+  const StoreStatus st = Start();
+  EXPECT_TRUE(st == kStatusAbnormalExit || st >= kStatusRebuilt) << st;
+  ASSERT_EQ(store->RebuildAllIndexes(), kStatusOk);
+  EXPECT_EQ(store->ActiveCount, 30000);
+  Stop();
+  ExpectFilesSound();
+}
+
 TEST_F(Rebuild, GivesEveryRecordAnEntryWithItsOwnDeletedFlag) {
   Add({"Ann", "Smith"});
   Add({"Bob", "Smith"});

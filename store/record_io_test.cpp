@@ -223,26 +223,34 @@ TEST(RecordIoOnDisk, TransfersRecordsThroughRealFiles) {
   EXPECT_EQ(target, Numbered(2));
 }
 
-// ---- The block cache, through DataFile itself -------------------------------------------
+// ---- The mapping and the block cache, through DataFile itself ---------------------------
 
+// The block cache serves the reads where the file cannot be mapped (the fault-injecting file
+// system refuses every mapping unless map is set).
 class BlockCache : public ::testing::Test {
  protected:
-  std::unique_ptr<DataFile> Open(int records, size_t maxBlocks) {
+  std::unique_ptr<DataFile> Open(int records, size_t maxBlocks, bool map = false) {
     std::vector<uint8_t>& bytes = mem_.Bytes("d");
     bytes.clear();
     for (int n = 0; n < records; ++n) {
       DataRecord r = Numbered(n);
       bytes.insert(bytes.end(), r.bytes.begin(), r.bytes.end());
     }
+    faults_.FailMaps(!map);
     std::unique_ptr<platform::File> f;
     EXPECT_TRUE(faults_.Open("d", &f).ok());
-    return std::make_unique<DataFile>(std::move(f), maxBlocks);
+    auto file = std::make_unique<DataFile>(std::move(f), maxBlocks);
+    EXPECT_EQ(file->mapped(), map);
+    return file;
   }
+  // Through Locate, which the mapping or the block cache serves.
   DataRecord ReadOk(DataFile& file, RecNo n) {
     DataRecord r;
+    const uint8_t* bytes = nullptr;
     bool found = false;
-    EXPECT_TRUE(file.Read(n, r.bytes.data(), &found).ok());
+    EXPECT_TRUE(file.Locate(n, &bytes, &found).ok());
     EXPECT_TRUE(found) << n;
+    if (found) std::copy_n(bytes, kRecordSize, r.bytes.begin());
     return r;
   }
 
@@ -280,9 +288,9 @@ TEST_F(BlockCache, KeepsResultsRightWhenItReusesBlocks) {
 TEST_F(BlockCache, NeverShowsAPartialRecordAndSeesTheFileGrow) {
   auto file = Open(2, DataFile::kDefaultMaxBlocks);
   mem_.Bytes("d").resize(2 * kRecordSize + 100, 0x55);
-  DataRecord r;
+  const uint8_t* r = nullptr;
   bool found = true;
-  ASSERT_TRUE(file->Read(2, r.bytes.data(), &found).ok());
+  ASSERT_TRUE(file->Locate(2, &r, &found).ok());
   EXPECT_FALSE(found);
   // A write at a gap beyond the cached records, then the record before it.
   DataRecord five = Numbered(5), two = Numbered(2);
@@ -290,8 +298,61 @@ TEST_F(BlockCache, NeverShowsAPartialRecordAndSeesTheFileGrow) {
   ASSERT_TRUE(file->Write(2, two.bytes.data()).ok());
   EXPECT_EQ(ReadOk(*file, 2), two);
   EXPECT_EQ(ReadOk(*file, 5), five);
-  ASSERT_TRUE(file->Read(6, r.bytes.data(), &found).ok());
+  ASSERT_TRUE(file->Locate(6, &r, &found).ok());
   EXPECT_FALSE(found);
+}
+
+TEST_F(BlockCache, AMappedFileIsReadWithoutAReadAndShowsWhatIsWrittenAndAppended) {
+  auto file = Open(300, DataFile::kDefaultMaxBlocks, true);
+  for (RecNo n = 299; n >= 0; --n) ASSERT_EQ(ReadOk(*file, n), Numbered(n));
+  DataRecord changed = Numbered(1000), added = Numbered(1001);
+  ASSERT_TRUE(file->Write(7, changed.bytes.data()).ok());
+  ASSERT_TRUE(file->Write(300, added.bytes.data()).ok());
+  EXPECT_EQ(ReadOk(*file, 7), changed);
+  EXPECT_EQ(ReadOk(*file, 300), added) << "mapped again over the grown file";
+  EXPECT_EQ(file->FileReads(), 0);
+  EXPECT_EQ(file->CachedBlocks(), 0u);
+  const uint8_t* record = file->CachedRecord(300);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(std::memcmp(record, added.bytes.data(), kRecordSize), 0);
+}
+
+TEST_F(BlockCache, AFileCutShorterBehindItsBackEndsBeforeTheRecordsItLost) {
+  for (bool map : {false, true}) {
+    SCOPED_TRACE(map ? "mapped" : "through the block cache");
+    auto file = Open(10, DataFile::kDefaultMaxBlocks, map);
+    EXPECT_EQ(ReadOk(*file, 9), Numbered(9));
+    mem_.Bytes("d").resize(4 * kRecordSize + 5);
+    DataRecord r;
+    bool found = true;
+    ASSERT_TRUE(file->Read(4, r.bytes.data(), &found).ok());
+    EXPECT_FALSE(found) << "Read reads the file itself";
+    ASSERT_TRUE(file->Read(3, r.bytes.data(), &found).ok());
+    EXPECT_TRUE(found);
+    EXPECT_EQ(r, Numbered(3));
+  }
+  // The mapping of an in-memory file also knows.
+  auto file = Open(10, DataFile::kDefaultMaxBlocks, true);
+  mem_.Bytes("d").resize(4 * kRecordSize + 5);
+  const uint8_t* bytes = nullptr;
+  bool found = true;
+  ASSERT_TRUE(file->Locate(4, &bytes, &found).ok());
+  EXPECT_FALSE(found);
+}
+
+TEST_F(BlockCache, WritesManyRecordsAtOnce) {
+  for (bool map : {false, true}) {
+    SCOPED_TRACE(map ? "mapped" : "through the block cache");
+    auto file = Open(3, 2, map);
+    ASSERT_EQ(ReadOk(*file, 2), Numbered(2));
+    std::vector<uint8_t> bytes;
+    for (RecNo n = 2; n < 300; ++n) {
+      const DataRecord r = Numbered(n + 50);
+      bytes.insert(bytes.end(), r.bytes.begin(), r.bytes.end());
+    }
+    ASSERT_TRUE(file->WriteRecords(2, bytes.data(), 298).ok());
+    for (RecNo n = 0; n < 300; ++n) ASSERT_EQ(ReadOk(*file, n), Numbered(n < 2 ? n : n + 50)) << n;
+  }
 }
 
 }  // namespace

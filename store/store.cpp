@@ -2,6 +2,7 @@
 #include "store/store.h"
 
 #include "store/data_file.h"
+#include "store/journal.h"
 #include "store/page_cache.h"
 
 namespace zantp::store {

@@ -10,7 +10,9 @@
 //  - Every live record has exactly one live entry in each index, whose key is the whole
 //    slot of its key field; deleted records and replaced keys have entries flagged deleted.
 //  - ValidFlag in page 0 of I1ZANTP.INX reads 0 on disk from OpenStore until CloseStore.
-//  - A change reported saved is durable before the operation returns.
+//  - A change reported saved is durable before the operation returns: its record is in the
+//    change journal, ZANTP.JNL, before it is written in place, so that a kill or power cut
+//    never leaves a record half old, half new (store/journal.h).
 // Bytes read from the files are outside input: a damaged page or record gives
 // kStatusIoError with LastError saying what and where, and clears IndexesValid.
 #pragma once
@@ -31,6 +33,7 @@ namespace zantp::store {
 class PageCache;
 struct CacheNode;
 class DataFile;
+class Journal;
 
 struct IndexPosition {
   int16_t slot = -1;
@@ -51,6 +54,9 @@ struct IndexDef {
 inline constexpr const char* kDataFileName = "ZANTP.DTA";
 // A pack writes the packed data file under this name and renames it over ZANTP.DTA.
 inline constexpr const char* kPackFileName = "ZANTP.DTA.new";
+// The change journal (store/journal.h): there while the data file may not hold every change
+// durably yet; OpenStore writes its changes into the data file, CloseStore removes it.
+inline constexpr const char* kJournalFileName = "ZANTP.JNL";
 
 // The path of a file of the book in folder: folder + "/" + name, or name alone for "".
 std::string BookFilePath(const std::string& folder, const std::string& name);
@@ -83,10 +89,10 @@ class Store {
   std::array<IndexDef, kIndexCount> Indexes;
   PageImage PageBuffer;         // working image of one page
   std::string LastError;        // what the last kStatusIoError was about
-  // When set, appends, updates and deletes leave the data file's sync to SyncData, and
-  // appends leave their changed index pages in the cache for FlushDeferredPages (bulk
-  // import; CloseStore writes them at the latest); otherwise each change is on disk before
-  // it returns.
+  // When set, appends, updates and deletes write their records straight into the data file
+  // (the change journal is retired first) and leave its sync to SyncData, and appends leave
+  // their changed index pages in the cache for FlushDeferredPages (CloseStore writes them at
+  // the latest); otherwise each change is durable before it returns.
   bool DeferDataSync = false;
 
   // ---- Data file and record I/O --------------------------------------------------------
@@ -133,6 +139,13 @@ class Store {
 
   // ---- Record updates ------------------------------------------------------------------
   StoreStatus AppendRecord();
+  // Appends n whole records (272 bytes each, flags as they are) at the end of the data file
+  // with one write, leaving the indexes alone: a bulk import appends its records so, then
+  // makes them durable with SyncData and builds both indexes once with RebuildAllIndexes.
+  // The change journal is retired first. IndexesValid is 0 from the first records on until
+  // the rebuild. A failed write is cut off again (-1, LastError says why): the data file then
+  // holds what it held before this call.
+  StoreStatus AppendRecords(const uint8_t* records, size_t n);
   // Writes the index pages that appends under DeferDataSync left in the cache; on failure
   // clears IndexesValid, so the next start asks for a reindex.
   StoreStatus FlushDeferredPages();
@@ -186,6 +199,10 @@ class Store {
   StoreStatus LocateRecord(RecNo recNo, const uint8_t** bytes);
   // The record in memory, or nullptr; reads nothing (to ask for records ahead of use).
   const uint8_t* CachedRecord(RecNo recNo) const;
+  // -1 when a record that LocateRecord handed out could not be read whole after all (the
+  // data file was cut shorter behind the store's back, or the disk failed); for the end of
+  // a walk that read records through LocateRecord.
+  StoreStatus CheckRecordReads();
 
   // -- index files, page cache and insertion (index_pages.cpp, btree_insert.cpp) --
  public:
@@ -195,16 +212,8 @@ class Store {
   const PageCache& pageCache() const { return *pageCache_; }
 
  private:
-  // The state that InsertInSubtree passes down and up the tree during one InsertKey.
-  struct InsertState {
-    std::array<uint8_t, 40> entry;  // the entry to place: the new key, then each separator
-    int16_t promote = 1;            // 1 while entry still has to go into the level above
-    int16_t leafLevel = 1;          // 1 until the leaf has been split
-    int32_t lastPage = 0;           // working copy of lastPage
-    int32_t depth = 0;
-    IndexPosition* position = nullptr;
-  };
-  StoreStatus InsertInSubtree(int index, int32_t page, InsertState& st);
+  // The pages of an index in the cache, as the insertion of btree_insert.h sees them.
+  struct CachedTreePages;
   // The cache node of a page, loaded and checked on a miss; nullptr after an error.
   CacheNode* CachedPage(int index, int32_t page, StoreStatus* status);
   // The cached image of a page for changing in place: marked dirty and most recent.
@@ -221,6 +230,13 @@ class Store {
   platform::File* IndexFile(int index);
   // Writes pages first, first + 1, ... of one index with one write (a run of the flush).
   StoreStatus WritePageRun(int index, CacheNode* const* nodes, size_t count);
+  // The page in the index file's read-only mapping (mapped again when the file has grown),
+  // or nullptr when it cannot be had so (then it is read); -1 in *status when the mapping
+  // could not deliver a page.
+  const uint8_t* MappedPage(int index, int32_t page, StoreStatus* status);
+  void ForgetIndexMapping(int index);
+  std::array<std::unique_ptr<platform::FileMapping>, kIndexCount> indexMaps_, previousIndexMaps_;
+  std::array<bool, kIndexCount> indexMappable_{true, true};
   std::array<std::array<uint8_t, kPageSize>, kIndexCount> transfer_{};  // padding stays 0
   std::vector<uint8_t> runBuffer_;
   // Pages in each index file: its length when opened, then grown by every new page stored
@@ -248,8 +264,8 @@ class Store {
     int32_t hops = 0;
   };
   std::array<StepTrail, kIndexCount> trails_{};
-  // A page through the cache (PeekPage), found without a lookup when it is the most
-  // recently used one.
+  // A page as the cache holds it (found without a lookup when it is the most recently used
+  // one), else straight from the index file's mapping, checked (else through PeekPage).
   const PageImage* NavPage(int index, int32_t page, StoreStatus* status);
   // The leaf page through the cache, or nullptr with *status -1 when it cannot be read, is
   // not a leaf or holds a bad count.
@@ -274,8 +290,18 @@ class Store {
   // -- end navigation --
 
   // -- updates, rebuild, open and close, criteria search --
-  // Syncs the data file unless DeferDataSync is set.
-  StoreStatus SyncDataUnlessDeferred();
+  // The record written at recNo durably: first into the change journal, then in place
+  // (straight in place under DeferDataSync). A failure in place leaves the journal's entry,
+  // which the caller takes back.
+  StoreStatus WriteThroughJournal(const DataRecord& record, RecNo recNo);
+  // Makes every change of the journal durable in the data file and removes the journal,
+  // before the data file is written past it (or at a clean close).
+  StoreStatus RetireJournal();
+  // Writes what a journal left by a run that did not end properly holds into the data file,
+  // in order, and removes the journal; *replayed says whether it held any change.
+  StoreStatus ReplayJournal(bool* replayed);
+  // The number of changes in a journal that a reader finds (it cannot write them).
+  StoreStatus PendingJournalChanges(size_t* changes);
   // Writes old back over recNo after a failed change (best effort) so the data file never
   // keeps a half-done record.
   void RestoreRecord(RecNo recNo, const DataRecord& old);
@@ -289,13 +315,23 @@ class Store {
   // the positions restored, IndexesValid cleared; returns failed.
   StoreStatus UndoChange(StoreStatus failed, const DataRecord& old,
                          const std::array<IndexPosition, kIndexCount>& positions);
-  // Cuts ZANTP.DTA to records * 272 bytes, makes that durable and reopens the data file.
+  // Cuts ZANTP.DTA to records * 272 bytes (the changes before made durable, the journal
+  // retired), makes that durable and reopens the data file.
   StoreStatus TruncateDataFile(RecNo records);
   // Where each record of the packed data file comes from: (*source)[n] is the RecNo that
   // goes to place n when every deleted record's place, from the end, takes the last live one.
   StoreStatus PackedOrder(std::vector<RecNo>* source);
   // Removes what a pack cut short before its rename left beside the data file.
   void RemoveStalePackFile();
+  // The phases of a rebuild (rebuild.cpp): the cache emptied and the progress begun; the
+  // tree built in memory from the records (from records, the whole data file mapped, when
+  // given); its file written and the index's state set from it.
+  struct IndexBuild;
+  StoreStatus BeginRebuild(int index);
+  StoreStatus BuildIndex(IndexBuild& build, const uint8_t* records);
+  StoreStatus FinishRebuild(int index, IndexBuild& build);
+  // Both indexes of a book whose records are all mapped, the second on a thread of its own.
+  StoreStatus RebuildBothAtOnce(const std::array<int, kIndexCount>& order, const uint8_t* records);
   // Places position on the live entry of CurrentRecNo in index; *found is false (and the
   // position unchanged) when the index has no such entry.
   StoreStatus LocateCurrentEntry(int index, IndexPosition& position, bool* found);
@@ -332,6 +368,7 @@ class Store {
   bool readOnly_ = false;  // opened by OpenStoreForReading
   std::unique_ptr<platform::FileLock> lock_;
   std::unique_ptr<DataFile> data_;
+  std::unique_ptr<Journal> journal_;
   std::array<std::unique_ptr<platform::File>, kIndexCount> indexFiles_;
   std::unique_ptr<PageCache> pageCache_;
 };

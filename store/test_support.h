@@ -44,6 +44,8 @@ class RecordingUi final : public StoreUi {
   int clears = 0;
   std::deque<int> keys;      // characters that ReadCharNoEcho hands out
   long polls = 0;
+  long stopAfter = -1;       // StopRequested says yes once it has been asked this often
+  long stopAsks = 0;
 
   void ClearMessageLine() override { ++clears; }
   void ShowText(int column, std::string_view text) override { shown.push_back({column, std::string(text)}); }
@@ -52,6 +54,7 @@ class RecordingUi final : public StoreUi {
     ++polls;
     return !keys.empty();
   }
+  bool StopRequested() override { return stopAfter >= 0 && stopAsks++ >= stopAfter; }
   int ReadCharNoEcho() override {
     if (keys.empty()) return 0;
     int c = keys.front();

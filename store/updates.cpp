@@ -1,11 +1,14 @@
 // Record updates: append, update and delete, each keeping ZANTP.DTA, both indexes and the
-// counts in step. The data file's change is made durable first (one fdatasync), then the
-// index entries follow and the changed pages are written. A failure returns -1 and leaves
-// the data file as it was before the call; when an index may be incomplete IndexesValid
-// is cleared, so the next start asks for a reindex.
+// counts in step. The data file's change is made durable first (its record in the change
+// journal, synced, then written in place), then the index entries follow and the changed
+// pages are written. A failure returns -1 and leaves the data file as it was before the
+// call; when an index may be incomplete IndexesValid is cleared, so the next start asks for
+// a reindex.
 #include <cstring>
 #include <string>
 
+#include "store/data_file.h"
+#include "store/journal.h"
 #include "store/store.h"
 
 namespace zantp::store {
@@ -40,18 +43,14 @@ std::array<int, kIndexCount> Store::IndexOrder() const {
   return order;
 }
 
-StoreStatus Store::SyncDataUnlessDeferred() {
-  if (DeferDataSync) return kStatusOk;
-  return SyncData();
-}
-
-void Store::RestoreRecord(RecNo recNo, const DataRecord& old) {
-  if (WriteRecord(old, recNo) == kStatusOk) SyncDataUnlessDeferred();
-}
+void Store::RestoreRecord(RecNo recNo, const DataRecord& old) { WriteThroughJournal(old, recNo); }
 
 StoreStatus Store::TruncateDataFile(RecNo records) {
-  // The data file's own handle keeps a read-ahead window; cutting through a separate
-  // handle and reopening afterwards keeps that window from showing records that are gone.
+  // What the journal holds is made durable first; its entry for the record being cut off
+  // must not come back at the next start, so the journal goes once the cut is durable.
+  const bool synced = SyncData() == kStatusOk;
+  // The data file's own handle maps the file; cutting through a separate handle and
+  // reopening afterwards keeps the mapping from showing records that are gone.
   CloseDataFile();
   std::string path = Path(kDataFileName);
   std::unique_ptr<platform::File> file;
@@ -59,6 +58,7 @@ StoreStatus Store::TruncateDataFile(RecNo records) {
   if (s.ok()) s = file->Truncate(static_cast<uint64_t>(records) * kRecordSize);
   if (s.ok()) s = file->Sync();
   file.reset();
+  if (s.ok() && synced && journal_ && journal_->exists()) s = journal_->Remove();
   StoreStatus reopened = OpenDataFile(false);
   if (!s.ok()) {
     LastError = s.message();
@@ -122,9 +122,11 @@ StoreStatus Store::AppendRecord() {
   const RecNo recNo = TotalCount;
   const RecNo recNoBefore = CurrentRecNo;
   const auto positionsBefore = SavedPositions();
-  if (WriteRecord(WorkRecord, recNo) != kStatusOk || SyncDataUnlessDeferred() != kStatusOk) {
+  if (WriteThroughJournal(WorkRecord, recNo) != kStatusOk) {
     std::string why = LastError.empty() ? "cannot write " + Path(kDataFileName) : LastError;
-    // A torn write may have left part of a record at the end: cut it off again.
+    // A torn write may have left part of a record at the end: cut it off again, and the
+    // journal's entry for it with it.
+    if (journal_) journal_->Cancel();
     TruncateDataFile(recNo);
     LastError = why;
     IndexesValid = validBefore;  // no index was touched
@@ -142,6 +144,7 @@ StoreStatus Store::AppendRecord() {
   if (!ok) {
     std::string why = LastError.empty() ? "cannot write the index files" : LastError;
     // Take the record back out, so that a failed save is not half there.
+    if (journal_) journal_->Cancel();
     TruncateDataFile(recNo);
     CurrentRecNo = recNoBefore;
     RestorePositions(positionsBefore);
@@ -154,9 +157,33 @@ StoreStatus Store::AppendRecord() {
   return kStatusOk;
 }
 
+StoreStatus Store::AppendRecords(const uint8_t* records, size_t n) {
+  LastError.clear();
+  if (readOnly_) return Fail(Path(kDataFileName) + ": the address book is open for reading only");
+  if (!data_) return Fail(Path(kDataFileName) + " is not open");
+  if (n > static_cast<size_t>(INT32_MAX - TotalCount))
+    return Fail(Path(kDataFileName) + " cannot hold " + std::to_string(n) + " more records");
+  // These records bypass the journal: what it holds must be in the data file before them.
+  if (RetireJournal() != kStatusOk) return kStatusIoError;
+  const RecNo at = TotalCount;
+  if (platform::Status s = data_->WriteRecords(at, records, n); !s.ok()) {
+    const int16_t validBefore = IndexesValid;
+    const std::string why = s.message();
+    // A part of the records may have reached the file: cut it off again.
+    const bool cut = TruncateDataFile(at) == kStatusOk;
+    LastError = why;
+    IndexesValid = cut ? validBefore : 0;
+    return kStatusIoError;
+  }
+  TotalCount = at + static_cast<RecNo>(n);
+  // The indexes name none of them until the rebuild.
+  IndexesValid = 0;
+  return kStatusOk;
+}
+
 StoreStatus Store::OverwriteCurrent(const DataRecord& old) {
   const int16_t validBefore = IndexesValid;
-  if (WriteRecord(WorkRecord, CurrentRecNo) == kStatusOk && SyncDataUnlessDeferred() == kStatusOk) return kStatusOk;
+  if (WriteThroughJournal(WorkRecord, CurrentRecNo) == kStatusOk) return kStatusOk;
   std::string why = LastError.empty() ? "cannot write " + Path(kDataFileName) : LastError;
   RestoreRecord(CurrentRecNo, old);
   LastError = why;

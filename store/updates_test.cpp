@@ -199,9 +199,11 @@ TEST_F(Updates, DeferredSyncLeavesTheDataFileAndTheIndexPagesToTheCaller) {
   Add({"Cy", "Young"});
   const auto index0 = IndexBytes(0);
   const auto index1 = IndexBytes(1);
+  EXPECT_TRUE(mem.Exists(PathOf(kJournalFileName))) << "the change went through the journal";
   store->DeferDataSync = true;
-  long syncs = faults.syncs();
   Add({"Ann", "Miller"});
+  EXPECT_FALSE(mem.Exists(PathOf(kJournalFileName))) << "retired before the data file is written past it";
+  long syncs = faults.syncs();
   Add({"Bob", "Adams"});
   EXPECT_EQ(faults.syncs(), syncs);
   EXPECT_EQ(IndexBytes(0), index0);

@@ -6,8 +6,8 @@
 
 #include "app/tool/book_format.h"
 #include "app/tool/book_text.h"
-#include "app/tool/field_fit.h"
 #include "app/tool/csv_table.h"
+#include "app/tool/field_fit.h"
 
 namespace zantp::tool {
 namespace {
@@ -18,13 +18,89 @@ std::string Lines(long first, long last) {
                        : "lines " + std::to_string(first) + " to " + std::to_string(last);
 }
 
-// "the 1 row of line 5" or "the 3 rows of lines 5 to 9": rows[begin] to rows[end - 1].
-std::string TheRows(const std::vector<ImportRow>& rows, size_t begin, size_t end) {
-  const size_t n = end - begin;
-  return "the " + std::to_string(n) + (n == 1 ? " row of " : " rows of ") + Lines(rows[begin].line, rows[end - 1].line);
+// "the 1 row of line 5" or "the 3 rows of lines 5 to 9".
+std::string TheRows(size_t n, long first, long last) {
+  return "the " + std::to_string(n) + (n == 1 ? " row of " : " rows of ") + Lines(first, last);
+}
+
+// The rows of CSV text as the import takes them: a header row recognised by its titles is
+// skipped, and each other row becomes a record or refusals (added to the fitter's report, each
+// naming its line). onRow gets every row that became a record, onRefused (when given) the
+// line of every row that did not and of a place where the text is not valid CSV.
+bool ConvertRows(std::string_view csv, FieldFitter& fitter, const std::function<void(const ImportRow&)>& onRow,
+                 const std::function<void(long)>& onRefused = {}) {
+  ImportReport& report = fitter.report();
+  const size_t refusedBefore = report.refused;
+  bool firstRow = true;
+  ImportRow out;
+  const auto takeRow = [&](const CsvRow& row) {
+    if (firstRow) {
+      firstRow = false;
+      if (row.fields.size() == store::kFieldCount) {
+        std::array<std::string_view, store::kFieldCount> texts;
+        for (size_t i = 0; i < texts.size(); ++i) texts[i] = row.fields[i];
+        if (IsHeaderRow(texts)) return;
+      }
+    }
+    if (row.fields.size() != store::kFieldCount) {
+      report.Add(ImportReport::Kind::kRefusal,
+                 "line " + std::to_string(row.line) + ": " + std::to_string(row.fields.size()) +
+                     (row.fields.size() == 1 ? " column" : " columns") +
+                     "; every row needs 8 (first name, last name, address, city, state, zip code, telephone, notes)");
+      if (onRefused) onRefused(row.line);
+      return;
+    }
+    out.line = row.line;
+    out.record = store::DataRecord{};  // slots zero-filled after the text, flag 0
+    bool rowOk = true;
+    for (int n = 1; n <= store::kFieldCount; ++n)
+      rowOk = fitter.SetField(&out.record, n, row.fields[static_cast<size_t>(n - 1)], Where{row.line, n, {}}) && rowOk;
+    if (rowOk) onRow(out);
+    else if (onRefused) onRefused(row.line);
+  };
+  CsvError error;
+  if (!ParseCsv(csv, takeRow, &error)) {
+    report.Add(ImportReport::Kind::kRefusal, DescribeCsvError(error));
+    if (onRefused) onRefused(error.line);
+    return false;
+  }
+  return report.refused == refusedBefore;
 }
 
 }  // namespace
+
+bool CheckImport(std::string_view csv, ImportCount* count, std::vector<std::string>* refusals) {
+  *count = ImportCount{};
+  ImportReport report;
+  FieldFitter fitter(false, &report);
+  const bool ok = ConvertRows(csv, fitter, [count](const ImportRow& row) {
+    if (count->rows++ == 0) count->firstLine = row.line;
+    count->lastLine = row.line;
+  });
+  *refusals = std::move(report.refusals);
+  return ok;
+}
+
+void ForEachImportRow(std::string_view csv, const std::function<bool(const ImportRow&)>& take,
+                      const std::function<void(long, const std::string&)>& changed) {
+  ImportReport report;
+  FieldFitter fitter(false, &report);
+  ForEachEightColumnRow(csv, fitter, take, [&](long line) {
+    changed(line, report.refusals.empty() ? std::string("a row no longer passes") : report.refusals.back());
+  });
+}
+
+void ForEachEightColumnRow(std::string_view csv, FieldFitter& fitter, const std::function<bool(const ImportRow&)>& take,
+                           const std::function<void(long)>& refused) {
+  bool taking = true;
+  // The parse runs to the end of the text; once take has said no, the rows only go past.
+  ConvertRows(
+      csv, fitter, [&](const ImportRow& row) { taking = taking && take(row); },
+      [&](long line) {
+        if (taking && refused) refused(line);
+        taking = false;
+      });
+}
 
 bool PrepareImport(std::string_view csv, std::vector<ImportRow>* rows, std::vector<std::string>* refusals) {
   ImportReport report;
@@ -36,106 +112,113 @@ bool PrepareImport(std::string_view csv, std::vector<ImportRow>* rows, std::vect
 
 bool PrepareImport(std::string_view csv, FieldFitter& fitter, std::vector<ImportRow>* rows) {
   rows->clear();
-  std::vector<std::string>* refusals = &fitter.report().refusals;
-  const size_t refusedBefore = refusals->size();
-  // Each row is turned into its record as the parser hands it over, so that a large file
-  // is never held as a table of texts beside its records.
-  rows->reserve(static_cast<size_t>(std::count(csv.begin(), csv.end(), '\n')) + 1);
-  bool firstRow = true;
-  const auto takeRow = [&](const CsvRow& row) {
-    if (firstRow) {
-      firstRow = false;
-      if (row.fields.size() == store::kFieldCount) {
-        std::array<std::string_view, store::kFieldCount> texts;
-        for (size_t i = 0; i < texts.size(); ++i) texts[i] = row.fields[i];
-        if (IsHeaderRow(texts)) return;
-      }
-    }
-    if (row.fields.size() != store::kFieldCount) {
-      refusals->push_back("line " + std::to_string(row.line) + ": " + std::to_string(row.fields.size()) +
-                          (row.fields.size() == 1 ? " column" : " columns") +
-                          "; every row needs 8 (first name, last name, address, city, state, zip code, telephone, "
-                          "notes)");
-      return;
-    }
-    ImportRow out;
-    out.line = row.line;
-    bool rowOk = true;
-    for (size_t i = 0; i < store::kFieldCount; ++i) {
-      const int n = static_cast<int>(i) + 1;
-      rowOk = fitter.SetField(&out.record, n, row.fields[i], Where{row.line, n, {}}) && rowOk;
-    }
-    if (rowOk) rows->push_back(out);
-  };
-  CsvError error;
-  if (!ParseCsv(csv, takeRow, &error)) {
-    rows->clear();
-    refusals->resize(refusedBefore);
-    refusals->push_back(DescribeCsvError(error));
+  const bool ok = ConvertRows(csv, fitter, [rows](const ImportRow& row) { rows->push_back(row); });
+  if (!ok) rows->clear();
+  return ok;
+}
+
+// ---- Storing the rows ----------------------------------------------------------------------
+
+ImportAppender::ImportAppender(store::Store& store, size_t rows, long lastLine, std::function<bool()> stop)
+    : store_(store), rows_(rows), lastLine_(lastLine), stop_(std::move(stop)) {}
+
+bool ImportAppender::Add(const ImportRow& row) {
+  if (stopped_) return false;
+  if (stop_ && stop_()) {
+    interrupted_ = true;
+    stopped_ = true;
+    stopLine_ = row.line;
+    Flush();
     return false;
   }
-  return refusals->size() == refusedBefore;
+  if (buffer_.empty()) buffer_.resize(kRecordsPerWrite * store::kRecordSize);
+  if (stored_ + buffered_ == 0) firstLine_ = row.line;
+  if (buffered_ == 0) bufferFirstLine_ = row.line;
+  bufferLastLine_ = row.line;
+  std::copy(row.record.bytes.begin(), row.record.bytes.end(), buffer_.begin() + static_cast<std::ptrdiff_t>(buffered_ * store::kRecordSize));
+  // Imported records are live, whatever the caller's buffer held there.
+  store::PutI16(buffer_.data() + buffered_ * store::kRecordSize + store::kDeletedFlagOffset, 0);
+  if (++buffered_ == kRecordsPerWrite) return Flush();
+  return true;
+}
+
+void ImportAppender::Abandon(long line, const std::string& why) {
+  if (stopped_) return;
+  Flush();
+  if (stopped_) return;
+  stopped_ = true;
+  failure_ = why;
+  stopLine_ = line;
+}
+
+bool ImportAppender::Flush() {
+  if (buffered_ == 0) return true;
+  const size_t n = buffered_;
+  buffered_ = 0;
+  if (store_.AppendRecords(buffer_.data(), n) != store::kStatusOk) {
+    failure_ = store_.LastError.empty() ? "a write failed" : store_.LastError;
+    stopped_ = true;
+    stopLine_ = bufferFirstLine_;
+    return false;
+  }
+  stored_ += n;
+  storedLastLine_ = bufferLastLine_;
+  return true;
+}
+
+std::string ImportAppender::StoredRows() const { return TheRows(stored_, firstLine_, storedLastLine_); }
+
+std::string ImportAppender::RowsNotStored() const { return TheRows(rows_ - stored_, stopLine_, lastLine_); }
+
+ImportOutcome ImportAppender::Finish() {
+  ImportOutcome outcome;
+  if (!stopped_) Flush();
+  const std::string stoppedAt =
+      failure_.empty() ? std::string() : " The import had stopped at line " + std::to_string(stopLine_) + " (" + failure_ + ").";
+  // The appended records become durable here, also after a failure, for those before it.
+  if (stored_ > 0 && store_.SyncData() != store::kStatusOk) {
+    std::string why = store_.LastError.empty() ? "the sync failed" : store_.LastError;
+    outcome.message = "The rows of " + Lines(firstLine_, storedLastLine_) + " were written but could not be made durable (" +
+                      why + "); after a crash they may be missing. Nothing after them was stored." + stoppedAt;
+    return outcome;
+  }
+  outcome.stored = stored_;
+  // The records are durable; both indexes take them in one build.
+  if (stored_ > 0) {
+    const store::StoreStatus st = store_.RebuildAllIndexes();
+    if (st != store::kStatusOk) {
+      std::string why = st == store::kStatusInterrupted ? "the indexing was interrupted"
+                        : store_.LastError.empty()      ? "a write failed"
+                                                        : store_.LastError;
+      outcome.message = "The index files could not be written (" + why + "). Stored: " + StoredRows() + "." + stoppedAt;
+      if (stored_ < rows_) outcome.message += " Not stored: " + RowsNotStored() + ".";
+      outcome.message += " The indexes may be incomplete: run \"zantp-tool reindex\".";
+      return outcome;
+    }
+  }
+  if (!failure_.empty()) {
+    outcome.message = "The import stopped at line " + std::to_string(stopLine_) + ": " + failure_ + ". " +
+                      (stored_ == 0 ? std::string("No row was stored.") : "Stored: " + StoredRows() + ".") +
+                      " Not stored: " + RowsNotStored() + ".";
+    if (store_.IndexesValid == 0) outcome.message += " The indexes may be incomplete: run \"zantp-tool reindex\".";
+    return outcome;
+  }
+  if (interrupted_) {
+    outcome.message = "The import was interrupted before line " + std::to_string(stopLine_) + ". " +
+                      (stored_ == 0 ? std::string("No row was stored.") : "Stored: " + StoredRows() + ".") +
+                      " Not stored: " + RowsNotStored() + ".";
+    return outcome;
+  }
+  outcome.ok = true;
+  outcome.message = "Imported " + std::to_string(stored_) + (stored_ == 1 ? " record." : " records.");
+  return outcome;
 }
 
 ImportOutcome AppendRows(store::Store& store, const std::vector<ImportRow>& rows, const std::function<bool()>& stop) {
-  ImportOutcome outcome;
-  store.DeferDataSync = true;
-  std::string failure;
-  bool interrupted = false;
-  size_t stored = 0;
-  for (; stored < rows.size(); ++stored) {
-    if (stop && stop()) {
-      interrupted = true;
-      break;
-    }
-    store.WorkRecord = rows[stored].record;  // slots zero-filled after the text, flag 0
-    if (store.AppendRecord() != store::kStatusOk) {
-      failure = store.LastError.empty() ? "a write failed" : store.LastError;
-      break;
-    }
-  }
-  store.DeferDataSync = false;
-  // The appended records become durable here, also after a failure, for those before it.
-  if (stored > 0 && store.SyncData() != store::kStatusOk) {
-    std::string why = store.LastError.empty() ? "the sync failed" : store.LastError;
-    outcome.message = "The rows of " + Lines(rows[0].line, rows[stored - 1].line) +
-                      " were written but could not be made durable (" + why +
-                      "); after a crash they may be missing. Nothing after them was stored.";
-    if (!failure.empty()) outcome.message += " The import had stopped at line " + std::to_string(rows[stored].line) + " (" + failure + ").";
-    return outcome;
-  }
-  outcome.stored = stored;
-  // The records are durable; their index entries still wait in the page cache.
-  if (stored > 0 && store.FlushDeferredPages() != store::kStatusOk) {
-    std::string why = store.LastError.empty() ? "a write failed" : store.LastError;
-    outcome.message = "The index files could not be written (" + why + "). Stored: " + TheRows(rows, 0, stored) + ".";
-    if (!failure.empty())
-      outcome.message += " The import had stopped at line " + std::to_string(rows[stored].line) + " (" + failure +
-                         "). Not stored: " + TheRows(rows, stored, rows.size()) + ".";
-    outcome.message += " The indexes may be incomplete: run \"zantp-tool reindex\".";
-    return outcome;
-  }
-  if (interrupted) {
-    outcome.message = "The import was interrupted before line " + std::to_string(rows[stored].line) + ". " +
-                      (stored == 0 ? std::string("No row was stored.") : "Stored: " + TheRows(rows, 0, stored) + ".") +
-                      " Not stored: " + TheRows(rows, stored, rows.size()) + ".";
-    return outcome;
-  }
-  if (failure.empty()) {
-    outcome.ok = true;
-    outcome.message = "Imported " + std::to_string(stored) + (stored == 1 ? " record." : " records.");
-    return outcome;
-  }
-  outcome.message = "The import stopped at line " + std::to_string(rows[stored].line) + ": " + failure + ". ";
-  if (stored == 0) {
-    outcome.message += "No row was stored.";
-  } else {
-    outcome.message += "Stored: " + TheRows(rows, 0, stored) + ".";
-  }
-  outcome.message += " Not stored: " + TheRows(rows, stored, rows.size()) + ".";
-  if (store.IndexesValid == 0)
-    outcome.message += " The indexes may be incomplete: run \"zantp-tool reindex\".";
-  return outcome;
+  ImportAppender appender(store, rows.size(), rows.empty() ? 0 : rows.back().line, stop);
+  for (const ImportRow& row : rows)
+    if (!appender.Add(row)) break;
+  return appender.Finish();
 }
 
 }  // namespace zantp::tool

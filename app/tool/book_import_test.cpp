@@ -214,12 +214,64 @@ TEST(ExportBook, SkipsDeletedRecordsAndWritesCards) {
             "BEGIN:VCARD\r\nVERSION:4.0\r\nN:Young;X;;;\r\nFN:X Young\r\nEND:VCARD\r\n");
 }
 
-// A disk that fills up during the import: whatever write fails (a record, or an index page
-// of the one flush at the end), the message names exactly the rows that the data file then
-// holds, and the files stay consistent.
+// The bulk import builds both indexes once, from the data file: into an empty book the three
+// files are those that appending the rows one by one gives; into a book that has seen
+// deletes and edits they pass the checker and a reindex leaves them as they are.
+TEST(AppendRows, GivesTheFilesOfOneByOneAppendsAndOfAReindex) {
+  std::string csv;
+  for (int i = 0; i < 3000; ++i)
+    csv += "F" + std::to_string((i * 13) % 50) + ",L" + std::to_string((i * 7) % 400) + ",street " + std::to_string(i) + ",,,,,\n";
+  std::vector<ImportRow> rows;
+  std::vector<std::string> refusals;
+  ASSERT_TRUE(PrepareImport(csv, &rows, &refusals));
+  const auto files = [](platform::MemFileSystem& fs) {
+    std::vector<std::vector<uint8_t>> out;
+    for (const char* f : kFiles) out.push_back(fs.Bytes(f));
+    return out;
+  };
+  store::NullStoreUi ui;
+
+  platform::MemFileSystem bulk, oneByOne;
+  std::ostringstream out, err;
+  ASSERT_EQ(RunImport(bulk, kFolder, csv, "in.csv", out, err), 0) << err.str();
+  {
+    store::Store s(oneByOne, kFolder, ui);
+    s.InitStore();
+    ASSERT_EQ(s.OpenStore(), store::kStatusEmpty);
+    for (const ImportRow& row : rows) {
+      s.WorkRecord = row.record;
+      ASSERT_EQ(s.AppendRecord(), store::kStatusOk);
+    }
+    ASSERT_EQ(s.CloseStore(), store::kStatusOk);
+  }
+  EXPECT_TRUE(files(bulk) == files(oneByOne));
+
+  // Deletes and an edit of a key leave entries flagged deleted; an import after them.
+  {
+    store::Store s(bulk, kFolder, ui);
+    s.InitStore();
+    ASSERT_EQ(s.OpenStore(), store::kStatusOk);
+    for (int i = 0; i < 5; ++i) ASSERT_GE(s.DeleteRecord(), 0);
+    s.WorkRecord = s.CurrentRecord;
+    s.WorkRecord.SetField(2, "Changed");
+    ASSERT_EQ(s.UpdateRecord(), store::kStatusOk);
+    ASSERT_EQ(s.CloseStore(), store::kStatusOk);
+  }
+  ASSERT_EQ(RunImport(bulk, kFolder, csv, "again.csv", out, err), 0) << err.str();
+  EXPECT_EQ(StoredRecords(bulk).size(), 6000u);
+  for (const auto& f : store::CheckStoreFiles(bulk, kFolder).findings) ADD_FAILURE() << store::CheckReport::Describe(f);
+  const auto imported = files(bulk);
+  ASSERT_EQ(RunReindex(bulk, kFolder, out, err), 0) << err.str();
+  EXPECT_TRUE(files(bulk) == imported) << "a reindex changes nothing";
+}
+
+// A disk that fills up during the import: whatever write fails (one of the records' writes,
+// or one of the index files' at the end), the message names exactly the rows that the data
+// file then holds, and the files stay consistent.
 TEST(AppendRows, AFullDiskMidwayReportsExactlyTheStoredRows) {
   std::string csv;
-  for (int i = 0; i < 40; ++i) csv += "F" + std::to_string(i) + ",L" + std::to_string((i * 7) % 40) + ",,,,,,\n";
+  const size_t rowCount = 2 * ImportAppender::kRecordsPerWrite + 10;
+  for (size_t i = 0; i < rowCount; ++i) csv += "F" + std::to_string(i) + ",L" + std::to_string((i * 7) % 40) + ",,,,,,\n";
   std::vector<ImportRow> rows;
   std::vector<std::string> refusals;
   ASSERT_TRUE(PrepareImport(csv, &rows, &refusals));
@@ -236,7 +288,7 @@ TEST(AppendRows, AFullDiskMidwayReportsExactlyTheStoredRows) {
     ASSERT_TRUE(AppendRows(s, rows).ok);
     importWrites = counted.writes() - before;
   }
-  ASSERT_GT(importWrites, static_cast<long>(rows.size()));  // the records, then index pages
+  ASSERT_GE(importWrites, 5);  // the records in three writes, then the index files
   for (long failAt = 1; failAt <= importWrites; ++failAt) {
     SCOPED_TRACE("write " + std::to_string(failAt) + " fails");
     platform::MemFileSystem mem;

@@ -64,8 +64,17 @@ std::string CharacterName(char32_t cp, std::string_view utf8) {
 
 bool Utf8ToCp437(std::string_view utf8, std::string* out, std::string* bad) {
   out->clear();
+  // ASCII is itself: a text of it alone (most of a file) is copied at once.
+  size_t ascii = 0;
+  while (ascii < utf8.size() && static_cast<uint8_t>(utf8[ascii]) < 0x80) ++ascii;
+  out->assign(utf8.data(), ascii);
+  if (ascii == utf8.size()) return true;
   out->reserve(utf8.size());
-  for (size_t at = 0; at < utf8.size();) {
+  for (size_t at = ascii; at < utf8.size();) {
+    if (static_cast<uint8_t>(utf8[at]) < 0x80) {
+      out->push_back(utf8[at++]);
+      continue;
+    }
     platform::Utf8Char c = platform::DecodeUtf8(utf8.substr(at));
     const char32_t cp = c.code_point;
     const size_t length = c.length;

@@ -76,7 +76,8 @@ bool ParseColumnMap(const std::vector<std::string>& specs, const std::vector<std
 }
 
 bool PlanMappedCsvImport(std::string_view csv, const std::vector<std::string>& specs, FieldFitter& fitter,
-                         ImportPlan* plan) {
+                         ImportPlan* plan, const RowSink& sink) {
+  bool taking = true;
   ColumnMap map;
   std::vector<std::string> titles;
   std::vector<bool> mapped;
@@ -88,7 +89,8 @@ bool PlanMappedCsvImport(std::string_view csv, const std::vector<std::string>& s
     std::string why;
     usable = ParseColumnMap(specs, titles, &map, &why);
     if (!usable) {
-      fitter.report().refusals.push_back(why);
+      fitter.report().Add(ImportReport::Kind::kRefusal, why);
+      if (sink.refused) sink.refused(row.line);
       return;
     }
     mapped.assign(titles.size(), false);
@@ -98,7 +100,8 @@ bool PlanMappedCsvImport(std::string_view csv, const std::vector<std::string>& s
   const auto onRow = [&](const CsvRow& row) {
     if (!usable) return;
     if (row.fields.size() != titles.size()) {
-      fitter.report().refusals.push_back(ColumnCountMismatch(row, headerLine, titles.size()));
+      fitter.report().Add(ImportReport::Kind::kRefusal, ColumnCountMismatch(row, headerLine, titles.size()));
+      if (sink.refused) sink.refused(row.line);
       return;
     }
     for (size_t i = 0; i < titles.size(); ++i)
@@ -117,9 +120,13 @@ bool PlanMappedCsvImport(std::string_view csv, const std::vector<std::string>& s
       if (!text.empty())
         ok = fitter.SetField(&out.record, n, text, Where{row.line, n, sources}) && ok;
     }
-    if (ok) plan->rows.push_back(out);
+    if (!ok) {
+      if (sink.refused) sink.refused(row.line);
+    } else if (taking) {
+      taking = sink.take(out);
+    }
   };
-  return ReadCsvWithHeader(csv, fitter, onHeader, onRow);
+  return ReadCsvWithHeader(csv, fitter, onHeader, onRow, sink.refused);
 }
 
 }  // namespace zantp::tool

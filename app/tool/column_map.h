@@ -27,8 +27,8 @@ struct ColumnMap {
 bool ParseColumnMap(const std::vector<std::string>& specs, const std::vector<std::string>& titles, ColumnMap* map,
                     std::string* why);
 
-// Adds a row for each data row of csv, mapped as specs say, to plan->rows through fitter.
+// Hands a row for each data row of csv, mapped as specs say, to sink through fitter.
 bool PlanMappedCsvImport(std::string_view csv, const std::vector<std::string>& specs, FieldFitter& fitter,
-                         ImportPlan* plan);
+                         ImportPlan* plan, const RowSink& sink);
 
 }  // namespace zantp::tool

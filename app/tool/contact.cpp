@@ -192,9 +192,10 @@ bool ContactToRecord(const Contact& c, FieldFitter& fitter, ImportRow* row) {
     }
     const size_t needed = text.empty() ? extra.size() : text.size() + 2 + extra.size();
     if (needed > width) {
-      fitter.report().leftOut.push_back("line " + std::to_string(e.from->line) +
-                                        (e.from->source.empty() ? "" : " (" + std::string(e.from->source) + ")") + ": " +
-                                        Quoted(e.text));
+      fitter.report().Add(ImportReport::Kind::kLeftOut,
+                          "line " + std::to_string(e.from->line) +
+                              (e.from->source.empty() ? "" : " (" + std::string(e.from->source) + ")") + ": " +
+                              Quoted(e.text) + " left out of the notes, which have no room for it");
       continue;
     }
     fitter.ReportChange(where, e.text, extra, changed);

@@ -167,7 +167,7 @@ void ReadKind(std::string_view cell, std::vector<std::string>* kinds, int* pref)
 
 class ContactCsv {
  public:
-  ContactCsv(FieldFitter& fitter, ImportPlan* plan) : fitter_(fitter), plan_(plan) {}
+  ContactCsv(FieldFitter& fitter, ImportPlan* plan, const RowSink& sink) : fitter_(fitter), plan_(plan), sink_(sink) {}
 
   void Header(const CsvRow& row) {
     titles_ = row.fields;
@@ -190,7 +190,8 @@ class ContactCsv {
 
   void Row(const CsvRow& row) {
     if (row.fields.size() != titles_.size()) {
-      fitter_.report().refusals.push_back(ColumnCountMismatch(row, headerLine_, titles_.size()));
+      fitter_.report().Add(ImportReport::Kind::kRefusal, ColumnCountMismatch(row, headerLine_, titles_.size()));
+      if (sink_.refused) sink_.refused(row.line);
       return;
     }
     Contact c;
@@ -282,12 +283,18 @@ class ContactCsv {
     std::stable_sort(emails.begin(), emails.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     for (auto& e : emails) c.emails.push_back(std::move(e.second));
     ImportRow out;
-    if (ContactToRecord(c, fitter_, &out)) plan_->rows.push_back(out);
+    if (!ContactToRecord(c, fitter_, &out)) {
+      if (sink_.refused) sink_.refused(row.line);
+    } else if (taking_) {
+      taking_ = sink_.take(out);
+    }
   }
 
  private:
   FieldFitter& fitter_;
   ImportPlan* plan_;
+  const RowSink& sink_;
+  bool taking_ = true;
   std::vector<std::string> titles_;
   std::vector<std::optional<ColumnRole>> roles_;
   std::vector<std::string> sources_;  // "column \"Given Name\"", for messages
@@ -322,8 +329,8 @@ std::string ColumnCountMismatch(const CsvRow& row, long headerLine, size_t heade
 }
 
 bool ReadCsvWithHeader(std::string_view csv, FieldFitter& fitter, const std::function<void(const CsvRow&)>& onHeader,
-                       const std::function<void(const CsvRow&)>& onRow) {
-  const size_t refusedBefore = fitter.report().refusals.size();
+                       const std::function<void(const CsvRow&)>& onRow, const std::function<void(long)>& refused) {
+  const size_t refusedBefore = fitter.report().refused;
   bool header = true;
   CsvError error;
   const bool parsed = ParseCsv(
@@ -338,18 +345,18 @@ bool ReadCsvWithHeader(std::string_view csv, FieldFitter& fitter, const std::fun
       },
       &error);
   if (!parsed) {
-    fitter.report().refusals.resize(refusedBefore);
-    fitter.report().refusals.push_back(DescribeCsvError(error));
+    fitter.report().Add(ImportReport::Kind::kRefusal, DescribeCsvError(error));
+    if (refused) refused(error.line);
     return false;
   }
-  return fitter.report().refusals.size() == refusedBefore;
+  return fitter.report().refused == refusedBefore;
 }
 
-bool PlanContactCsvImport(std::string_view csv, FieldFitter& fitter, ImportPlan* plan) {
-  ContactCsv reader(fitter, plan);
-  plan->rows.reserve(plan->rows.size() + static_cast<size_t>(std::count(csv.begin(), csv.end(), '\n')));
+bool PlanContactCsvImport(std::string_view csv, FieldFitter& fitter, ImportPlan* plan, const RowSink& sink) {
+  ContactCsv reader(fitter, plan, sink);
   return ReadCsvWithHeader(
-      csv, fitter, [&](const CsvRow& row) { reader.Header(row); }, [&](const CsvRow& row) { reader.Row(row); });
+      csv, fitter, [&](const CsvRow& row) { reader.Header(row); }, [&](const CsvRow& row) { reader.Row(row); },
+      sink.refused);
 }
 
 }  // namespace zantp::tool

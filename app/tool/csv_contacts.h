@@ -21,18 +21,18 @@ namespace zantp::tool {
 // known, one of them a name or an organisation.
 bool IsContactHeader(const std::vector<std::string>& titles);
 
-// Adds a row for each data row of csv (its first row the header) to plan->rows through
-// fitter. False when the CSV is malformed, a row has another number of columns than the
-// header, or a value is refused.
-bool PlanContactCsvImport(std::string_view csv, FieldFitter& fitter, ImportPlan* plan);
+// Hands a row for each data row of csv (its first row the header) to sink through fitter.
+// False when the CSV is malformed, a row has another number of columns than the header, or a
+// value is refused.
+bool PlanContactCsvImport(std::string_view csv, FieldFitter& fitter, ImportPlan* plan, const RowSink& sink);
 
 // The refusal of a row whose number of columns differs from its header row's.
 std::string ColumnCountMismatch(const CsvRow& row, long headerLine, size_t headerColumns);
 
 // Parses csv, handing its first row to onHeader and every other row to onRow. False when it
-// is not valid CSV (the refusals of the rows handed over are then dropped for that one
-// refusal) or when the callbacks added refusals to the fitter's report.
+// is not valid CSV (refused, and the line given to refused) or when the callbacks added
+// refusals to the fitter's report.
 bool ReadCsvWithHeader(std::string_view csv, FieldFitter& fitter, const std::function<void(const CsvRow&)>& onHeader,
-                       const std::function<void(const CsvRow&)>& onRow);
+                       const std::function<void(const CsvRow&)>& onRow, const std::function<void(long)>& refused);
 
 }  // namespace zantp::tool

@@ -1,10 +1,13 @@
-// libcsv reports fields and row ends through callbacks but not where they are, so the
-// text is fed one line at a time: a row starts on the first non-blank line fed while no
-// row is open.
+// libcsv reports fields and row ends through callbacks but not where they are. The whole
+// text goes to it at once (one call, far cheaper than a call per line), and the lines are
+// counted from what it reports: with CSV_REPALL_NL every line end outside a field comes back
+// as a row end carrying its character (a CR LF as a CR and then an LF, a blank line as a row
+// end without fields), and the line ends inside a quoted field are in the field's text.
 #include "app/tool/csv_table.h"
 
 #include <csv.h>
 
+#include <cstring>
 #include <utility>
 
 namespace zantp::tool {
@@ -14,26 +17,43 @@ struct ParseState {
   const std::function<void(CsvRow&)>* onRow;
   CsvRow current;
   size_t fields = 0;  // fields of current in use; the strings beyond keep their buffers
-  bool inRow = false;
+  long line = 1;      // the line the parser has reached
+  bool afterCr = false;  // the last thing reported was a row end at a CR
 };
+
+// The line ends in a text: LF, CR LF and a lone CR count one each.
+long LineEnds(const char* s, size_t len) {
+  long n = 0;
+  for (size_t i = 0; i < len; ++i) {
+    if (s[i] == '\n') ++n;
+    else if (s[i] == '\r' && (i + 1 == len || s[i + 1] != '\n')) ++n;
+  }
+  return n;
+}
 
 void OnField(void* s, size_t len, void* data) {
   auto* st = static_cast<ParseState*>(data);
+  if (st->fields == 0) st->current.line = st->line;
   if (st->fields == st->current.fields.size()) st->current.fields.emplace_back();
   st->current.fields[st->fields++].assign(static_cast<const char*>(s), len);
+  st->afterCr = false;
+  // A quoted field may span lines; an unquoted one holds no line end.
+  if (std::memchr(s, '\n', len) != nullptr || std::memchr(s, '\r', len) != nullptr)
+    st->line += LineEnds(static_cast<const char*>(s), len);
 }
 
-void OnRowEnd(int, void* data) {
+void OnRowEnd(int c, void* data) {
   auto* st = static_cast<ParseState*>(data);
+  // The LF of a CR LF ends the same line as its CR.
+  if (c == '\r' || (c == '\n' && !st->afterCr)) ++st->line;
+  st->afterCr = c == '\r';
+  if (st->fields == 0) return;  // a blank line, or the LF of a CR LF
   st->current.fields.resize(st->fields);
   (*st->onRow)(st->current);
   st->fields = 0;
-  st->inRow = false;
 }
 
 int NoSpaces(unsigned char) { return 0; }
-
-bool Blank(std::string_view line) { return line.find_first_not_of("\r\n") == std::string_view::npos; }
 
 // The 1-based column of byte `at` of a UTF-8 line, counted in characters.
 long CharacterColumn(std::string_view line, size_t at) {
@@ -44,11 +64,19 @@ long CharacterColumn(std::string_view line, size_t at) {
 }
 
 // What strict parsing refused at byte `at`: libcsv stops on the offending character.
-std::string StrictCause(std::string_view line, size_t at) {
-  if (at < line.size() && line[at] == '"')
+std::string StrictCause(std::string_view text, size_t at) {
+  if (at < text.size() && text[at] == '"')
     return "a quote inside a field that does not start with one (put the whole field in quotes and write the "
            "quote twice: \"a \"\"quoted\"\" word\")";
   return "text after the closing quote of a field (a quoted field ends at a comma or at the end of the line)";
+}
+
+// The line and column of byte `at` of the text.
+CsvError PlaceOf(std::string_view text, size_t at, std::string message) {
+  const long line = 1 + LineEnds(text.data(), at);
+  size_t start = text.find_last_of("\r\n", at == 0 ? 0 : at - 1);
+  start = start == std::string_view::npos || at == 0 ? 0 : start + 1;
+  return CsvError{line, CharacterColumn(text.substr(start), at - start), std::move(message)};
 }
 
 }  // namespace
@@ -61,42 +89,21 @@ bool ParseCsv(std::string_view text, std::vector<CsvRow>* rows, CsvError* error)
 bool ParseCsv(std::string_view text, const std::function<void(CsvRow&)>& onRow, CsvError* error) {
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   csv_parser parser;
-  if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI) != 0) {
+  if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI | CSV_REPALL_NL) != 0) {
     *error = CsvError{0, 0, "out of memory"};
     return false;
   }
   csv_set_space_func(&parser, NoSpaces);
-  ParseState st{&onRow, {}, 0, false};
-  long lineNo = 0;
+  ParseState st{&onRow, {}, 0, 1, false};
   bool ok = true;
-  size_t pos = 0;
-  while (ok && pos < text.size()) {
-    // A line ends at LF, CR LF or a lone CR (old Mac files).
-    size_t end = text.find_first_of("\r\n", pos);
-    if (end == std::string_view::npos) {
-      end = text.size();
-    } else {
-      end += text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1;
-    }
-    std::string_view line = text.substr(pos, end - pos);
-    pos = end;
-    ++lineNo;
-    if (!st.inRow && !Blank(line)) {
-      st.inRow = true;
-      st.current.line = lineNo;
-    }
-    const size_t done = csv_parse(&parser, line.data(), line.size(), OnField, OnRowEnd, &st);
-    if (done != line.size()) {
-      if (csv_error(&parser) == CSV_EPARSE) {
-        *error = CsvError{lineNo, CharacterColumn(line, done), StrictCause(line, done)};
-      } else {
-        *error = CsvError{lineNo, 0, csv_strerror(csv_error(&parser))};
-      }
-      ok = false;
-    }
+  const size_t done = csv_parse(&parser, text.data(), text.size(), OnField, OnRowEnd, &st);
+  if (done != text.size()) {
+    *error = csv_error(&parser) == CSV_EPARSE ? PlaceOf(text, done, StrictCause(text, done))
+                                              : CsvError{PlaceOf(text, done, "").line, 0, csv_strerror(csv_error(&parser))};
+    ok = false;
   }
   if (ok && csv_fini(&parser, OnField, OnRowEnd, &st) != 0) {
-    *error = CsvError{st.current.line, 0, "a quoted field is not closed before the end of the file"};
+    *error = CsvError{st.fields > 0 ? st.current.line : st.line, 0, "a quoted field is not closed before the end of the file"};
     ok = false;
   }
   csv_free(&parser);

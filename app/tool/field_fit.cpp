@@ -101,13 +101,22 @@ std::string Quoted(std::string_view utf8) {
   return out + "\"";
 }
 
+void ImportReport::Add(Kind kind, std::string line) {
+  (kind == Kind::kRefusal ? refused : kind == Kind::kChange ? changed : omitted) += 1;
+  if (emit) {
+    emit(kind, line);
+    return;
+  }
+  (kind == Kind::kRefusal ? refusals : kind == Kind::kChange ? changes : leftOut).push_back(std::move(line));
+}
+
 std::string Where::Text() const {
   return "line " + std::to_string(line) + ": " + FieldName(field) +
          (source.empty() ? std::string() : " (" + std::string(source) + ")");
 }
 
 bool FieldFitter::Refuse(const Where& where, const std::string& why) {
-  report_->refusals.push_back(where.Text() + ": " + why);
+  report_->Add(ImportReport::Kind::kRefusal, where.Text() + ": " + why);
   return false;
 }
 
@@ -191,7 +200,7 @@ void FieldFitter::ReportChange(const Where& where, std::string_view original, st
   if (how.empty()) return;
   std::string line = where.Text() + ": " + Quoted(original) + " stored as " + Quoted(Cp437ToUtf8(stored)) + " (";
   for (size_t i = 0; i < how.size(); ++i) line += (i > 0 ? "; " : "") + how[i];
-  report_->changes.push_back(line + ")");
+  report_->Add(ImportReport::Kind::kChange, line + ")");
 }
 
 bool FieldFitter::SetField(store::DataRecord* record, int n, std::string_view utf8, const Where& where) {

@@ -7,6 +7,7 @@
 // letter written as a base and an accent is the letter code page 437 has.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,11 +17,18 @@
 namespace zantp::tool {
 
 // What an import found, line by line: each refusal stops the whole file; changes are the
-// values cut or changed to fit; leftOut what found no room in the notes.
+// values cut or changed to fit; leftOut what found no room in the notes. Each line says what
+// it is about by itself. Without emit the lines are kept in the lists; with it they go there
+// as they are found (a large file may have a line for every row) and only counted.
 struct ImportReport {
+  enum class Kind { kRefusal, kChange, kLeftOut };
   std::vector<std::string> refusals;
   std::vector<std::string> changes;
   std::vector<std::string> leftOut;
+  size_t refused = 0, changed = 0, omitted = 0;
+  std::function<void(Kind, const std::string&)> emit;
+
+  void Add(Kind kind, std::string line);
 };
 
 // The name of field n (1..8) in messages: "first name", ..., "notes".

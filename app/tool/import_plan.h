@@ -6,6 +6,7 @@
 // a dry run shows the plan and stores nothing.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <ostream>
 #include <string>
@@ -28,7 +29,9 @@ struct ImportOptions {
 
 struct ImportPlan {
   std::string kind;  // what the file was taken for: "a vCard file", ...
-  std::vector<ImportRow> rows;
+  size_t count = 0;  // rows that passed
+  long firstLine = 0, lastLine = 0;  // where the first and the last of them start
+  std::vector<ImportRow> preview;    // the first of them, for a dry run
   ImportReport report;
   // What has no field, by name ("BDAY", "column \"Birthday\""), with the number of cards or
   // rows that hold it.
@@ -36,15 +39,35 @@ struct ImportPlan {
   std::string unit = "row";  // "card" for a vCard file
 };
 
-// Plans the import of text. False when anything is refused (plan->report.refusals says what;
-// plan->rows still holds the rows that passed).
-bool PlanImport(std::string_view text, const ImportOptions& options, ImportPlan* plan);
+// How a reader hands its rows over: take gets each row that passed, in order, and returns
+// false once it wants no more; refused (when given) gets the line of each row refused, and of
+// a place where the file is malformed.
+struct RowSink {
+  std::function<bool(const ImportRow&)> take;
+  std::function<void(long)> refused;
+};
 
-// Writes what the plan changed, left out and did not import (nothing when there is none of it).
+// How many records a dry run shows.
+inline constexpr size_t kPreviewRecords = 5;
+
+// Plans the import of text: reads it all, keeping no records but the first few (and all of
+// them in *rows, when given, for small files and tests). False when anything is refused
+// (plan->report says what). plan->report may be set to emit its lines before the call.
+bool PlanImport(std::string_view text, const ImportOptions& options, ImportPlan* plan,
+                std::vector<ImportRow>* rows = nullptr);
+
+// Reads text again as PlanImport did and hands its rows to take until it returns false; the
+// lines of the reading go to report. A row refused now although the plan passed it (the file
+// changed meanwhile) goes to changed, with what is wrong with it, and ends the handing over.
+void ForEachPlannedRow(std::string_view text, const ImportOptions& options, ImportReport* report,
+                       const std::function<bool(const ImportRow&)>& take,
+                       const std::function<void(long, const std::string&)>& changed);
+
+// Writes the lines the plan kept (changed, left out) and what it did not import.
 void WriteImportNotes(const ImportPlan& plan, std::ostream& out);
 
-// The dry run's account of the plan: what the file was taken for, the counts, every refusal,
-// change and omission, and the first records as the form's fields will show them.
-void WriteDryRun(const ImportPlan& plan, const std::string& name, std::ostream& out);
+// The end of a dry run's account, after its lines: what the file was taken for, the counts
+// and the first records as the form's fields will show them.
+void WriteDryRun(const ImportPlan& plan, std::ostream& out);
 
 }  // namespace zantp::tool

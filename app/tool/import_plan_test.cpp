@@ -25,9 +25,11 @@ std::string Fixture(const std::string& name) {
 }
 
 std::vector<Texts> Planned(const std::string& text, const ImportOptions& options, ImportPlan* plan) {
-  EXPECT_TRUE(PlanImport(text, options, plan)) << (plan->report.refusals.empty() ? "" : plan->report.refusals[0]);
+  *plan = ImportPlan();
+  std::vector<ImportRow> rows;
+  EXPECT_TRUE(PlanImport(text, options, plan, &rows)) << (plan->report.refusals.empty() ? "" : plan->report.refusals[0]);
   std::vector<Texts> out;
-  for (const ImportRow& r : plan->rows) out.push_back(RecordTexts(r.record));
+  for (const ImportRow& r : rows) out.push_back(RecordTexts(r.record));
   return out;
 }
 
@@ -92,7 +94,9 @@ TEST(ImportFixtures, EachKindOfFileGivesItsRecordsFieldByField) {
     ImportPlan plan;
     EXPECT_EQ(Planned(Fixture(c.file), {}, &plan), c.records) << c.file;
     EXPECT_EQ(plan.kind, c.kind) << c.file;
-    EXPECT_EQ(plan.report.leftOut, c.leftOut) << c.file;
+    std::vector<std::string> leftOut;
+    for (const std::string& l : c.leftOut) leftOut.push_back(l + " left out of the notes, which have no room for it");
+    EXPECT_EQ(plan.report.leftOut, leftOut) << c.file;
     EXPECT_TRUE(plan.report.changes.empty()) << c.file;
   }
 }
@@ -190,16 +194,17 @@ TEST(ImportDryRun, ShowsWhatWouldBeStoredAndStoresNothing) {
   std::ostringstream out, err;
   EXPECT_EQ(RunImport(fs, "/book", Fixture("contacts_40.vcf"), "c.vcf", out, err, {}, options), 0) << err.str();
   EXPECT_FALSE(fs.Exists("/book/ZANTP.DTA"));
-  const std::string shown = out.str();
+  EXPECT_EQ(out.str().substr(0, out.str().find("    First name")),
+            "c.vcf: dry run: nothing is stored.\n"
+            "  line 6 (TEL): \"mobile: +34-600-555-0102\" left out of the notes, which have no room for it\n"
+            "Taken for a vCard file (version 4.0). Would import 3 records, 1 value left out of the notes.\n"
+            "The records as the form will show them:\n"
+            "  line 1:\n");
   for (const char* line : {
-           "c.vcf: a vCard file (version 4.0). Dry run: nothing is stored.\n",
-           "Would import 3 records.\n",
-           "Left out of the notes, which had no room for them (1):\n  line 6 (TEL): \"mobile: +34-600-555-0102\"\n",
-           "The records as the form will show them:\n  line 1:\n"
            "    First name: [Ana Luc\xC3\xAD" "a    ]  Last name: [P\xC3\xA9rez                     ]\n",
            "    Telephone:  [+44 7700 900123                                 ]\n",
        })
-    EXPECT_NE(shown.find(line), std::string::npos) << line << "\nin:\n" << shown;
+    EXPECT_NE(out.str().find(line), std::string::npos) << line << "\nin:\n" << out.str();
 
   // A refused file: every refusal, the records that passed, exit status 1; still nothing stored.
   std::ostringstream refused;
@@ -207,8 +212,9 @@ TEST(ImportDryRun, ShowsWhatWouldBeStoredAndStoresNothing) {
                           "Ann,Smith,,,,,,\r\nA very long first name,B,,,,,,\r\n";
   EXPECT_EQ(RunImport(fs, "/book", csv, "b.csv", refused, err, {}, options), 1);
   EXPECT_FALSE(fs.Exists("/book/ZANTP.DTA"));
-  EXPECT_NE(refused.str().find("Refused (1):\n  line 3: first name: 22 characters; at most 13 fit\n"
-                               "The file would be refused: nothing would be imported.\n"),
+  EXPECT_NE(refused.str().find("  line 3: first name: 22 characters; at most 13 fit\n"
+                               "Taken for a CSV file of eight columns in form order. The file would be refused (1 "
+                               "problem): nothing would be imported.\n"),
             std::string::npos)
       << refused.str();
   EXPECT_NE(refused.str().find("The records as the form will show them:\n  line 2:\n    First name: [Ann"), std::string::npos);

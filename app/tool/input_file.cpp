@@ -1,13 +1,16 @@
 #include "app/tool/input_file.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 namespace zantp::tool {
 
-bool ReadInputFile(const std::string& path, std::string* text, std::string* why) {
+std::string_view InputFile::text() const {
+  if (!mapping_) return {};
+  return std::string_view(reinterpret_cast<const char*>(mapping_->data()), mapping_->size());
+}
+
+bool OpenInputFile(const std::string& path, InputFile* file, std::string* why) {
   std::error_code ec;
   const std::filesystem::file_status status = std::filesystem::status(path, ec);
   if (ec) {
@@ -20,13 +23,26 @@ bool ReadInputFile(const std::string& path, std::string* text, std::string* why)
            "); give the file to import";
     return false;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *why = path + ": cannot be read";
+  // The file layer follows no link: it is given the file the path leads to.
+  const std::string target = std::filesystem::canonical(path, ec).string();
+  std::unique_ptr<platform::File> opened;
+  platform::Status s = ec ? platform::Status::Error(ec.value(), ec.message())
+                          : platform::PosixFileSystem().OpenReadOnly(target, &opened);
+  uint64_t length = 0;
+  if (s.ok()) s = opened->Length(&length);
+  if (s.ok() && length > 0) s = opened->Map(length, &file->mapping_);
+  if (!s.ok()) {
+    *why = path + ": cannot be read (" + s.message() + ")";
     return false;
   }
-  text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) {
+  return true;
+}
+
+bool ReadInputFile(const std::string& path, std::string* text, std::string* why) {
+  InputFile file;
+  if (!OpenInputFile(path, &file, why)) return false;
+  text->assign(file.text());
+  if (file.Faulted()) {
     *why = path + ": reading it failed";
     return false;
   }

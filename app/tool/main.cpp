@@ -87,12 +87,18 @@ int main(int argc, char** argv) {
   if (reindex->parsed()) status = tool::RunReindex(fs, folder, std::cout, std::cerr, stop);
   if (pack->parsed()) status = tool::RunPack(fs, folder, std::cout, std::cerr, stop);
   if (import->parsed()) {
-    std::string text, why;
-    if (!tool::ReadInputFile(importPath, &text, &why)) {
+    tool::InputFile input;
+    std::string why;
+    if (!tool::OpenInputFile(importPath, &input, &why)) {
       std::cerr << why << '\n';
       return 1;
     }
-    status = tool::RunImport(fs, folder, text, importPath, std::cout, std::cerr, stop, importOptions);
+    status = tool::RunImport(fs, folder, input.text(), importPath, std::cout, std::cerr, stop, importOptions);
+    if (input.Faulted()) {
+      std::cerr << importPath << ": a part of it could not be read (it was cut shorter while it was imported, or the "
+                              "disk failed); run \"zantp-tool check\" and look at what was imported.\n";
+      status = 1;
+    }
   }
   if (status != 0 && tool::InterruptSignal() != 0) return 128 + tool::InterruptSignal();
   return status;

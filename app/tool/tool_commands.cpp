@@ -133,27 +133,38 @@ int RunCheck(platform::FileSystem& fs, const std::string& folder, std::ostream& 
   out << report.Summary();
   // ValidFlag 0: the last program that had the book open did not close it. (A data file
   // without a record is new at every start, whatever the flag says.)
-  const bool abnormal = report.records > 0 && report.indexes[0].headerRead && report.indexes[0].validFlag != 1;
+  const bool abnormal = (report.records > 0 && report.indexes[0].headerRead && report.indexes[0].validFlag != 1) ||
+                        report.journalChanges > 0;
   if (abnormal) out << kReindexNeeded << '\n';
   return report.ok() && !abnormal ? 0 : 1;
 }
 
 int RunImport(platform::FileSystem& fs, const std::string& folder, std::string_view text, const std::string& name,
               std::ostream& out, std::ostream& err, const StopCheck& stop, const ImportOptions& options) {
+  // The whole file is checked and mapped before the book is touched; its records are made
+  // again from the text as they are stored, so that a large file is never held as records.
+  // The lines of the check go out as they are found: every refusal, or with a dry run every
+  // line; the changes and omissions of an import are written as its second pass meets them.
   ImportPlan plan;
+  plan.report.emit = [&](ImportReport::Kind kind, const std::string& line) {
+    if (options.dryRun) out << "  " << line << '\n';
+    else if (kind == ImportReport::Kind::kRefusal) err << name << ": " << line << '\n';
+  };
+  if (options.dryRun) out << name << ": dry run: nothing is stored.\n";
   const bool planned = PlanImport(text, options, &plan);
   if (options.dryRun) {
-    WriteDryRun(plan, name, out);
+    WriteDryRun(plan, out);
     return planned ? 0 : 1;
   }
   if (!planned) {
-    for (const std::string& r : plan.report.refusals) err << name << ": " << r << '\n';
     err << "Nothing was imported.\n";
     return 1;
   }
-  const std::vector<ImportRow>& rows = plan.rows;
-  QuietUi ui(stop);
-  OpenBook book(fs, folder, ui);
+  // An interrupt ends the rows; the indexing of those stored goes on to its end, so that the
+  // book is whole (a second interrupt ends the program).
+  const ImportAppender* appender = nullptr;
+  const StopCheck indexingStop = [&] { return stop && stop() && !(appender && appender->interrupted()); };
+  QuietUi ui(indexingStop);  OpenBook book(fs, folder, ui);
   if (!book.Open(err)) return 1;
   if (book.AbnormalEnd()) {
     err << book.Distrust() << " Nothing was imported.\n";
@@ -168,7 +179,16 @@ int RunImport(platform::FileSystem& fs, const std::string& folder, std::string_v
     book.Close(err);
     return 1;
   }
-  ImportOutcome outcome = AppendRows(book.store(), rows, stop);
+  ImportAppender rows(book.store(), plan.count, plan.lastLine, stop);
+  appender = &rows;
+  ImportReport notes;
+  notes.emit = [&](ImportReport::Kind kind, const std::string& line) {
+    if (kind != ImportReport::Kind::kRefusal) out << line << '\n';
+  };
+  ForEachPlannedRow(
+      text, options, &notes, [&](const ImportRow& row) { return rows.Add(row); },
+      [&](long line, const std::string& why) { rows.Abandon(line, name + " changed while it was imported (" + why + ")"); });
+  ImportOutcome outcome = rows.Finish();
   // The import is done only once the close has put everything on disk.
   const bool closed = book.Close(err) == 0;
   if (outcome.ok && closed) {

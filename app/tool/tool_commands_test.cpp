@@ -462,7 +462,9 @@ TEST(ZantpTool, ImportsAVcardFileWithItsOptionsAndFindsAndGroupsWhatItHolds) {
   EXPECT_EQ(RunTool(c + "import --format csv " + dir / "in.vcf").status, 1);
   Outcome fitted = RunTool(c + "import --fit " + dir / "in.vcf");
   EXPECT_EQ(fitted.status, 0) << fitted.err;
-  EXPECT_NE(fitted.out.find("Imported 2 records.\nChanged to fit their fields (1):\n"), std::string::npos) << fitted.out;
+  EXPECT_EQ(fitted.out,
+            "line 8: last name (N): \"\xC5\x81ukasz\" stored as \"Lukasz\" (\"\xC5\x81\" (U+0141) as \"L\")\n"
+            "Imported 2 records.\n");
 
   Outcome found = RunTool(c + "find lukasz");
   EXPECT_EQ(found.status, 0) << found.err;

@@ -129,16 +129,13 @@ void CardToContact(const Vcard& card, Contact* c, std::vector<std::string>* unus
   for (auto& e : emails) c->emails.push_back(std::move(e.second));
 }
 
-bool PlanVcardImport(std::string_view text, FieldFitter& fitter, ImportPlan* plan) {
+bool PlanVcardImport(std::string_view text, FieldFitter& fitter, ImportPlan* plan, const RowSink& sink) {
   plan->unit = "card";
   std::set<int> versions;
   Contact contact;
   std::vector<std::string> unused, scratch;
-  // One row a card: as many as the file has BEGIN:VCARD lines, as most files write it.
-  size_t cards = 0;
-  for (size_t at = 0; (at = text.find("BEGIN:VCARD", at)) != std::string_view::npos; at += 11) ++cards;
-  plan->rows.reserve(plan->rows.size() + cards);
-  const size_t refusedBefore = fitter.report().refusals.size();
+  const size_t refusedBefore = fitter.report().refused;
+  bool taking = true;
   VcardError error;
   const bool read = ReadVcards(
       text,
@@ -150,17 +147,22 @@ bool PlanVcardImport(std::string_view text, FieldFitter& fitter, ImportPlan* pla
         unused.erase(std::unique(unused.begin(), unused.end()), unused.end());
         for (const std::string& name : unused) ++plan->notImported[name];
         ImportRow row;
-        if (ContactToRecord(contact, fitter, &row)) plan->rows.push_back(row);
+        if (!ContactToRecord(contact, fitter, &row)) {
+          if (sink.refused) sink.refused(contact.line);
+        } else if (taking) {
+          taking = sink.take(row);
+        }
       },
       &error);
   std::string names;
   for (int v : versions) names += (names.empty() ? "" : ", ") + std::to_string(v / 10) + "." + std::to_string(v % 10);
   plan->kind = "a vCard file" + (names.empty() ? std::string() : " (version " + names + ")");
   if (!read) {
-    fitter.report().refusals.push_back(error.message);
+    fitter.report().Add(ImportReport::Kind::kRefusal, error.message);
+    if (sink.refused) sink.refused(error.line);
     return false;
   }
-  return fitter.report().refusals.size() == refusedBefore;
+  return fitter.report().refused == refusedBefore;
 }
 
 }  // namespace zantp::tool

@@ -17,8 +17,8 @@ void CardToContact(const Vcard& card, Contact* contact, std::vector<std::string>
 void CardToContact(const Vcard& card, Contact* contact, std::vector<std::string>* unused,
                    std::vector<std::string>* scratch);
 
-// Adds a row for each card of text to plan->rows, through fitter (whose report is
-// plan->report). False when the file is malformed or a value is refused.
-bool PlanVcardImport(std::string_view text, FieldFitter& fitter, ImportPlan* plan);
+// Hands a row for each card of text to sink, through fitter (whose report is plan->report).
+// False when the file is malformed or a value is refused.
+bool PlanVcardImport(std::string_view text, FieldFitter& fitter, ImportPlan* plan, const RowSink& sink);
 
 }  // namespace zantp::tool

@@ -1,8 +1,8 @@
 // Kills a process that is changing a real address book at random moments, many times over
 // (ZANTP_CRASH_SCALE=N: N times as many), and checks after each kill that the book comes
 // back: the next start reports the abnormal end, a reindex succeeds, the files pass the
-// checker, and every change whose operation had returned before the kill is there with its
-// last saved content.
+// checker, every change whose operation had returned before the kill is there with its last
+// saved content, and the record of a change cut short is wholly old or wholly new.
 //
 // The child reports to the parent through a pipe: a message before each operation (what it
 // is about to do) and one after it returned (the result). Each message is one write of less
@@ -125,8 +125,8 @@ struct Model {
   std::vector<DataRecord> records;
   std::vector<uint8_t> tail;  // bytes after the last whole record at the last check,
   size_t tailAt = 0;          // when the file held this many whole records
-  int tornRecords = 0;        // records found torn by a kill, and partial tails
-  int partialTails = 0;
+  int cutShortNew = 0;        // updates and deletes cut short that were found wholly new
+  int partialTails = 0;       // appends cut short that left a part of their record
   std::optional<Message> pending;  // the operation that began and did not return
   int live() const {
     int n = 0;
@@ -164,23 +164,11 @@ std::string Apply(Model& model, const Message& m) {
   return "";
 }
 
-// A record write cut short by the kill: the kernel stops a write between memory pages when
-// the process is killed, so the record may hold its new bytes up to a page boundary of the
-// file and its old bytes after it.
-bool TornAtPageBoundary(const DataRecord& actual, const DataRecord& before, const DataRecord& after, RecNo recNo) {
-  const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
-  const uint64_t start = static_cast<uint64_t>(recNo) * kRecordSize;
-  const uint64_t cut = (start / page + 1) * page - start;
-  if (cut >= kRecordSize) return false;
-  DataRecord torn = before;
-  std::copy_n(after.bytes.begin(), cut, torn.bytes.begin());
-  return actual == torn;
-}
-
-// Compares the data file with the model; the record of an operation cut short may be in
-// its old or its new state (or torn between them at a page boundary), and an append cut
-// short may have left a part of its record at the end, which the store does not count.
-// Afterwards the model is the file's state.
+// Compares the data file with the model; the record of an operation cut short must be
+// wholly in its old or wholly in its new state (the kernel stops a write between memory
+// pages when the process is killed, and the start writes the journal's copy over what such a
+// write tore), and an append cut short may have left a part of its record at the end, which
+// the store does not count. Afterwards the model is the file's state.
 std::string CompareData(Model& model, const std::vector<uint8_t>& data) {
   const std::vector<DataRecord> actual = DataRecords(data);
   const std::vector<uint8_t> tail(data.begin() + static_cast<std::ptrdiff_t>(actual.size() * kRecordSize), data.end());
@@ -191,9 +179,8 @@ std::string CompareData(Model& model, const std::vector<uint8_t>& data) {
     return "the data file holds " + std::to_string(actual.size()) + " records, expected " + std::to_string(expected);
   for (size_t i = 0; i < expected; ++i) {
     if (actual[i] == model.records[i]) continue;
-    if (p && p->op != kAppend && static_cast<size_t>(p->recNo) == i &&
-        (actual[i] == p->content || TornAtPageBoundary(actual[i], model.records[i], p->content, p->recNo))) {
-      model.tornRecords += !(actual[i] == p->content);
+    if (p && p->op != kAppend && static_cast<size_t>(p->recNo) == i && actual[i] == p->content) {
+      ++model.cutShortNew;
       continue;
     }
     return "record " + std::to_string(i) + " is '" + actual[i].Field(2) + "' '" + actual[i].Field(3) +
@@ -384,8 +371,10 @@ TEST(CrashRecovery, EveryChangeThatReturnedSurvivesKillNine) {
     ASSERT_TRUE(e.empty()) << e;
   }
   std::printf("kills: %d during the start, %d inside an operation, %d between operations, %d more inside a reindex; "
-              "%zu records; torn by a kill: %d records, %d appends\n", killedInOpen, killedInOp, killedBetween,
-              killedInReindex, model.records.size(), model.tornRecords, model.partialTails);
+              "%zu records; torn records: 0 (an update or delete cut short found wholly new %d times, wholly old the "
+              "others); appends cut short with a part of their record left: %d\n",
+              killedInOpen, killedInOp, killedBetween, killedInReindex, model.records.size(), model.cutShortNew,
+              model.partialTails);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "store/reliability/book_snapshot.h"
 #include "store/reliability/full_disk_file_system.h"
 #include "store/reliability/record_maker.h"
+#include "store/reliability/write_log.h"
 #include "store/store.h"
 
 namespace zantp::store::reliability {
@@ -93,33 +94,6 @@ constexpr uint32_t kSessionSeed = 99;
 
 // ---- The clean run -------------------------------------------------------------------
 
-// Passes everything through and notes the file of every write, in order.
-class WriteLog final : public platform::FileSystemWrapper {
- public:
-  explicit WriteLog(platform::FileSystem& base) : FileSystemWrapper(base) {}
-  std::vector<std::string> files;  // the file of write n at files[n - 1]
-
- protected:
-  std::unique_ptr<platform::File> WrapFile(const std::string& path, std::unique_ptr<platform::File> file) override {
-    return std::make_unique<LoggedFile>(*this, path.substr(path.rfind('/') + 1), std::move(file));
-  }
-
- private:
-  class LoggedFile final : public platform::FileWrapper {
-   public:
-    LoggedFile(WriteLog& log, std::string name, std::unique_ptr<platform::File> base)
-        : FileWrapper(std::move(base)), log_(log), name_(std::move(name)) {}
-    platform::Status Write(uint64_t offset, const void* buf, size_t n) override {
-      log_.files.push_back(name_);
-      return FileWrapper::Write(offset, buf, n);
-    }
-
-   private:
-    WriteLog& log_;
-    std::string name_;
-  };
-};
-
 // What the clean session did: per step its result and the writes and syncs counted at its
 // end, and the live records before the first step (live[0]) and after each (live[k + 1]).
 struct CleanRun {
@@ -145,7 +119,7 @@ CleanRun RunClean(platform::MemFileSystem& base) {
     run.syncsAfter.push_back(fs.syncs());
     run.live.push_back(LiveRecords(DataRecords(mem, kFolder)));
   }
-  run.writeFiles = log.files;
+  for (const WriteLog::Write& w : log.writes) run.writeFiles.push_back(w.file);
   return run;
 }
 

@@ -204,8 +204,8 @@ TEST(KillPoints, APackKilledBeforeEachOfItsChangesKeepsEveryLiveRecordOnce) {
   EXPECT_EQ(tally.lost + tally.duplicated + tally.resurrected, 0);
 }
 
-// Records appended by a bulk import as the tool does it: the data file's sync and the index
-// pages deferred to one sync and one flush at the end, where the root of "last" moves.
+// Records appended by a bulk import as the tool does it: the records in writes of several
+// at the end of the data file, one sync, then both indexes built once.
 TEST(KillPoints, ABulkImportKilledBeforeEachOfItsChangesKeepsAPrefixOfItsRowsOnce) {
   testing::TempDir dir;
   const RecordMultiset before = MakeBook(dir.path(), 20, 7);
@@ -217,13 +217,13 @@ TEST(KillPoints, ABulkImportKilledBeforeEachOfItsChangesKeepsAPrefixOfItsRowsOnc
     rows.emplace_back(r.bytes.begin(), r.bytes.end());
   }
   const auto import = [&](Store& s) {
-    s.DeferDataSync = true;
-    for (const auto& row : rows) {
-      std::copy(row.begin(), row.end(), s.WorkRecord.bytes.begin());
-      if (s.AppendRecord() != kStatusOk) break;
+    constexpr size_t kPerWrite = 7;
+    for (size_t at = 0; at < rows.size(); at += kPerWrite) {
+      std::vector<uint8_t> records;
+      for (size_t i = at; i < rows.size() && i < at + kPerWrite; ++i) records.insert(records.end(), rows[i].begin(), rows[i].end());
+      if (s.AppendRecords(records.data(), records.size() / kRecordSize) != kStatusOk) break;
     }
-    s.DeferDataSync = false;
-    if (s.SyncData() == kStatusOk) s.FlushDeferredPages();
+    if (s.SyncData() == kStatusOk) s.RebuildAllIndexes();
   };
   // The rows stored are the first m, each once, whatever m the kill left.
   const auto expect = [&](const RecordMultiset& after, bool killed) {

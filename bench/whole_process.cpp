@@ -1,0 +1,139 @@
+// The whole-process rows: the book written once as a CSV file, then zantp-tool and the sqlite3
+// shell, each as a program of its own in a folder of its own, import it (into an empty
+// folder), reindex it, check it, export it, search it and pack it; each run is timed whole
+// (start, work, make durable, exit) and its peak private memory sampled.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench/store_ops.h"
+
+namespace zantp::bench {
+
+std::string WholeCharacters(const char* text) {
+  std::string s(text);
+  size_t i = s.size();
+  while (i > 0 && (static_cast<unsigned char>(s[i - 1]) & 0xC0) == 0x80) --i;  // continuation bytes
+  if (i > 0 && static_cast<unsigned char>(s[i - 1]) >= 0xC0) {
+    unsigned char lead = static_cast<unsigned char>(s[i - 1]);
+    size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    if (s.size() - (i - 1) < need) s.resize(i - 1);
+  }
+  return s;
+}
+
+namespace {
+
+void AppendField(std::string& out, const std::string& field) {
+  if (field.find_first_of(",\"\r\n") == std::string::npos) {
+    out += field;
+    return;
+  }
+  out += '"';
+  for (char c : field) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+}  // namespace
+
+std::string BookCsv(const Book& book) {
+  std::string out;
+  out.reserve(book.records.size() * 80);
+  for (const store::DataRecord& r : book.records) {
+    for (int f = 1; f <= store::kFieldCount; ++f) {
+      if (f > 1) out += ',';
+      AppendField(out, WholeCharacters(r.Field(f)));
+    }
+    out += "\r\n";
+  }
+  return out;
+}
+
+namespace {
+
+// Runs a command of a whole-process row; false (with the failure printed) when it failed.
+bool Timed(Figures& figures, const char* row, const std::vector<std::string>& args, const std::string& input = "",
+           const std::string& output = "/dev/null") {
+  const ProcessRun run = RunProcess(args, input, output);
+  if (run.status != 0) {
+    std::fprintf(stderr, "%s: %s exited with %d\n", args[0].c_str(), row, run.status);
+    return false;
+  }
+  figures.push_back({row, "s", run.seconds, run.peakAnonMb});
+  return true;
+}
+
+double FileMb(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<double>(st.st_size) / (1024.0 * 1024.0) : 0;
+}
+
+}  // namespace
+
+Figures RunZantpWhole(const Book& book, const std::string& csvPath, const std::string& folder) {
+#ifdef ZANTP_TOOL_PATH
+  const std::string tool = ZANTP_TOOL_PATH;
+  Figures f;
+  if (!Timed(f, kRowImport, {tool, "-C", folder, "import", csvPath})) return {};
+  f.push_back({kRowIndexFiles, "MB", FileMb(folder + "/I1ZANTP.INX") + FileMb(folder + "/I2ZANTP.INX")});
+  if (!Timed(f, kRowReindex, {tool, "-C", folder, "reindex"}) || !Timed(f, kRowCheck, {tool, "-C", folder, "check"}) ||
+      !Timed(f, kRowExport, {tool, "-C", folder, "export", "--csv"}))
+    return {};
+  // The search in a process of its own, which reports the time of the search alone.
+  const std::string searchOut = folder + "/search.txt";
+  const ProcessRun search = RunProcess({"/proc/self/exe", "--search-in", folder}, "", searchOut);
+  double ms = 0;
+  if (search.status != 0 || !(std::ifstream(searchOut) >> ms)) {
+    std::fprintf(stderr, "zantp: the search process failed\n");
+    return {};
+  }
+  f.push_back({kRowSearchWhole, "ms", ms, search.peakAnonMb});
+  // A tenth of the records deleted, the counts set by a reindex, then the pack.
+  if (!WriteBookDataFile(folder, book, DeletedByPack)) return {};
+  if (RunProcess({tool, "-C", folder, "reindex"}, "").status != 0) return {};
+  if (!Timed(f, kRowPackWhole, {tool, "-C", folder, "pack"})) return {};
+  return f;
+#else
+  (void)book;
+  (void)csvPath;
+  (void)folder;
+  std::fprintf(stderr, "zantp-tool was not built: no whole-process rows\n");
+  return {};
+#endif
+}
+
+Figures RunSqliteWhole(const std::string& csvPath, const std::string& folder) {
+  const std::string db = folder + "/book.db";
+  const std::string script = folder + "/import.sql";
+  std::ofstream(script) << "CREATE TABLE book(f1 TEXT, f2 TEXT, f3 TEXT, f4 TEXT, f5 TEXT, f6 TEXT, f7 TEXT, f8 TEXT);\n"
+                           ".import --csv '" << csvPath << "' book\n"
+                           "CREATE INDEX book_last ON book(f2);\n"
+                           "CREATE INDEX book_first ON book(f1);\n";
+  Figures f;
+  if (!Timed(f, kRowImport, {"sqlite3", "-bail", db}, script) ||
+      !Timed(f, kRowReindex,
+             {"sqlite3", "-bail", db,
+              "DROP INDEX book_last; DROP INDEX book_first; CREATE INDEX book_last ON book(f2); "
+              "CREATE INDEX book_first ON book(f1);"}) ||
+      !Timed(f, kRowCheck, {"sqlite3", "-bail", db, "PRAGMA integrity_check;"}) ||
+      !Timed(f, kRowExport, {"sqlite3", "-bail", "-csv", db, "SELECT * FROM book ORDER BY f2;"}))
+    return {};
+  const std::string query = std::string("SELECT rowid FROM book WHERE substr(f4, 1, ") +
+                            std::to_string(std::string(kSearchCity).size()) + ") = '" + kSearchCity +
+                            "' AND substr(f7, 1, " + std::to_string(std::string(kSearchPhone).size()) + ") = '" +
+                            kSearchPhone + "';";
+  const ProcessRun search = RunProcess({"sqlite3", "-bail", db, query}, "");
+  if (search.status != 0) return {};
+  f.push_back({kRowSearchWhole, "ms", search.seconds * 1e3, search.peakAnonMb});
+  if (!Timed(f, kRowPackWhole, {"sqlite3", "-bail", db, "DELETE FROM book WHERE rowid % 10 = 0; VACUUM;"})) return {};
+  return f;
+}
+
+}  // namespace zantp::bench
