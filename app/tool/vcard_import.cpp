@@ -65,6 +65,12 @@ void CardToContact(const Vcard& card, Contact* c, std::vector<std::string>* unus
   std::vector<std::pair<int, ContactValue>> emails;
   for (const VcardProperty& p : card.properties) {
     const auto value = [&](std::string text) { return ContactValue{std::move(text), p.line, p.name}; };
+    // The names compared below are short: a look at the first letter spares most compares.
+    const char first = p.name.empty() ? '\0' : p.name[0];
+    if (!p.binary && first != 'N' && first != 'F' && first != 'A' && first != 'T' && first != 'E' && first != 'O') {
+      if (!Housekeeping(p.name)) unused->push_back(p.name);
+      continue;
+    }
     if (p.binary) {
       unused->push_back(p.name);
     } else if (p.name == "N"sv && !nameSeen) {

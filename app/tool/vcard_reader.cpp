@@ -127,8 +127,16 @@ void ForEachUnescaped(std::string_view text, char sep, Each each) {
 // Appends the unescaped text to *out.
 void AppendText(std::string_view value, int version, std::string* out) {
   for (size_t i = 0; i < value.size(); ++i) {
+    // Up to the next backslash the text is itself.
+    const size_t escape = value.find('\\', i);
+    if (escape == std::string_view::npos) {
+      out->append(value.substr(i));
+      return;
+    }
+    out->append(value.substr(i, escape - i));
+    i = escape;
     const char c = value[i];
-    if (c != '\\' || i + 1 == value.size()) {
+    if (i + 1 == value.size()) {
       *out += c;
       continue;
     }
