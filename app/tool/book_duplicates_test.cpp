@@ -103,6 +103,31 @@ TEST_F(Duplicates, AndFindRefuseABookWhoseIndexesCannotBeTrusted) {
   EXPECT_EQ(out.str(), "");
 }
 
+// A group too large to hold while it is measured is measured in a pass of its own: its lines
+// come out as aligned as a small group's.
+TEST_F(Duplicates, ALargeGroupIsWrittenAlignedAndWhole) {
+  std::vector<store::DataRecord> records;
+  for (int i = 0; i < 300; ++i) records.push_back(Person(std::string(1 + i % 7, 'a'), "N" + std::to_string(i), "555 0100"));
+  records.push_back(Person("Alone", "Here"));
+  Make(records);
+  std::ostringstream out, err;
+  ASSERT_EQ(RunDuplicates(fs_, "/book", out, err), 0) << err.str();
+  std::istringstream lines(out.str());
+  std::string line;
+  std::getline(lines, line);
+  EXPECT_EQ(line, "Group 1: 300 records with the same telephone number:");
+  size_t members = 0, phoneAt = std::string::npos;
+  while (std::getline(lines, line) && !line.empty()) {
+    ++members;
+    const size_t at = line.find("555 0100");
+    if (phoneAt == std::string::npos) phoneAt = at;
+    EXPECT_EQ(at, phoneAt) << line;
+  }
+  EXPECT_EQ(members, 300u);
+  std::getline(lines, line);
+  EXPECT_EQ(line, "1 group, 300 records.");
+}
+
 TEST_F(Duplicates, SaysSoWhenThereAreNone) {
   Make({Person("Ann", "Smith"), Person("Bob", "Jones")});
   std::ostringstream out, err;

@@ -88,15 +88,14 @@ store::StoreStatus ScanLiveRecords(store::Store& store,
                                    LiveRecords* out) {
   out->live.assign(static_cast<size_t>(std::max(0, store.TotalCount)), false);
   out->count = 0;
-  store::DataRecord record, copy;
-  for (store::RecNo n = 0; n < store.TotalCount; ++n) {
-    if (store.ReadRecord(n, record, copy) != kStatusOk) return store::kStatusIoError;
-    if (record.DeletedFlag() != 0) continue;
-    out->live[static_cast<size_t>(n)] = true;
-    ++out->count;
-    scan(n, record);
-  }
-  return kStatusOk;
+  return store.ForEachDataRecord([&](store::RecNo n, const store::DataRecord& record) {
+    if (record.DeletedFlag() == 0) {
+      out->live[static_cast<size_t>(n)] = true;
+      ++out->count;
+      scan(n, record);
+    }
+    return true;
+  });
 }
 
 store::StoreStatus WalkLiveEntries(store::Store& store, int index, const LiveRecords& live,

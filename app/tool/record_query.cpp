@@ -36,9 +36,15 @@ RecordQuery::RecordQuery(const std::vector<std::string>& words) {
 
 bool RecordQuery::Matches(const store::DataRecord& record) {
   size_t length = 0;
-  for (int n = 1; n <= store::kFieldCount; ++n) {
-    for (char c : FieldView(record, n)) {
-      const Fold& f = fold_[static_cast<uint8_t>(c)];
+  for (const store::FieldSlot& slot : store::kFieldSlots) {
+    // The field's bytes up to its NUL, which the slot's last byte holds in a sound record.
+    const uint8_t* text = record.bytes.data() + slot.offset;
+    for (int i = 0; i <= slot.width && text[i] != 0; ++i) {
+      const Fold& f = fold_[text[i]];
+      if (f.length == 1) {  // most bytes: a letter, a digit, a blank
+        folded_[length++] = f.bytes[0];
+        continue;
+      }
       std::memcpy(folded_.data() + length, f.bytes, sizeof f.bytes);  // whole, then only length counts
       length += f.length;
     }

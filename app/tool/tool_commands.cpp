@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -336,10 +337,32 @@ int RunDuplicates(platform::FileSystem& fs, const std::string& folder, std::ostr
   const auto Number = [](store::RecNo n) { return "  record " + std::to_string(n); };
   size_t records = 0;
   // A group's records are measured, then written: held meanwhile when the group is small, as
-  // nearly every group is, and read a second time when it is not.
+  // nearly every group is; the large ones are measured in one pass over the data file, in its
+  // own order, and each of their records read again as it is written.
   constexpr size_t kHeld = 256;
   std::vector<store::DataRecord> held;
   store::DataRecord copy;
+  std::vector<RecordTable> largeTables;
+  std::vector<uint32_t> largeOf(total, UINT32_MAX);  // by record number: the large group's table
+  std::vector<size_t> tableOfGroup(groups.size(), SIZE_MAX);
+  for (size_t g = 0; g < groups.size(); ++g) {
+    if (groups[g].members.size() <= kHeld) continue;
+    tableOfGroup[g] = largeTables.size();
+    for (uint32_t m : groups[g].members) largeOf[m] = static_cast<uint32_t>(largeTables.size());
+    largeTables.emplace_back();
+  }
+  if (!largeTables.empty()) {
+    st = book.store().ForEachDataRecord([&](store::RecNo n, const store::DataRecord& r) {
+      if (const uint32_t t = largeOf[static_cast<size_t>(n)]; t != UINT32_MAX) largeTables[t].Measure(r, Number(n));
+      return true;
+    });
+    if (st != kStatusOk) {
+      err << "Reading the records failed: " << book.store().LastError << '\n';
+      book.Close(err);
+      return 1;
+    }
+  }
+  std::vector<uint32_t>().swap(largeOf);
   const auto read = [&](uint32_t member, store::DataRecord* record) {
     if (book.store().ReadRecord(keys[member].recNo, *record, copy) == kStatusOk) return true;
     err << "Reading record " << keys[member].recNo << " failed: " << book.store().LastError << '\n';
@@ -350,12 +373,12 @@ int RunDuplicates(platform::FileSystem& fs, const std::string& folder, std::ostr
     const DuplicateGroup& group = groups[g];
     const bool hold = group.members.size() <= kHeld;
     held.resize(hold ? group.members.size() : 1);
-    RecordTable table;
-    for (size_t i = 0; i < group.members.size(); ++i) {
-      store::DataRecord& record = held[hold ? i : 0];
-      if (!read(group.members[i], &record)) return 1;
-      table.Measure(record, Number(keys[group.members[i]].recNo));
+    RecordTable small;
+    for (size_t i = 0; hold && i < group.members.size(); ++i) {
+      if (!read(group.members[i], &held[i])) return 1;
+      small.Measure(held[i], Number(keys[group.members[i]].recNo));
     }
+    const RecordTable& table = hold ? small : largeTables[tableOfGroup[g]];
     out << (g > 0 ? "\n" : "") << "Group " << g + 1 << ": " << group.members.size() << " records with the same "
         << (group.sameName && group.sameTelephone ? "name or telephone number"
             : group.sameName                      ? "name"
