@@ -14,8 +14,8 @@
 //    so again a reindex, from the packed file.
 // The new file is locked before it takes the old one's place, so no other program can open
 // the book between the rename and the end of the pack.
-#include <cstring>
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "store/store.h"
