@@ -55,8 +55,13 @@ void PrintTable(long records, const Figures& zantp, const Figures& sqlite) {
     for (const Target& t : kTargets)
       if (z.row == t.row) target = "<= " + std::to_string(t.ratio).substr(0, 3);
     if (z.row == zantp::bench::kRowIndexFiles) budget = z.value + 32;
+    if (q == nullptr) {  // a row of zantp's own, with nothing of SQLite's beside it
+      std::printf("%-22s %12.3f %12s %-10s %7s %7s  %9s %9s\n", z.row.c_str(), z.value, "-", z.unit.c_str(), "-",
+                  target.c_str(), Mb(z.anonMb).c_str(), "");
+      continue;
+    }
     std::printf("%-22s %12.3f %12.3f %-10s %7.2f %7s  %9s %9s\n", z.row.c_str(), z.value, other, z.unit.c_str(),
-                other > 0 ? z.value / other : 0.0, target.c_str(), Mb(z.anonMb).c_str(), Mb(q ? q->anonMb : -1).c_str());
+                other > 0 ? z.value / other : 0.0, target.c_str(), Mb(z.anonMb).c_str(), Mb(q->anonMb).c_str());
   }
   if (budget > 0)
     std::printf("MB: peak private memory (RssAnon, sampled every ms) of the row's own process; the budget of zantp's "

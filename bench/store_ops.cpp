@@ -47,6 +47,10 @@ void AddStoreOpsRows(const Book& book, Figures& zantp, Figures& sqlite) {
     ScratchFolder folder;
     Merge(sqlite, RunSqliteWhole(csv, folder.path()));
   }
+  {
+    ScratchFolder folder;
+    Merge(zantp, RunToolRows(book, folder.path()));
+  }
 }
 
 }  // namespace zantp::bench

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "bench/book_data.h"
 #include "bench/measure.h"
@@ -53,6 +54,10 @@ Figures RunSqliteStoreOps(const Book& book, const std::string& folder);
 // time of one. Adds the zantp figure to zantp and SQLite's to sqlite.
 void DurableAppendRows(const Book& book, Figures& zantp, Figures& sqlite);
 
+// A field as UTF-8 text: the generated names are cut to their slot by bytes, which can
+// split a character, so an incomplete sequence at the end is dropped.
+std::string WholeCharacters(const char* text);
+
 // The book as RFC 4180 CSV, eight columns in form order, no header row.
 std::string BookCsv(const Book& book);
 // The whole-process rows, each command a process of its own with its peak private memory:
@@ -66,5 +71,16 @@ Figures RunSqliteWhole(const std::string& csvPath, const std::string& folder);
 // The criteria search of the search rows over the book in folder, in this process: its time
 // in ms, or a negative number when it failed.
 double SearchBookIn(const std::string& folder);
+
+inline constexpr const char* kRowImportVcard = "import vCard";
+inline constexpr const char* kRowDuplicates = "duplicates";
+inline constexpr const char* kRowFind = "find, none";
+
+// zantp-tool's exchange and look-up commands, each a process of its own with its peak
+// private memory, on a book of their own in folder: the import of the book as a vCard file
+// (a phone's export: N, FN, ADR, TEL;TYPE=CELL) into an empty folder, then duplicates and a
+// find that matches nothing on what it imported. SQLite has no counterpart; the rows to hold
+// them against are the import of the CSV file, the reindex and the search.
+Figures RunToolRows(const Book& book, const std::string& folder);
 
 }  // namespace zantp::bench

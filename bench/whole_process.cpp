@@ -14,10 +14,6 @@
 
 namespace zantp::bench {
 
-namespace {
-
-// A field as UTF-8 text: the generated names are cut to their slot by bytes, which can
-// split a character, so an incomplete sequence at the end is dropped.
 std::string WholeCharacters(const char* text) {
   std::string s(text);
   size_t i = s.size();
@@ -29,6 +25,8 @@ std::string WholeCharacters(const char* text) {
   }
   return s;
 }
+
+namespace {
 
 void AppendField(std::string& out, const std::string& field) {
   if (field.find_first_of(",\"\r\n") == std::string::npos) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang in build-fuzz and runs every one it finds
-# (each executable build-fuzz/fuzz/*_fuzz) over its seeds in <folder>/fuzz/corpus/<target>/.
+# (each executable build-fuzz/fuzz/*_fuzz) over its seeds in <folder>/fuzz/corpus/<target>/ (or
+# <folder>/<folder>/fuzz/corpus/<target>/).
 # Inputs may be as large as the index of a book of 100,000 records.
 #   scripts/fuzz.sh smoke          about 20 s per target with a fixed seed, so that a run
 #                                  can be repeated (what scripts/test.sh runs)
@@ -42,7 +43,7 @@ for target in $targets; do
   large=build-fuzz/large/$target
   mkdir -p "$work" "$findings"
   seeds=()
-  for dir in */fuzz/corpus/"$target"; do
+  for dir in */fuzz/corpus/"$target" */*/fuzz/corpus/"$target"; do
     [ -d "$dir" ] && seeds+=("$dir")
   done
   writer=$(find build-fuzz -type f -name "make_${target%_fuzz}_seeds" | head -1)

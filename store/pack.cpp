@@ -15,6 +15,7 @@
 // The new file is locked before it takes the old one's place, so no other program can open
 // the book between the rename and the end of the pack.
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "store/store.h"
@@ -52,6 +53,18 @@ StoreStatus Store::CountDeletedRecords(int32_t* deleted) {
     if (StoreStatus st = LocateRecord(n, &record); st != kStatusOk) return st;
     if (record == nullptr) return Fail(Path(kDataFileName) + " ends before record " + std::to_string(n));
     if (GetI16(record + kDeletedFlagOffset) != 0) ++*deleted;
+  }
+  return CheckRecordReads();
+}
+
+StoreStatus Store::ForEachDataRecord(const std::function<bool(RecNo, const DataRecord&)>& visit) {
+  DataRecord record;
+  for (RecNo n = 0; n < TotalCount; ++n) {
+    const uint8_t* bytes = nullptr;
+    if (StoreStatus st = LocateRecord(n, &bytes); st != kStatusOk) return st;
+    if (bytes == nullptr) return Fail(Path(kDataFileName) + " ends before record " + std::to_string(n));
+    std::memcpy(record.bytes.data(), bytes, kRecordSize);
+    if (!visit(n, record)) break;
   }
   return CheckRecordReads();
 }

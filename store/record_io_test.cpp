@@ -82,6 +82,22 @@ TEST_F(RecordIo, ReadsEachRecordFromItsPlaceAndKeepsAnUneditedCopy) {
   }
 }
 
+TEST_F(RecordIo, HandsOverEveryRecordInOrderUntilTheVisitorStops) {
+  OpenWith(FileOf(300));
+  std::vector<RecNo> seen;
+  ASSERT_EQ(store_.ForEachDataRecord([&](RecNo n, const DataRecord& r) {
+    EXPECT_EQ(r, Numbered(n)) << n;
+    seen.push_back(n);
+    return true;
+  }),
+            kStatusOk);
+  ASSERT_EQ(seen.size(), 300u);
+  for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], static_cast<RecNo>(i));
+  size_t visits = 0;
+  EXPECT_EQ(store_.ForEachDataRecord([&](RecNo, const DataRecord&) { return ++visits < 10; }), kStatusOk);
+  EXPECT_EQ(visits, 10u);
+}
+
 TEST_F(RecordIo, ReadingAtOrBeyondTheEndTransfersNothingAndIsNoError) {
   OpenWith(FileOf(2));
   for (RecNo n : {2, 3, 1000000}) {

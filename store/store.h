@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -159,6 +160,11 @@ class Store {
   StoreStatus PackStore();
   // The records of the data file whose deleted flag is set, counted from the records.
   StoreStatus CountDeletedRecords(int32_t* deleted);
+  // Hands every record of the data file, live and deleted, to visit in the order of their
+  // numbers, as the data file's mapping holds them, until visit returns false: a sequential
+  // read for tools that look at the whole book. -1 (LastError says why) when a record cannot
+  // be read.
+  StoreStatus ForEachDataRecord(const std::function<bool(RecNo, const DataRecord&)>& visit);
 
   // ---- Opening and closing -------------------------------------------------------------
   void InitStore();

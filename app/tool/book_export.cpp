@@ -1,5 +1,6 @@
 #include "app/tool/book_export.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -19,13 +20,18 @@ store::StoreStatus Mismatch(store::Store& store, const std::string& what) {
 
 }  // namespace
 
-store::StoreStatus ForEachLiveRecord(store::Store& store, const std::function<bool(const store::DataRecord&)>& visit) {
-  // The records themselves say how many are live; the walk must meet each of them once.
-  int32_t deleted = 0;
-  if (store.CountDeletedRecords(&deleted) != kStatusOk) return store::kStatusIoError;
-  const int32_t live = store.TotalCount - deleted;
+namespace {
+
+// Walks the live entries of index, checking that they name each of the live records of the
+// data file (liveCount of them) once and nothing else. isLive(recNo) says whether the data
+// file holds recNo as a live record (-1 when it cannot tell: a failed read); visit(recNo)
+// returns false to stop the walk there.
+template <typename IsLive, typename Visit>
+store::StoreStatus WalkChecked(store::Store& store, int index, int32_t liveCount, IsLive isLive, Visit visit) {
+  const std::string name = "index \"" + store.Indexes[static_cast<size_t>(index)].name + "\"";
   if (store.ActiveCount <= 0) {
-    if (live > 0) return Mismatch(store, "the index files count no live record, the data file " + std::to_string(live));
+    if (liveCount > 0)
+      return Mismatch(store, "the index files count no live record, the data file " + std::to_string(liveCount));
     return kStatusOk;
   }
   std::vector<bool> seen(static_cast<size_t>(store.TotalCount));  // one bit per record
@@ -33,25 +39,70 @@ store::StoreStatus ForEachLiveRecord(store::Store& store, const std::function<bo
   // A position of its own that names no entry, so FirstEntry always moves.
   store::IndexPosition position{-1, 0};
   store::RecNo recNo = 0;
-  store::DataRecord record, copy;
-  store::StoreStatus st = store.FirstEntry(0, recNo, position);
+  store::StoreStatus st = store.FirstEntry(index, recNo, position);
   while (st == kStatusOk) {
-    if (store.ReadRecord(recNo, record, copy) != kStatusOk) return store::kStatusIoError;
-    if (record.DeletedFlag() != 0) return Mismatch(store, "index \"last\" names deleted record " + std::to_string(recNo) + " as live");
-    if (seen[static_cast<size_t>(recNo)]) return Mismatch(store, "index \"last\" names record " + std::to_string(recNo) + " twice");
+    const int live = isLive(recNo);
+    if (live < 0) return store::kStatusIoError;
+    if (live == 0) return Mismatch(store, name + " names deleted record " + std::to_string(recNo) + " as live");
+    if (seen[static_cast<size_t>(recNo)]) return Mismatch(store, name + " names record " + std::to_string(recNo) + " twice");
     seen[static_cast<size_t>(recNo)] = true;
     ++met;
-    if (!visit(record)) return kStatusOk;
-    st = store.NextEntry(0, recNo, position);
+    if (!visit(recNo)) return kStatusOk;
+    st = store.NextEntry(index, recNo, position);
   }
   if (st != store::kStatusBeyondBottom) {
-    if (store.LastError.empty()) store.LastError = "the walk through index \"last\" stopped with status " + std::to_string(st);
+    if (store.LastError.empty()) store.LastError = "the walk through " + name + " stopped with status " + std::to_string(st);
     return store::kStatusIoError;
   }
-  if (met != live)
-    return Mismatch(store, "index \"last\" names " + std::to_string(met) + " of the " + std::to_string(live) +
+  if (met != liveCount)
+    return Mismatch(store, name + " names " + std::to_string(met) + " of the " + std::to_string(liveCount) +
                                " live records");
   return kStatusOk;
+}
+
+}  // namespace
+
+store::StoreStatus ForEachLiveRecord(store::Store& store, const std::function<bool(const store::DataRecord&)>& visit,
+                                     int index) {
+  return ForEachLiveEntry(store, [&](store::RecNo, const store::DataRecord& r) { return visit(r); }, index);
+}
+
+store::StoreStatus ForEachLiveEntry(store::Store& store,
+                                    const std::function<bool(store::RecNo, const store::DataRecord&)>& visit,
+                                    int index) {
+  // The records themselves say how many are live; the walk must meet each of them once.
+  int32_t deleted = 0;
+  if (store.CountDeletedRecords(&deleted) != kStatusOk) return store::kStatusIoError;
+  store::DataRecord record, copy;
+  return WalkChecked(
+      store, index, store.TotalCount - deleted,
+      [&](store::RecNo recNo) {
+        if (store.ReadRecord(recNo, record, copy) != kStatusOk) return -1;
+        return record.DeletedFlag() == 0 ? 1 : 0;
+      },
+      [&](store::RecNo recNo) { return visit(recNo, record); });
+}
+
+store::StoreStatus ScanLiveRecords(store::Store& store,
+                                   const std::function<void(store::RecNo, const store::DataRecord&)>& scan,
+                                   LiveRecords* out) {
+  out->live.assign(static_cast<size_t>(std::max(0, store.TotalCount)), false);
+  out->count = 0;
+  return store.ForEachDataRecord([&](store::RecNo n, const store::DataRecord& record) {
+    if (record.DeletedFlag() == 0) {
+      out->live[static_cast<size_t>(n)] = true;
+      ++out->count;
+      scan(n, record);
+    }
+    return true;
+  });
+}
+
+store::StoreStatus WalkLiveEntries(store::Store& store, int index, const LiveRecords& live,
+                                   const std::function<bool(store::RecNo)>& walk) {
+  return WalkChecked(
+      store, index, live.count, [&](store::RecNo recNo) { return live.live[static_cast<size_t>(recNo)] ? 1 : 0; },
+      walk);
 }
 
 ExportResult ExportBook(store::Store& store, ExportFormat format, std::ostream& out) {

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <ostream>
+#include <vector>
 
 #include "store/store.h"
 
@@ -15,15 +16,36 @@ namespace zantp::tool {
 
 enum class ExportFormat { kCsv, kVcard };
 
-// Calls visit for each live record in "last" order until it returns false. 0, or -1 with
-// store.LastError set (a failed read, or index entries that do not match the records).
-store::StoreStatus ForEachLiveRecord(store::Store& store, const std::function<bool(const store::DataRecord&)>& visit);
+// Calls visit for each live record in the order of index (0 "last", 1 "first") until it
+// returns false. 0, or -1 with store.LastError set (a failed read, or index entries that do
+// not match the records).
+store::StoreStatus ForEachLiveRecord(store::Store& store, const std::function<bool(const store::DataRecord&)>& visit,
+                                     int index = 0);
+// The same, with each record's number.
+store::StoreStatus ForEachLiveEntry(store::Store& store,
+                                    const std::function<bool(store::RecNo, const store::DataRecord&)>& visit,
+                                    int index = 0);
 
 struct ExportResult {
   store::StoreStatus status = 0;  // as ForEachLiveRecord
   long count = 0;                 // records written
   int writeError = 0;             // errno of the first failed write to out, 0 when none failed
 };
+
+// The same checks in two passes that read the data file in its own order, which is quicker
+// than in the order of an index when most records are only looked at. ScanLiveRecords gives
+// scan every live record with its number and notes which records are live; WalkLiveEntries
+// then gives walk the number of each live entry of index in order until it returns false,
+// checking the entries against what the scan noted.
+struct LiveRecords {
+  std::vector<bool> live;  // by record number
+  int32_t count = 0;
+};
+store::StoreStatus ScanLiveRecords(store::Store& store,
+                                   const std::function<void(store::RecNo, const store::DataRecord&)>& scan,
+                                   LiveRecords* out);
+store::StoreStatus WalkLiveEntries(store::Store& store, int index, const LiveRecords& live,
+                                   const std::function<bool(store::RecNo)>& walk);
 
 // Writes the records to out, stopping at the first write that fails.
 ExportResult ExportBook(store::Store& store, ExportFormat format, std::ostream& out);

@@ -1,23 +1,15 @@
 #include "app/tool/book_format.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <vector>
 
+#include "app/tool/ascii_text.h"
 #include "app/tool/book_text.h"
 #include "app/tool/csv_table.h"
 
 namespace zantp::tool {
 namespace {
-
-// Lower-case letters and digits only: "Zip code" and "ZIP_CODE" both give "zipcode".
-std::string Folded(std::string_view text) {
-  std::string out;
-  for (char c : text)
-    if (std::isalnum(static_cast<unsigned char>(c))) out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 // Accepted titles per column, folded.
 const std::array<std::vector<const char*>, store::kFieldCount> kTitleNames = {{
@@ -31,16 +23,17 @@ const std::array<std::vector<const char*>, store::kFieldCount> kTitleNames = {{
     {"notes", "note", "remarks"},
 }};
 
-// vCard text escaping: backslash, comma, semicolon and newline (CR LF, CR or LF).
+// vCard text escaping: backslash, comma, semicolon, and a line feed as "\n". A carriage
+// return has no escape in vCard; it is written as itself, which a reader that ends lines at
+// line feeds (as the import does) keeps, so that every byte of a field comes back. Writing
+// it as "\n" would turn a CR LF of a field into a lone LF on the way back.
 std::string VcardEscaped(std::string_view text) {
   std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
+  for (char c : text) {
     if (c == '\\' || c == ',' || c == ';') {
       out += '\\';
       out += c;
-    } else if (c == '\r' || c == '\n') {
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else if (c == '\n') {
       out += "\\n";
     } else {
       out += c;
@@ -75,23 +68,35 @@ void AppendFolded(std::string_view line, std::string* out) {
 const std::array<const char*, store::kFieldCount> kColumnTitles = {
     "First name", "Last name", "Address", "City", "State", "Zip code", "Telephone", "Notes"};
 
+std::string FoldedTitle(std::string_view text) {
+  std::string out;
+  for (char c : text)
+    if (IsAsciiAlnum(c)) out += AsciiLower(c);
+  return out;
+}
+
+int FieldByTitle(std::string_view text) {
+  const std::string f = FoldedTitle(text);
+  for (size_t i = 0; i < kTitleNames.size(); ++i)
+    for (const char* name : kTitleNames[i])
+      if (f == name) return static_cast<int>(i) + 1;
+  return 0;
+}
+
 bool IsHeaderRow(const std::array<std::string_view, store::kFieldCount>& texts) {
-  for (size_t i = 0; i < texts.size(); ++i) {
-    std::string f = Folded(texts[i]);
-    bool known = false;
-    for (const char* name : kTitleNames[i]) known = known || f == name;
-    if (!known) return false;
-  }
+  for (size_t i = 0; i < texts.size(); ++i)
+    if (FieldByTitle(texts[i]) != static_cast<int>(i) + 1) return false;
   return true;
+}
+
+std::string_view FieldView(const store::DataRecord& record, int n) {
+  const store::FieldSlot& s = store::kFieldSlots[static_cast<size_t>(n - 1)];
+  return std::string_view(record.Field(n), strnlen(record.Field(n), static_cast<size_t>(s.width) + 1));
 }
 
 std::array<std::string, store::kFieldCount> RecordTexts(const store::DataRecord& record) {
   std::array<std::string, store::kFieldCount> out;
-  for (int n = 1; n <= store::kFieldCount; ++n) {
-    const store::FieldSlot& s = store::kFieldSlots[static_cast<size_t>(n - 1)];
-    out[static_cast<size_t>(n - 1)] =
-        Cp437ToUtf8(std::string_view(record.Field(n), strnlen(record.Field(n), static_cast<size_t>(s.width) + 1)));
-  }
+  for (int n = 1; n <= store::kFieldCount; ++n) out[static_cast<size_t>(n - 1)] = Cp437ToUtf8(FieldView(record, n));
   return out;
 }
 

@@ -18,6 +18,16 @@ extern const std::array<const char*, store::kFieldCount> kColumnTitles;
 // punctuation ignored; a few usual other names accepted, such as "Zip" or "Phone").
 bool IsHeaderRow(const std::array<std::string_view, store::kFieldCount>& texts);
 
+// The field (1..8) whose title or usual other name text is ("Zip", "phone", "First name";
+// case, blanks and punctuation ignored), or 0.
+int FieldByTitle(std::string_view text);
+
+// Lower-case letters and digits only: "Zip code" and "ZIP_CODE" both give "zipcode".
+std::string FoldedTitle(std::string_view text);
+
+// The text of field n (1..8) of a record: its bytes up to its NUL, within its slot.
+std::string_view FieldView(const store::DataRecord& record, int n);
+
 // The eight field texts of a record (up to each NUL), converted to UTF-8.
 std::array<std::string, store::kFieldCount> RecordTexts(const store::DataRecord& record);
 
@@ -26,7 +36,8 @@ std::string CsvHeaderRow();
 std::string RecordToCsv(const store::DataRecord& record);
 
 // One record as a vCard 4.0 card: N, FN, ADR, TEL, NOTE (the last three when not empty),
-// text escaped, lines folded at 75 octets, CRLF line ends.
+// text escaped (a carriage return of a field written as itself), lines folded at 75 octets,
+// CRLF line ends. The import reads it back to the same record.
 std::string RecordToVcard(const store::DataRecord& record);
 
 }  // namespace zantp::tool

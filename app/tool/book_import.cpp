@@ -7,15 +7,10 @@
 #include "app/tool/book_format.h"
 #include "app/tool/book_text.h"
 #include "app/tool/csv_table.h"
+#include "app/tool/field_fit.h"
 
 namespace zantp::tool {
 namespace {
-
-std::string ColumnName(size_t i) {
-  std::string name = kColumnTitles[i];
-  name[0] = static_cast<char>(name[0] - 'A' + 'a');
-  return name;
-}
 
 // "line 5" or "lines 5 to 9".
 std::string Lines(long first, long last) {
@@ -29,17 +24,15 @@ std::string TheRows(size_t n, long first, long last) {
 }
 
 // The rows of CSV text as the import takes them: a header row recognised by its titles is
-// skipped, and each other row becomes a record or refusals (added to *refusals, each naming
-// its line). onRow gets every row that became a record, onRefused (when given) the line of
-// every row that did not and of a place where the text is not valid CSV, with its first
-// refusal.
-bool ConvertRows(std::string_view csv, std::vector<std::string>* refusals,
-                 const std::function<void(const ImportRow&)>& onRow,
-                 const std::function<void(long, const std::string&)>& onRefused = {}) {
-  const size_t refusedBefore = refusals->size();
+// skipped, and each other row becomes a record or refusals (added to the fitter's report, each
+// naming its line). onRow gets every row that became a record, onRefused (when given) the
+// line of every row that did not and of a place where the text is not valid CSV.
+bool ConvertRows(std::string_view csv, FieldFitter& fitter, const std::function<void(const ImportRow&)>& onRow,
+                 const std::function<void(long)>& onRefused = {}) {
+  ImportReport& report = fitter.report();
+  const size_t refusedBefore = report.refused;
   bool firstRow = true;
   ImportRow out;
-  std::string text, bad;
   const auto takeRow = [&](const CsvRow& row) {
     if (firstRow) {
       firstRow = false;
@@ -49,75 +42,77 @@ bool ConvertRows(std::string_view csv, std::vector<std::string>* refusals,
         if (IsHeaderRow(texts)) return;
       }
     }
-    const auto where = [&row] { return "line " + std::to_string(row.line) + ": "; };
     if (row.fields.size() != store::kFieldCount) {
-      refusals->push_back(where() + std::to_string(row.fields.size()) + (row.fields.size() == 1 ? " column" : " columns") +
-                          "; every row needs 8 (first name, last name, address, city, state, zip code, telephone, "
-                          "notes)");
+      report.Add(ImportReport::Kind::kRefusal,
+                 "line " + std::to_string(row.line) + ": " + std::to_string(row.fields.size()) +
+                     (row.fields.size() == 1 ? " column" : " columns") +
+                     "; every row needs 8 (first name, last name, address, city, state, zip code, telephone, notes)");
+      if (onRefused) onRefused(row.line);
       return;
     }
     out.line = row.line;
     out.record = store::DataRecord{};  // slots zero-filled after the text, flag 0
     bool rowOk = true;
-    for (size_t i = 0; i < store::kFieldCount; ++i) {
-      const store::FieldSlot& slot = store::kFieldSlots[i];
-      const auto refuse = [&](const std::string& why) {
-        refusals->push_back(where() + ColumnName(i) + ": " + why);
-        rowOk = false;
-      };
-      if (!Utf8ToCp437(row.fields[i], &text, &bad)) {
-        refuse("the character " + bad + " is not in code page 437");
-      } else if (std::memchr(text.data(), '\0', text.size()) != nullptr) {
-        refuse("holds a NUL character, which would cut the text short");
-      } else if (text.size() > static_cast<size_t>(slot.width)) {
-        refuse(std::to_string(text.size()) + " characters; at most " + std::to_string(slot.width) + " fit");
-      } else if (rowOk) {
-        std::memcpy(out.record.bytes.data() + slot.offset, text.data(), text.size());
-      }
-    }
+    for (int n = 1; n <= store::kFieldCount; ++n)
+      rowOk = fitter.SetField(&out.record, n, row.fields[static_cast<size_t>(n - 1)], Where{row.line, n, {}}) && rowOk;
     if (rowOk) onRow(out);
-    else if (onRefused) onRefused(row.line, refusals->back());
+    else if (onRefused) onRefused(row.line);
   };
   CsvError error;
   if (!ParseCsv(csv, takeRow, &error)) {
-    refusals->resize(refusedBefore);
-    refusals->push_back("line " + std::to_string(error.line) +
-                        (error.column > 0 ? ", column " + std::to_string(error.column) : std::string()) +
-                        ": not valid CSV: " + error.message);
-    if (onRefused) onRefused(error.line, refusals->back());
+    report.Add(ImportReport::Kind::kRefusal, DescribeCsvError(error));
+    if (onRefused) onRefused(error.line);
     return false;
   }
-  return refusals->size() == refusedBefore;
+  return report.refused == refusedBefore;
 }
 
 }  // namespace
 
 bool CheckImport(std::string_view csv, ImportCount* count, std::vector<std::string>* refusals) {
   *count = ImportCount{};
-  refusals->clear();
-  return ConvertRows(csv, refusals, [count](const ImportRow& row) {
+  ImportReport report;
+  FieldFitter fitter(false, &report);
+  const bool ok = ConvertRows(csv, fitter, [count](const ImportRow& row) {
     if (count->rows++ == 0) count->firstLine = row.line;
     count->lastLine = row.line;
   });
+  *refusals = std::move(report.refusals);
+  return ok;
 }
 
 void ForEachImportRow(std::string_view csv, const std::function<bool(const ImportRow&)>& take,
                       const std::function<void(long, const std::string&)>& changed) {
-  std::vector<std::string> refusals;
+  ImportReport report;
+  FieldFitter fitter(false, &report);
+  ForEachEightColumnRow(csv, fitter, take, [&](long line) {
+    changed(line, report.refusals.empty() ? std::string("a row no longer passes") : report.refusals.back());
+  });
+}
+
+void ForEachEightColumnRow(std::string_view csv, FieldFitter& fitter, const std::function<bool(const ImportRow&)>& take,
+                           const std::function<void(long)>& refused) {
   bool taking = true;
   // The parse runs to the end of the text; once take has said no, the rows only go past.
   ConvertRows(
-      csv, &refusals, [&](const ImportRow& row) { taking = taking && take(row); },
-      [&](long line, const std::string& why) {
-        if (taking) changed(line, why);
+      csv, fitter, [&](const ImportRow& row) { taking = taking && take(row); },
+      [&](long line) {
+        if (taking && refused) refused(line);
         taking = false;
       });
 }
 
 bool PrepareImport(std::string_view csv, std::vector<ImportRow>* rows, std::vector<std::string>* refusals) {
+  ImportReport report;
+  FieldFitter fitter(false, &report);
+  const bool ok = PrepareImport(csv, fitter, rows);
+  *refusals = std::move(report.refusals);
+  return ok;
+}
+
+bool PrepareImport(std::string_view csv, FieldFitter& fitter, std::vector<ImportRow>* rows) {
   rows->clear();
-  refusals->clear();
-  const bool ok = ConvertRows(csv, refusals, [rows](const ImportRow& row) { rows->push_back(row); });
+  const bool ok = ConvertRows(csv, fitter, [rows](const ImportRow& row) { rows->push_back(row); });
   if (!ok) rows->clear();
   return ok;
 }

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/tool/field_fit.h"
 #include "store/store.h"
 
 namespace zantp::tool {
@@ -45,6 +46,14 @@ void ForEachImportRow(std::string_view csv, const std::function<bool(const Impor
 
 // Checks CSV text and turns all of it into records in memory (for small files and tests).
 bool PrepareImport(std::string_view csv, std::vector<ImportRow>* rows, std::vector<std::string>* refusals);
+// The same through a fitter: refusals (and, when it fits, the changes) go to its report.
+bool PrepareImport(std::string_view csv, FieldFitter& fitter, std::vector<ImportRow>* rows);
+
+// The eight-column rows of csv through a fitter (which fits, or refuses, as it is set): take
+// gets each row that passed, in order, until it returns false; refused (when given) the line
+// of the first row refused while take still took, after which nothing more is taken.
+void ForEachEightColumnRow(std::string_view csv, FieldFitter& fitter, const std::function<bool(const ImportRow&)>& take,
+                           const std::function<void(long)>& refused);
 
 struct ImportOutcome {
   bool ok = false;

@@ -127,40 +127,70 @@ TEST(ImportAndExport, CsvRoundTripGivesTheSameRecords) {
   EXPECT_TRUE(store::CheckStoreFiles(again, kFolder).ok());
 }
 
-// Every byte a field can hold (0x01..0xFF, controls and line ends too) leaves in the CSV
-// and comes back as the same byte.
-TEST(ImportAndExport, EveryByteOfAFieldSurvivesTheCsv) {
-  platform::MemFileSystem fs;
-  std::vector<store::DataRecord> written;
-  {
-    store::NullStoreUi ui;
-    store::Store s(fs, kFolder, ui);
-    s.InitStore();
-    ASSERT_EQ(s.OpenStore(), store::kStatusEmpty);
-    int next = 1;
-    while (next < 256) {
-      store::DataRecord r;
-      for (int f = 1; f <= store::kFieldCount && next < 256; ++f) {
-        std::string text;
-        while (next < 256 && text.size() < static_cast<size_t>(store::kFieldSlots[f - 1].width))
-          text += static_cast<char>(next++);
-        r.SetField(f, text.c_str());
-      }
-      s.WorkRecord = r;
-      ASSERT_EQ(s.AppendRecord(), store::kStatusOk);
-      written.push_back(r);
-    }
-    ASSERT_EQ(s.CloseStore(), store::kStatusOk);
+// Writes the records into a new book in folder of fs.
+void MakeBook(platform::FileSystem& fs, const std::vector<store::DataRecord>& records) {
+  store::NullStoreUi ui;
+  store::Store s(fs, kFolder, ui);
+  s.InitStore();
+  ASSERT_EQ(s.OpenStore(), store::kStatusEmpty);
+  for (const store::DataRecord& r : records) {
+    s.WorkRecord = r;
+    ASSERT_EQ(s.AppendRecord(), store::kStatusOk);
   }
+  ASSERT_EQ(s.CloseStore(), store::kStatusOk);
+}
+
+// Exports the book of fs as format and imports that into a new book: its records, sorted.
+std::vector<store::DataRecord> ExportedAndImported(platform::MemFileSystem& fs, ExportFormat format) {
   std::ostringstream exported, out, err;
-  ASSERT_EQ(RunExport(fs, kFolder, ExportFormat::kCsv, exported, err), 0) << err.str();
+  EXPECT_EQ(RunExport(fs, kFolder, format, exported, err), 0) << err.str();
   platform::MemFileSystem again;
-  ASSERT_EQ(RunImport(again, kFolder, exported.str(), "out.csv", out, err), 0) << err.str();
+  EXPECT_EQ(RunImport(again, kFolder, exported.str(), "out", out, err), 0) << err.str();
+  EXPECT_EQ(out.str().find("Left out"), std::string::npos) << out.str();
   std::vector<store::DataRecord> back = StoredRecords(again);
-  auto byText = [](const store::DataRecord& a, const store::DataRecord& b) { return a.bytes < b.bytes; };
-  std::sort(written.begin(), written.end(), byText);
-  std::sort(back.begin(), back.end(), byText);
-  EXPECT_EQ(back, written);
+  std::sort(back.begin(), back.end(), [](const auto& a, const auto& b) { return a.bytes < b.bytes; });
+  return back;
+}
+
+// The texts that vCard escapes, folds or reads a meaning into come back as they were.
+TEST(ImportAndExport, VcardRoundTripGivesTheSameRecordsByteForByte) {
+  using store::testing::MakeRecord;
+  std::vector<store::DataRecord> records = {
+      MakeRecord({"Jos\x82", "M\x81ller", "1 Rue; B\xE1t A", "Paris", "", "75001", "+33 1 23", "tea, not coffee\nsix"}),
+      MakeRecord({"", "Acme Corporation"}),
+      MakeRecord({"Cher"}),
+      MakeRecord({"Ann ", " Smith  ", " a,b;c\\d ", "", "", "", "tel:+44 1", "\\n is not a line end"}),
+      MakeRecord({"  ", "", "", "Leeds"}),
+      MakeRecord({"Mary Ann", "Dr. Smith-Jones Jr.", "", "", "", "", "555 0100", std::string(55, ' ') + "x"}),
+      MakeRecord({"A", "B", "", "", "", "", "", std::string(20, '\x82') + " " + std::string(35, '\xE1')}),
+      MakeRecord({"Tab\tbed", "C\r\nR", "\r", "\r\r\n", "", "", "", "end\r"}),
+      MakeRecord({}),
+  };
+  platform::MemFileSystem fs;
+  MakeBook(fs, records);
+  std::sort(records.begin(), records.end(), [](const auto& a, const auto& b) { return a.bytes < b.bytes; });
+  EXPECT_EQ(ExportedAndImported(fs, ExportFormat::kVcard), records);
+}
+
+// Every byte a field can hold (0x01..0xFF, controls and line ends too) leaves in the CSV and
+// in the vCard file and comes back as the same byte.
+TEST(ImportAndExport, EveryByteOfAFieldSurvivesTheCsvAndTheVcard) {
+  std::vector<store::DataRecord> written;
+  for (int next = 1; next < 256;) {
+    store::DataRecord r;
+    for (int f = 1; f <= store::kFieldCount && next < 256; ++f) {
+      std::string text;
+      while (next < 256 && text.size() < static_cast<size_t>(store::kFieldSlots[f - 1].width))
+        text += static_cast<char>(next++);
+      r.SetField(f, text.c_str());
+    }
+    written.push_back(r);
+  }
+  platform::MemFileSystem fs;
+  MakeBook(fs, written);
+  std::sort(written.begin(), written.end(), [](const auto& a, const auto& b) { return a.bytes < b.bytes; });
+  for (ExportFormat format : {ExportFormat::kCsv, ExportFormat::kVcard})
+    EXPECT_EQ(ExportedAndImported(fs, format), written) << (format == ExportFormat::kCsv ? "CSV" : "vCard");
 }
 
 TEST(ExportBook, SkipsDeletedRecordsAndWritesCards) {

@@ -5,6 +5,7 @@
 // which makes every byte round-trip and refuses everything else.
 #include "app/tool/book_text.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 
@@ -19,9 +20,9 @@ bool IsControl(uint8_t byte) { return (byte >= 0x01 && byte <= 0x1F) || byte == 
 // The code point of one byte as it stands in a file.
 char32_t ByteToCodePoint(uint8_t byte) { return IsControl(byte) ? byte : platform::Cp437ToUnicode(byte); }
 
-// The byte whose file form is code point cp, if there is one (look-alikes that the screen
-// accepts from the keyboard are not: they would come back out as another character).
-bool CodePointToByte(char32_t cp, uint8_t* byte) {
+}  // namespace
+
+bool CodePointToCp437(char32_t cp, uint8_t* byte) {
   if (cp < 0x80) {  // ASCII is itself, in the table as in the file
     *byte = static_cast<uint8_t>(cp);
     return true;
@@ -31,6 +32,8 @@ bool CodePointToByte(char32_t cp, uint8_t* byte) {
   *byte = *b;
   return true;
 }
+
+namespace {
 
 // Characters that show nothing, or nothing of their own, on a terminal: controls, format
 // characters (zero-width spaces, direction marks, the byte order mark), separators and
@@ -50,15 +53,14 @@ bool Invisible(char32_t cp) {
   return false;
 }
 
-// "U+200B", or the character itself and its code point: "\"€\" (U+20AC)".
-std::string NameOf(char32_t cp, std::string_view utf8) {
+}  // namespace
+
+std::string CharacterName(char32_t cp, std::string_view utf8) {
   char code[16];
   std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
   if (Invisible(cp)) return code;
   return "\"" + std::string(utf8) + "\" (" + code + ")";
 }
-
-}  // namespace
 
 bool Utf8ToCp437(std::string_view utf8, std::string* out, std::string* bad) {
   out->clear();
@@ -83,14 +85,39 @@ bool Utf8ToCp437(std::string_view utf8, std::string* out, std::string* bad) {
       return false;
     }
     uint8_t byte = 0;
-    if (!CodePointToByte(cp, &byte)) {
-      *bad = NameOf(cp, utf8.substr(at, length));
+    if (!CodePointToCp437(cp, &byte)) {
+      *bad = CharacterName(cp, utf8.substr(at, length));
       return false;
     }
     out->push_back(static_cast<char>(byte));
     at += length;
   }
   return true;
+}
+
+void AppendScreenText(std::string_view cp437, std::string* out) {
+  // The UTF-8 of each byte's character, made once: a table look-up a byte.
+  static const std::array<std::string, 256> table = [] {
+    std::array<std::string, 256> t;
+    for (size_t b = 0; b < t.size(); ++b) platform::AppendUtf8(platform::Cp437ToUnicode(static_cast<uint8_t>(b)), t[b]);
+    return t;
+  }();
+  for (size_t i = 0; i < cp437.size();) {
+    // A run of printable ASCII is itself.
+    size_t end = i;
+    while (end < cp437.size() && cp437[end] >= 0x20 && cp437[end] < 0x7F) ++end;
+    out->append(cp437.data() + i, end - i);
+    if (end == cp437.size()) break;
+    out->append(table[static_cast<uint8_t>(cp437[end])]);
+    i = end + 1;
+  }
+}
+
+std::string ScreenText(std::string_view cp437) {
+  std::string out;
+  out.reserve(cp437.size());
+  AppendScreenText(cp437, &out);
+  return out;
 }
 
 std::string Cp437ToUtf8(std::string_view cp437) {

@@ -110,6 +110,12 @@ bool ParseCsv(std::string_view text, const std::function<void(CsvRow&)>& onRow, 
   return ok;
 }
 
+std::string DescribeCsvError(const CsvError& error) {
+  return "line " + std::to_string(error.line) +
+         (error.column > 0 ? ", column " + std::to_string(error.column) : std::string()) +
+         ": not valid CSV: " + error.message;
+}
+
 void AppendCsvRow(const std::vector<std::string>& fields, std::string* out) {
   std::string buffer;
   for (size_t i = 0; i < fields.size(); ++i) {

@@ -31,6 +31,9 @@ bool ParseCsv(std::string_view text, std::vector<CsvRow>* rows, CsvError* error)
 // been handed over when it returns false.
 bool ParseCsv(std::string_view text, const std::function<void(CsvRow&)>& onRow, CsvError* error);
 
+// The refusal of a malformed CSV text: "line 4, column 7: not valid CSV: ...".
+std::string DescribeCsvError(const CsvError& error);
+
 // Appends one row: every field in double quotes (quotes doubled), then CRLF.
 void AppendCsvRow(const std::vector<std::string>& fields, std::string* out);
 

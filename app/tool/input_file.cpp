@@ -20,7 +20,7 @@ bool OpenInputFile(const std::string& path, InputFile* file, std::string* why) {
   if (!std::filesystem::is_regular_file(status)) {
     *why = path + ": not a regular file (" +
            (std::filesystem::is_directory(status) ? std::string("a folder") : std::string("a device, pipe or socket")) +
-           "); give the CSV file to import";
+           "); give the file to import";
     return false;
   }
   // The file layer follows no link: it is given the file the path leads to.

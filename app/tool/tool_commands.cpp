@@ -1,12 +1,18 @@
 #include "app/tool/tool_commands.h"
 
 #include <cerrno>
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "app/tool/book_duplicates.h"
+#include "app/tool/book_format.h"
 #include "app/tool/book_import.h"
 #include "app/tool/line_progress_ui.h"
+#include "app/tool/record_query.h"
+#include "app/tool/record_table.h"
 #include "store/check.h"
 #include "store/store.h"
 
@@ -93,6 +99,25 @@ class OpenBook {
   bool open_ = false;
 };
 
+// The errno of a failed flush of out, 0 when it succeeded.
+int FlushError(std::ostream& out) {
+  errno = 0;
+  out.flush();
+  return out ? 0 : (errno != 0 ? errno : EIO);
+}
+
+std::string WriteFailure(int error) { return error == EBADF ? "standard output is not open" : std::strerror(error); }
+
+// Opens the book for reading, as find and duplicates need it; false (the reason written to
+// err) when it cannot be read or its indexes cannot be trusted.
+bool OpenForLookup(OpenBook& book, std::ostream& err) {
+  if (!book.Open(err, true)) return false;
+  if (!book.AbnormalEnd()) return true;
+  err << book.Distrust() << '\n';
+  book.Close(err);
+  return false;
+}
+
 }  // namespace
 
 int RunCheck(platform::FileSystem& fs, const std::string& folder, std::ostream& out, std::ostream& err) {
@@ -115,14 +140,24 @@ int RunCheck(platform::FileSystem& fs, const std::string& folder, std::ostream& 
   return report.ok() && !abnormal ? 0 : 1;
 }
 
-int RunImport(platform::FileSystem& fs, const std::string& folder, std::string_view csv, const std::string& name,
-              std::ostream& out, std::ostream& err, const StopCheck& stop) {
-  // The whole file is checked before the book is touched; its records are made again from
-  // the text as they are stored, so that a large file is never held as records.
-  ImportCount count;
-  std::vector<std::string> refusals;
-  if (!CheckImport(csv, &count, &refusals)) {
-    for (const std::string& r : refusals) err << name << ": " << r << '\n';
+int RunImport(platform::FileSystem& fs, const std::string& folder, std::string_view text, const std::string& name,
+              std::ostream& out, std::ostream& err, const StopCheck& stop, const ImportOptions& options) {
+  // The whole file is checked and mapped before the book is touched; its records are made
+  // again from the text as they are stored, so that a large file is never held as records.
+  // The lines of the check go out as they are found: every refusal, or with a dry run every
+  // line; the changes and omissions of an import are written as its second pass meets them.
+  ImportPlan plan;
+  plan.report.emit = [&](ImportReport::Kind kind, const std::string& line) {
+    if (options.dryRun) out << "  " << line << '\n';
+    else if (kind == ImportReport::Kind::kRefusal) err << name << ": " << line << '\n';
+  };
+  if (options.dryRun) out << name << ": dry run: nothing is stored.\n";
+  const bool planned = PlanImport(text, options, &plan);
+  if (options.dryRun) {
+    WriteDryRun(plan, out);
+    return planned ? 0 : 1;
+  }
+  if (!planned) {
     err << "Nothing was imported.\n";
     return 1;
   }
@@ -130,8 +165,7 @@ int RunImport(platform::FileSystem& fs, const std::string& folder, std::string_v
   // book is whole (a second interrupt ends the program).
   const ImportAppender* appender = nullptr;
   const StopCheck indexingStop = [&] { return stop && stop() && !(appender && appender->interrupted()); };
-  QuietUi ui(indexingStop);
-  OpenBook book(fs, folder, ui);
+  QuietUi ui(indexingStop);  OpenBook book(fs, folder, ui);
   if (!book.Open(err)) return 1;
   if (book.AbnormalEnd()) {
     err << book.Distrust() << " Nothing was imported.\n";
@@ -146,16 +180,21 @@ int RunImport(platform::FileSystem& fs, const std::string& folder, std::string_v
     book.Close(err);
     return 1;
   }
-  ImportAppender rows(book.store(), count.rows, count.lastLine, stop);
+  ImportAppender rows(book.store(), plan.count, plan.lastLine, stop);
   appender = &rows;
-  ForEachImportRow(
-      csv, [&](const ImportRow& row) { return rows.Add(row); },
+  ImportReport notes;
+  notes.emit = [&](ImportReport::Kind kind, const std::string& line) {
+    if (kind != ImportReport::Kind::kRefusal) out << line << '\n';
+  };
+  ForEachPlannedRow(
+      text, options, &notes, [&](const ImportRow& row) { return rows.Add(row); },
       [&](long line, const std::string& why) { rows.Abandon(line, name + " changed while it was imported (" + why + ")"); });
   ImportOutcome outcome = rows.Finish();
   // The import is done only once the close has put everything on disk.
   const bool closed = book.Close(err) == 0;
   if (outcome.ok && closed) {
     out << outcome.message << '\n';
+    WriteImportNotes(plan, out);
     return 0;
   }
   if (outcome.ok) {
@@ -165,6 +204,7 @@ int RunImport(platform::FileSystem& fs, const std::string& folder, std::string_v
   } else {
     err << outcome.message << '\n';
   }
+  if (outcome.stored > 0) WriteImportNotes(plan, out);
   return 1;
 }
 
@@ -179,15 +219,11 @@ int RunExport(platform::FileSystem& fs, const std::string& folder, ExportFormat 
     return 1;
   }
   ExportResult result = ExportBook(book.store(), format, out);
-  if (result.writeError == 0) {
-    errno = 0;
-    out.flush();
-    if (!out) result.writeError = errno != 0 ? errno : EIO;
-  }
+  if (result.writeError == 0) result.writeError = FlushError(out);
   int status = book.Close(err);
   if (result.writeError != 0) {
-    err << "The export could not be written after " << Records(result.count) << ": "
-        << (result.writeError == EBADF ? "standard output is not open" : std::strerror(result.writeError)) << '\n';
+    err << "The export could not be written after " << Records(result.count) << ": " << WriteFailure(result.writeError)
+        << '\n';
     return 1;
   }
   if (result.status != kStatusOk) {
@@ -196,6 +232,173 @@ int RunExport(platform::FileSystem& fs, const std::string& folder, ExportFormat 
     return 1;
   }
   return status;
+}
+
+int RunFind(platform::FileSystem& fs, const std::string& folder, const std::vector<std::string>& words, int index,
+            FindFormat format, std::ostream& out, std::ostream& err) {
+  constexpr int kFailed = 2;
+  store::NullStoreUi ui;
+  OpenBook book(fs, folder, ui);
+  if (!OpenForLookup(book, err)) return kFailed;
+  RecordQuery query(words);
+  // The records are matched in the order of the data file, which reads quickest; the walk
+  // through the index then puts the matches in order. Aligned lines need every match
+  // measured before the first is written: the walk keeps their numbers, and a second pass
+  // reads them again.
+  store::Store& s = book.store();
+  std::vector<bool> matched(static_cast<size_t>(std::max(0, s.TotalCount)));
+  std::vector<store::RecNo> matches;
+  RecordTable table;
+  bool written = true;
+  bool readFailed = false;
+  store::DataRecord record, copy;
+  LiveRecords live;
+  size_t found = 0;
+  store::StoreStatus st = ScanLiveRecords(
+      s,
+      [&](store::RecNo n, const store::DataRecord& r) {
+        if (query.Matches(r)) {
+          matched[static_cast<size_t>(n)] = true;
+          ++found;
+        }
+      },
+      &live);
+  // The scan reads every record of the data file, so nothing more is to be found; the walk
+  // is needed only to put what was found in order.
+  if (st == kStatusOk && found > 0) st = WalkLiveEntries(
+      s, index, live,
+      [&](store::RecNo recNo) {
+        if (!matched[static_cast<size_t>(recNo)]) return true;
+        if (s.ReadRecord(recNo, record, copy) != kStatusOk) {
+          readFailed = true;
+          return false;
+        }
+        if (format == FindFormat::kLines) {
+          table.Measure(record);
+        } else {
+          if (matches.empty() && format == FindFormat::kCsv) out << CsvHeaderRow();
+          out << (format == FindFormat::kCsv ? RecordToCsv(record) : RecordToVcard(record));
+          written = static_cast<bool>(out);
+        }
+        matches.push_back(recNo);
+        return written;
+      });
+  if (readFailed) {
+    err << "Reading a record failed: " << s.LastError << '\n';
+    book.Close(err);
+    return kFailed;
+  }
+  for (size_t i = 0; st == kStatusOk && written && format == FindFormat::kLines && i < matches.size(); ++i) {
+    if (book.store().ReadRecord(matches[i], record, copy) != kStatusOk) {
+      err << "Reading record " << matches[i] << " failed: " << book.store().LastError << '\n';
+      book.Close(err);
+      return kFailed;
+    }
+    table.Write(record, {}, out);
+    written = static_cast<bool>(out);
+  }
+  const int writeError = FlushError(out);
+  if (book.Close(err) != 0) return kFailed;
+  if (writeError != 0) {
+    err << "The records found could not be written: " << WriteFailure(writeError) << '\n';
+    return kFailed;
+  }
+  if (st != kStatusOk) {
+    err << "The search stopped: " << book.store().LastError << "; " << kIndexesMismatch << '\n';
+    return kFailed;
+  }
+  return matches.empty() ? 1 : 0;
+}
+
+int RunDuplicates(platform::FileSystem& fs, const std::string& folder, std::ostream& out, std::ostream& err) {
+  store::NullStoreUi ui;
+  OpenBook book(fs, folder, ui);
+  if (!OpenForLookup(book, err)) return 1;
+  // The keys are made in the order of the data file, which reads quickest (a deleted record
+  // keeps an empty key, which nothing matches); the walk then gives each record its place in
+  // the order of index "last", which orders the groups and their members.
+  const auto total = static_cast<size_t>(std::max(0, book.store().TotalCount));
+  std::vector<RecordKey> keys(total);
+  std::vector<uint32_t> place(total, 0);
+  LiveRecords live;
+  store::StoreStatus st = ScanLiveRecords(
+      book.store(), [&](store::RecNo n, const store::DataRecord& r) { keys[static_cast<size_t>(n)] = KeyOf(n, r); },
+      &live);
+  uint32_t next = 0;
+  if (st == kStatusOk) st = WalkLiveEntries(book.store(), 0, live, [&](store::RecNo recNo) {
+    place[static_cast<size_t>(recNo)] = next++;
+    return true;
+  });
+  std::vector<DuplicateGroup> groups = FindDuplicates(keys);
+  const auto inOrder = [&](uint32_t a, uint32_t b) { return place[a] < place[b]; };
+  for (DuplicateGroup& g : groups) std::sort(g.members.begin(), g.members.end(), inOrder);
+  std::sort(groups.begin(), groups.end(),
+            [&](const DuplicateGroup& a, const DuplicateGroup& b) { return inOrder(a.members[0], b.members[0]); });
+  const auto Number = [](store::RecNo n) { return "  record " + std::to_string(n); };
+  size_t records = 0;
+  // A group's records are measured, then written: held meanwhile when the group is small, as
+  // nearly every group is; the large ones are measured in one pass over the data file, in its
+  // own order, and each of their records read again as it is written.
+  constexpr size_t kHeld = 256;
+  std::vector<store::DataRecord> held;
+  store::DataRecord copy;
+  std::vector<RecordTable> largeTables;
+  std::vector<uint32_t> largeOf(total, UINT32_MAX);  // by record number: the large group's table
+  std::vector<size_t> tableOfGroup(groups.size(), SIZE_MAX);
+  for (size_t g = 0; g < groups.size(); ++g) {
+    if (groups[g].members.size() <= kHeld) continue;
+    tableOfGroup[g] = largeTables.size();
+    for (uint32_t m : groups[g].members) largeOf[m] = static_cast<uint32_t>(largeTables.size());
+    largeTables.emplace_back();
+  }
+  if (!largeTables.empty()) {
+    st = book.store().ForEachDataRecord([&](store::RecNo n, const store::DataRecord& r) {
+      if (const uint32_t t = largeOf[static_cast<size_t>(n)]; t != UINT32_MAX) largeTables[t].Measure(r, Number(n));
+      return true;
+    });
+    if (st != kStatusOk) {
+      err << "Reading the records failed: " << book.store().LastError << '\n';
+      book.Close(err);
+      return 1;
+    }
+  }
+  std::vector<uint32_t>().swap(largeOf);
+  const auto read = [&](uint32_t member, store::DataRecord* record) {
+    if (book.store().ReadRecord(keys[member].recNo, *record, copy) == kStatusOk) return true;
+    err << "Reading record " << keys[member].recNo << " failed: " << book.store().LastError << '\n';
+    book.Close(err);
+    return false;
+  };
+  for (size_t g = 0; g < groups.size() && out; ++g) {
+    const DuplicateGroup& group = groups[g];
+    const bool hold = group.members.size() <= kHeld;
+    held.resize(hold ? group.members.size() : 1);
+    RecordTable small;
+    for (size_t i = 0; hold && i < group.members.size(); ++i) {
+      if (!read(group.members[i], &held[i])) return 1;
+      small.Measure(held[i], Number(keys[group.members[i]].recNo));
+    }
+    const RecordTable& table = hold ? small : largeTables[tableOfGroup[g]];
+    out << (g > 0 ? "\n" : "") << "Group " << g + 1 << ": " << group.members.size() << " records with the same "
+        << (group.sameName && group.sameTelephone ? "name or telephone number"
+            : group.sameName                      ? "name"
+                                                  : "telephone number")
+        << ":\n";
+    for (size_t i = 0; i < group.members.size(); ++i) {
+      if (!hold && !read(group.members[i], &held[0])) return 1;
+      table.Write(held[hold ? i : 0], Number(keys[group.members[i]].recNo), out);
+    }
+    records += group.members.size();
+  }
+  if (groups.empty()) out << "No records look like the same person: no two share a name or a telephone number.\n";
+  else out << "\n" << groups.size() << (groups.size() == 1 ? " group, " : " groups, ") << Records(static_cast<long>(records)) << ".\n";
+  const int writeError = FlushError(out);
+  const int closed = book.Close(err);
+  if (writeError != 0) {
+    err << "The groups could not be written: " << WriteFailure(writeError) << '\n';
+    return 1;
+  }
+  return closed;
 }
 
 int RunReindex(platform::FileSystem& fs, const std::string& folder, std::ostream& out, std::ostream& err,

@@ -9,8 +9,10 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/tool/book_export.h"
+#include "app/tool/import_plan.h"
 #include "platform/file.h"
 
 namespace zantp::tool {
@@ -25,11 +27,21 @@ inline constexpr const char* kReindexNeeded =
 using StopCheck = std::function<bool()>;
 
 int RunCheck(platform::FileSystem& fs, const std::string& folder, std::ostream& out, std::ostream& err);
-// csv is the file's contents; name is used in messages only.
-int RunImport(platform::FileSystem& fs, const std::string& folder, std::string_view csv, const std::string& name,
-              std::ostream& out, std::ostream& err, const StopCheck& stop = {});
+// text is the file's contents; name is used in messages only. The file is recognised by its
+// content (or taken as options.format says) and mapped, fitted and previewed as options say.
+int RunImport(platform::FileSystem& fs, const std::string& folder, std::string_view text, const std::string& name,
+              std::ostream& out, std::ostream& err, const StopCheck& stop = {}, const ImportOptions& options = {});
 int RunExport(platform::FileSystem& fs, const std::string& folder, ExportFormat format, std::ostream& out,
               std::ostream& err);
+// find: the live records whose fields hold every word (see RecordQuery), in the order of
+// index (0 "last", 1 "first"), as aligned lines or as export writes them. Exit status 0 when
+// a record matched, 1 when none did, 2 on failure, as grep has it.
+enum class FindFormat { kLines, kCsv, kVcard };
+int RunFind(platform::FileSystem& fs, const std::string& folder, const std::vector<std::string>& words, int index,
+            FindFormat format, std::ostream& out, std::ostream& err);
+// duplicates: the groups of live records that are probably the same person (see
+// FindDuplicates), each with the records' numbers and fields.
+int RunDuplicates(platform::FileSystem& fs, const std::string& folder, std::ostream& out, std::ostream& err);
 int RunReindex(platform::FileSystem& fs, const std::string& folder, std::ostream& out, std::ostream& err,
                const StopCheck& stop = {});
 int RunPack(platform::FileSystem& fs, const std::string& folder, std::ostream& out, std::ostream& err,

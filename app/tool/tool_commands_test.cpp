@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -444,6 +445,42 @@ TEST(ZantpTool, RefusesWhatIsNotARegularFileAndFollowsNoLink) {
     EXPECT_NE((r.out + r.err).find("symbolic link"), std::string::npos) << command << ": " << r.out << r.err;
   }
   EXPECT_EQ(ReadBytes(other / "notes.txt"), (std::vector<uint8_t>{'n', 'o', 't', 'e', 's'}));
+}
+
+// The new options as the command line takes them, from a vCard file to a find.
+TEST(ZantpTool, ImportsAVcardFileWithItsOptionsAndFindsAndGroupsWhatItHolds) {
+  TempDir dir;
+  const std::string cards =
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Smith;Ann;;;\r\nTEL;TYPE=CELL:+44 113 496 0000\r\nEND:VCARD\r\n"
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nN:\xC5\x81ukasz;Jan;;;\r\nTEL:0113 496 0000\r\nEND:VCARD\r\n";
+  WriteBytes(dir / "in.vcf", std::vector<uint8_t>(cards.begin(), cards.end()));
+  const std::string c = "-C " + dir.path() + " ";
+  Outcome dry = RunTool(c + "import --dry-run " + dir / "in.vcf");
+  EXPECT_EQ(dry.status, 1) << dry.err;  // the "Ł" would be refused
+  EXPECT_NE(dry.out.find("line 8: last name (N): the character"), std::string::npos) << dry.out;
+  EXPECT_FALSE(std::filesystem::exists(dir / "ZANTP.DTA"));
+  EXPECT_EQ(RunTool(c + "import --format csv " + dir / "in.vcf").status, 1);
+  Outcome fitted = RunTool(c + "import --fit " + dir / "in.vcf");
+  EXPECT_EQ(fitted.status, 0) << fitted.err;
+  EXPECT_EQ(fitted.out,
+            "line 8: last name (N): \"\xC5\x81ukasz\" stored as \"Lukasz\" (\"\xC5\x81\" (U+0141) as \"L\")\n"
+            "Imported 2 records.\n");
+
+  Outcome found = RunTool(c + "find lukasz");
+  EXPECT_EQ(found.status, 0) << found.err;
+  EXPECT_EQ(found.out, "Jan  Lukasz  0113 496 0000\n");
+  EXPECT_EQ(RunTool(c + "find --index first --csv 113-496-0000").out.substr(0, 12), "\"First name\"");
+  EXPECT_EQ(RunTool(c + "find nobody").status, 1);
+  EXPECT_NE(RunTool(c + "find").status, 0);  // a TEXT is required
+  Outcome groups = RunTool(c + "duplicates");
+  EXPECT_EQ(groups.status, 0) << groups.err;
+  EXPECT_NE(groups.out.find("Group 1: 2 records with the same telephone number:\n"), std::string::npos) << groups.out;
+
+  const std::string csv = "Nom,Pr\xC3\xA9nom\r\nDupont,Marie\r\n";
+  WriteBytes(dir / "in.csv", std::vector<uint8_t>(csv.begin(), csv.end()));
+  Outcome mapped = RunTool(c + "import --map Nom=last --map \"Pr\xC3\xA9nom=first\" " + dir / "in.csv");
+  EXPECT_EQ(mapped.status, 0) << mapped.err;
+  EXPECT_EQ(RunTool(c + "find marie").out, "Marie  Dupont\n");
 }
 
 TEST(ZantpTool, RefusesAFolderThatAnotherProgramHasOpen) {

@@ -1,0 +1,171 @@
+#include "app/tool/book_duplicates.h"
+
+#include <algorithm>
+#include <array>
+#include <numeric>
+#include <utility>
+
+#include <unicode/uchar.h>
+
+#include "app/tool/book_format.h"
+#include "app/tool/text_folding.h"
+#include "platform/utf8.h"
+
+namespace zantp::tool {
+namespace {
+
+constexpr uint8_t kMinDigits = 7;
+constexpr uint8_t kMaxDigits = 19;
+
+// The fold of a CP437 byte for names: letters and digits only, UTF-8, at most 8 bytes (the
+// longest fold of a letter has 2).
+struct NameBytes {
+  uint8_t length = 0;
+  char bytes[8] = {};
+};
+
+const std::array<NameBytes, 256>& NameFold() {
+  static const std::array<NameBytes, 256> table = [] {
+    std::array<NameBytes, 256> t;
+    const std::array<std::string, 256>& folded = FoldedCp437();
+    for (size_t b = 1; b < t.size(); ++b) {
+      const std::string& f = folded[b];
+      for (size_t at = 0; at < f.size();) {
+        platform::Utf8Char c = platform::DecodeUtf8(std::string_view(f).substr(at));
+        if (c.status != platform::Utf8Status::kCharacter) break;
+        if (u_isalnum(static_cast<UChar32>(c.code_point)) && t[b].length + c.length <= sizeof t[b].bytes) {
+          std::copy_n(f.data() + at, c.length, t[b].bytes + t[b].length);
+          t[b].length = static_cast<uint8_t>(t[b].length + c.length);
+        }
+        at += c.length;
+      }
+    }
+    return t;
+  }();
+  return table;
+}
+
+class UnionFind {
+ public:
+  explicit UnionFind(size_t n) : parent_(n), name_(n), phone_(n) { std::iota(parent_.begin(), parent_.end(), 0u); }
+  uint32_t Find(uint32_t x) {
+    while (parent_[x] != x) x = parent_[x] = parent_[parent_[x]];
+    return x;
+  }
+  void Join(uint32_t a, uint32_t b, bool byName) {
+    a = Find(a);
+    b = Find(b);
+    if (a != b) {
+      if (b < a) std::swap(a, b);
+      parent_[b] = a;  // the root is the first member, so groups come out in order
+      name_[a] = name_[a] || name_[b];
+      phone_[a] = phone_[a] || phone_[b];
+    }
+    (byName ? name_ : phone_)[a] = true;
+  }
+  bool ByName(uint32_t root) const { return name_[root]; }
+  bool ByPhone(uint32_t root) const { return phone_[root]; }
+
+ private:
+  std::vector<uint32_t> parent_;
+  std::vector<bool> name_, phone_;
+};
+
+// True when the number of a ends the number of b: its nibbles begin b's.
+bool Ends(const RecordKey& a, const RecordKey& b) {
+  const auto begins = [](uint64_t x, uint64_t y, int nibbles) {
+    if (nibbles <= 0) return true;
+    const int shift = 64 - 4 * nibbles;
+    return nibbles >= 16 ? x == y : (x >> shift) == (y >> shift);
+  };
+  return a.digits <= b.digits && begins(a.high, b.high, std::min<int>(a.digits, 16)) &&
+         begins(a.low, b.low, a.digits - 16);
+}
+
+}  // namespace
+
+RecordKey KeyOf(store::RecNo recNo, const store::DataRecord& record) {
+  RecordKey key;
+  key.recNo = recNo;
+  // FNV-1a, 64 bits, over the folded letters and digits of both names.
+  const std::array<NameBytes, 256>& fold = NameFold();
+  uint64_t hash = 14695981039346656037ULL;
+  bool empty = true;
+  for (int n : {1, 2}) {
+    for (char c : FieldView(record, n)) {
+      const NameBytes& f = fold[static_cast<uint8_t>(c)];
+      for (uint8_t i = 0; i < f.length; ++i) {
+        hash = (hash ^ static_cast<uint8_t>(f.bytes[i])) * 1099511628211ULL;
+        empty = false;
+      }
+    }
+  }
+  key.nameHash = empty ? 0 : (hash == 0 ? 1 : hash);
+  // The digits from the end; a number whose every digit was taken loses its leading zeros, a
+  // trunk or an international prefix ("0113 ..." beside "+44 113 ...", "0044 ..." beside "+44 ...").
+  const std::string_view phone = FieldView(record, 7);
+  std::array<uint8_t, kMaxDigits> digits{};
+  uint8_t count = 0;
+  size_t i = phone.size();
+  while (i > 0 && count < kMaxDigits) {
+    const char c = phone[--i];
+    if (c >= '0' && c <= '9') digits[count++] = static_cast<uint8_t>(c - '0');
+  }
+  bool whole = true;
+  for (size_t j = 0; j < i; ++j) whole = whole && !(phone[j] >= '0' && phone[j] <= '9');
+  while (whole && count > 0 && digits[count - 1] == 0) --count;
+  key.digits = count;
+  for (uint8_t d = 0; d < count; ++d) {
+    const uint64_t nibble = static_cast<uint64_t>(digits[d] + 1);
+    if (d < 16) key.high |= nibble << (60 - 4 * d);
+    else key.low |= nibble << (60 - 4 * (d - 16));
+  }
+  return key;
+}
+
+std::vector<DuplicateGroup> FindDuplicates(const std::vector<RecordKey>& keys) {
+  const auto n = static_cast<uint32_t>(keys.size());
+  UnionFind groups(n);
+  // The same name: equal hashes, side by side once sorted.
+  {
+    std::vector<std::pair<uint64_t, uint32_t>> byName;
+    byName.reserve(n);
+    for (uint32_t i = 0; i < n; ++i)
+      if (keys[i].nameHash != 0) byName.emplace_back(keys[i].nameHash, i);
+    std::sort(byName.begin(), byName.end());
+    for (size_t i = 1; i < byName.size(); ++i)
+      if (byName[i].first == byName[i - 1].first) groups.Join(byName[i - 1].second, byName[i].second, true);
+  }
+  // The same number: sorted by their nibbles, every number follows the numbers that end it; a
+  // stack holds the chain of such numbers, so that each is joined to the nearest of them.
+  {
+    std::vector<std::pair<std::pair<uint64_t, uint64_t>, uint32_t>> byPhone;
+    for (uint32_t i = 0; i < n; ++i)
+      if (keys[i].digits >= kMinDigits) byPhone.push_back({{keys[i].high, keys[i].low}, i});
+    std::sort(byPhone.begin(), byPhone.end());
+    std::vector<uint32_t> chain;
+    for (const auto& [nibbles, i] : byPhone) {
+      while (!chain.empty() && !Ends(keys[chain.back()], keys[i])) chain.pop_back();
+      if (!chain.empty()) groups.Join(chain.back(), i, false);
+      chain.push_back(i);
+    }
+  }
+  // Each group under its root, the first member.
+  std::vector<uint32_t> sizes(n, 0);
+  for (uint32_t i = 0; i < n; ++i) ++sizes[groups.Find(i)];
+  std::vector<DuplicateGroup> out;
+  std::vector<uint32_t> slot(n, UINT32_MAX);
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint32_t root = groups.Find(i);
+    if (sizes[root] < 2) continue;
+    if (slot[root] == UINT32_MAX) {
+      slot[root] = static_cast<uint32_t>(out.size());
+      out.push_back({{}, groups.ByName(root), groups.ByPhone(root)});
+      out.back().members.reserve(sizes[root]);
+    }
+    out[slot[root]].members.push_back(i);
+  }
+  return out;
+}
+
+}  // namespace zantp::tool

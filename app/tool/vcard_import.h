@@ -1,0 +1,24 @@
+// A vCard file as records: each card read by the vCard reader becomes a Contact (N, FN, ADR,
+// TEL with its types and preference, EMAIL, NOTE, ORG), then a record as the contact mapping
+// says; the other properties are counted as not imported.
+#pragma once
+
+#include <string_view>
+
+#include "app/tool/contact.h"
+#include "app/tool/import_plan.h"
+#include "app/tool/vcard_reader.h"
+
+namespace zantp::tool {
+
+// The contact of one card; the names of its properties that have no field go to *unused.
+void CardToContact(const Vcard& card, Contact* contact, std::vector<std::string>* unused);
+// The same with scratch space for the components of structured values, kept from card to card.
+void CardToContact(const Vcard& card, Contact* contact, std::vector<std::string>* unused,
+                   std::vector<std::string>* scratch);
+
+// Hands a row for each card of text to sink, through fitter (whose report is plan->report).
+// False when the file is malformed or a value is refused.
+bool PlanVcardImport(std::string_view text, FieldFitter& fitter, ImportPlan* plan, const RowSink& sink);
+
+}  // namespace zantp::tool

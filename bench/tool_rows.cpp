@@ -1,0 +1,69 @@
+// The vCard file is a phone's export of the book: N, FN, ADR;TYPE=HOME and TEL;TYPE=CELL, one
+// 3.0 card a record.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "bench/store_ops.h"
+
+namespace zantp::bench {
+
+namespace {
+
+std::string Escaped(const char* field) {
+  std::string out;
+  for (char c : WholeCharacters(field)) {
+    if (c == '\\' || c == ',' || c == ';') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+std::string BookVcard(const Book& book) {
+  std::string out;
+  out.reserve(book.records.size() * 140);
+  for (const store::DataRecord& r : book.records) {
+    const std::string first = Escaped(r.Field(1)), last = Escaped(r.Field(2));
+    out += "BEGIN:VCARD\r\nVERSION:3.0\r\nN:" + last + ";" + first + ";;;\r\nFN:" + first + " " + last + "\r\n";
+    out += "ADR;TYPE=HOME:;;" + Escaped(r.Field(3)) + ";" + Escaped(r.Field(4)) + ";;;\r\n";
+    out += "TEL;TYPE=CELL:" + Escaped(r.Field(7)) + "\r\nEND:VCARD\r\n";
+  }
+  return out;
+}
+
+}  // namespace
+
+Figures RunToolRows(const Book& book, const std::string& folder) {
+#ifdef ZANTP_TOOL_PATH
+  const std::string vcf = folder + "/book.vcf", dir = folder + "/book";
+  std::ofstream(vcf, std::ios::binary) << BookVcard(book);
+  std::filesystem::create_directories(dir);
+  const std::string tool = ZANTP_TOOL_PATH;
+  Figures out;
+  for (const auto& [row, args, status] : {
+           std::tuple{kRowImportVcard, std::vector<std::string>{"import", vcf}, 0},
+           std::tuple{kRowDuplicates, std::vector<std::string>{"duplicates"}, 0},
+           std::tuple{kRowFind, std::vector<std::string>{"find", "Shelbyville"}, 1},  // none, as grep says
+       }) {
+    std::vector<std::string> command = {tool, "-C", dir};
+    command.insert(command.end(), args.begin(), args.end());
+    const ProcessRun run = RunProcess(command, "");
+    if (run.status != status) {
+      std::fprintf(stderr, "zantp-tool: %s exited with %d\n", row, run.status);
+      return {};
+    }
+    out.push_back({row, "s", run.seconds, run.peakAnonMb});
+  }
+  return out;
+#else
+  (void)book;
+  (void)folder;
+  std::fprintf(stderr, "zantp-tool was not built: no tool rows\n");
+  return {};
+#endif
+}
+
+}  // namespace zantp::bench
