@@ -364,6 +364,9 @@ class Store {
   StoreStatus Refuse(StoreStatus status);
   // The indexes in processing order: every index but the current one, then the current.
   std::array<int, kIndexCount> IndexOrder() const;
+  // Flags deleted every live entry of recNo under WorkRecord's keys (best effort): what an
+  // append that failed had already entered.
+  void WithdrawEntries(RecNo recNo);
   std::array<IndexPosition, kIndexCount> SavedPositions() const;
   void RestorePositions(const std::array<IndexPosition, kIndexCount>& saved);
   // -- end updates --

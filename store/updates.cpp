@@ -115,6 +115,13 @@ StoreStatus Store::FlushDeferredPages() {
   return Fail(LastError.empty() ? "cannot write the index files" : LastError);
 }
 
+void Store::WithdrawEntries(RecNo recNo) {
+  for (int i = 0; i < kIndexCount; ++i) {
+    IndexPosition at;
+    if (Locate(i, WorkRecord, true, recNo, nullptr, at) == kStatusOk) MarkEntryDeleted(i, at);
+  }
+}
+
 StoreStatus Store::AppendRecord() {
   LastError.clear();
   const int16_t validBefore = IndexesValid;
@@ -143,7 +150,9 @@ StoreStatus Store::AppendRecord() {
   if (!DeferDataSync) ok = FlushPages(false) == kStatusOk && ok;
   if (!ok) {
     std::string why = LastError.empty() ? "cannot write the index files" : LastError;
-    // Take the record back out, so that a failed save is not half there.
+    // Take the record back out, so that a failed save is not half there: its entries too,
+    // or a retry, which appends at the same RecNo, would be listed twice.
+    WithdrawEntries(recNo);
     if (journal_) journal_->Cancel();
     TruncateDataFile(recNo);
     CurrentRecNo = recNoBefore;

@@ -1,0 +1,92 @@
+// Saves and deletes that fail part of the way through, and their retries, through the whole
+// program: a change the user was told had failed leaves nothing of itself behind, and the
+// retry stores it exactly once, in the data file and in both indexes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/program_fixture_test.h"
+#include "store/check.h"
+
+namespace zantp::app {
+namespace {
+
+using testing::key::kCtrlEnd;
+using testing::key::kEnter;
+using testing::key::kQuit;
+using testing::Script;
+using Program = testing::ProgramFixture;
+
+struct Retry {
+  const char* what;
+  Script keys;        // up to the key that saves (or answers the question)
+  Script retry;       // what the user does after the message
+  const char* lead;   // how the failure message begins
+  int32_t records, live;  // in the data file afterwards
+};
+
+// Every problem that the checker finds in the book's files, one line each.
+std::string Problems(const std::string& folder) {
+  const store::CheckReport report = store::CheckStoreFiles(platform::PosixFileSystem(), folder);
+  std::string lines;
+  for (const store::CheckFinding& f : report.findings) lines += store::CheckReport::Describe(f) + "\n";
+  return lines;
+}
+
+TEST_F(Program, AChangeThatFailedAtAnyWriteLeavesNothingAndItsRetryStoresItOnce) {
+  std::vector<Retry> retries;
+  {
+    Retry add{"an add", {}, {}, "Record not saved: ", 3, 3};
+    add.keys.Press(kEnter).Type("da").Type("Cy").Press(testing::key::kTab).Type("Brown").Press(kCtrlEnd);
+    add.retry.Press(kCtrlEnd);
+    retries.push_back(add);
+    // Bob Jones, the first in last-name order, gets another last name.
+    Retry edit{"an edit of a key", {}, {}, "Record not saved: ", 2, 2};
+    edit.keys.Press(kEnter).Type("de").Press(testing::key::kTab).Type("A").Press(kCtrlEnd);
+    edit.retry.Press(kCtrlEnd);
+    retries.push_back(edit);
+    Retry del{"a delete", {}, {}, "Not deleted: ", 2, 1};
+    del.keys.Press(kEnter).Type("dd").Type("y");
+    del.retry.Press(kEnter).Type("y");  // the pull-down is back on Delete
+    retries.push_back(del);
+  }
+  for (const Retry& r : retries) {
+    int failed = 0;
+    for (long n = 1; n <= 12; ++n) {
+      SCOPED_TRACE(std::string(r.what) + ", write " + std::to_string(n) + " fails");
+      for (const char* f : {"ZANTP.DTA", "I1ZANTP.INX", "I2ZANTP.INX", "ZANTP.JNL"}) std::remove(Path(f).c_str());
+      MakeBook({{"Ann", "Smith"}, {"Bob", "Jones"}});
+      const size_t save = r.keys.Mark() - 1, message = r.keys.Mark();
+      Script s = r.keys;
+      s.Press(kEnter);  // dismisses the message
+      for (KeyCode k : r.retry.keys) s.Press(k);
+      s.Press(kQuit);
+
+      run = std::make_unique<Run>(faults, dir.path(), allocate);
+      run->device.keys = s.keys;
+      bool wasFailure = false;
+      Run* p = run.get();
+      p->device.beforeRead = [&, p](size_t next) {
+        if (next == save) faults.FailWriteAt(n);
+        if (next != message) return;
+        faults.FailWriteAt(0);
+        wasFailure = p->Message(next).rfind(r.lead, 0) == 0;
+        // Saved at the first go: nothing to retry.
+        if (!wasFailure) p->device.keys.resize(message), p->device.keys.push_back(kQuit);
+      };
+      run->status = run->shell.Run();
+      run.reset();
+      if (!wasFailure) continue;
+      ++failed;
+      EXPECT_EQ(Problems(dir.path()), "");
+      const store::CheckReport report = store::CheckStoreFiles(platform::PosixFileSystem(), dir.path());
+      EXPECT_EQ(report.records, r.records);
+      EXPECT_EQ(report.liveRecords, r.live);
+    }
+    EXPECT_GE(failed, 3) << r.what << ": the failures reach the data file and both indexes";
+  }
+}
+
+}  // namespace
+}  // namespace zantp::app
