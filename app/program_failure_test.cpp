@@ -51,40 +51,55 @@ TEST_F(Program, AChangeThatFailedAtAnyWriteLeavesNothingAndItsRetryStoresItOnce)
     del.retry.Press(kEnter).Type("y");  // the pull-down is back on Delete
     retries.push_back(del);
   }
-  for (const Retry& r : retries) {
-    int failed = 0;
-    for (long n = 1; n <= 12; ++n) {
-      SCOPED_TRACE(std::string(r.what) + ", write " + std::to_string(n) + " fails");
-      for (const char* f : {"ZANTP.DTA", "I1ZANTP.INX", "I2ZANTP.INX", "ZANTP.JNL"}) std::remove(Path(f).c_str());
-      MakeBook({{"Ann", "Smith"}, {"Bob", "Jones"}});
-      const size_t save = r.keys.Mark() - 1, message = r.keys.Mark();
-      Script s = r.keys;
-      s.Press(kEnter);  // dismisses the message
-      for (KeyCode k : r.retry.keys) s.Press(k);
-      s.Press(kQuit);
+  // Each write of the change in turn, and each sync, is the one that fails.
+  struct Fault {
+    const char* what;
+    void (platform::FaultFileSystem::*failAt)(long);
+    int atLeast;  // of the changes that fail (the data file and both indexes are written)
+  };
+  const Fault faultsToTry[] = {{"write", nullptr, 3}, {"sync", &platform::FaultFileSystem::FailSyncAt, 1}};
+  for (const Fault& fault : faultsToTry) {
+    auto failAt = [&](long n) {
+      if (fault.failAt == nullptr)
+        faults.FailWriteAt(n);
+      else
+        (faults.*fault.failAt)(n);
+    };
+    for (const Retry& r : retries) {
+      int failed = 0;
+      for (long n = 1; n <= 12; ++n) {
+        SCOPED_TRACE(std::string(r.what) + ", " + fault.what + " " + std::to_string(n) + " fails");
+        for (const char* f : {"ZANTP.DTA", "I1ZANTP.INX", "I2ZANTP.INX", "ZANTP.JNL"}) std::remove(Path(f).c_str());
+        MakeBook({{"Ann", "Smith"}, {"Bob", "Jones"}});
+        const size_t save = r.keys.Mark() - 1, message = r.keys.Mark();
+        Script s = r.keys;
+        s.Press(kEnter);  // dismisses the message
+        for (KeyCode k : r.retry.keys) s.Press(k);
+        s.Press(kQuit);
 
-      run = std::make_unique<Run>(faults, dir.path(), allocate);
-      run->device.keys = s.keys;
-      bool wasFailure = false;
-      Run* p = run.get();
-      p->device.beforeRead = [&, p](size_t next) {
-        if (next == save) faults.FailWriteAt(n);
-        if (next != message) return;
-        faults.FailWriteAt(0);
-        wasFailure = p->Message(next).rfind(r.lead, 0) == 0;
-        // Saved at the first go: nothing to retry.
-        if (!wasFailure) p->device.keys.resize(message), p->device.keys.push_back(kQuit);
-      };
-      run->status = run->shell.Run();
-      run.reset();
-      if (!wasFailure) continue;
-      ++failed;
-      EXPECT_EQ(Problems(dir.path()), "");
-      const store::CheckReport report = store::CheckStoreFiles(platform::PosixFileSystem(), dir.path());
-      EXPECT_EQ(report.records, r.records);
-      EXPECT_EQ(report.liveRecords, r.live);
+        run = std::make_unique<Run>(faults, dir.path(), allocate);
+        run->device.keys = s.keys;
+        bool wasFailure = false;
+        Run* p = run.get();
+        p->device.beforeRead = [&, p](size_t next) {
+          if (next == save) failAt(n);
+          if (next != message) return;
+          failAt(0);
+          wasFailure = p->Message(next).rfind(r.lead, 0) == 0;
+          // Saved at the first go: nothing to retry.
+          if (!wasFailure) p->device.keys.resize(message), p->device.keys.push_back(kQuit);
+        };
+        run->status = run->shell.Run();
+        run.reset();
+        if (!wasFailure) continue;
+        ++failed;
+        EXPECT_EQ(Problems(dir.path()), "");
+        const store::CheckReport report = store::CheckStoreFiles(platform::PosixFileSystem(), dir.path());
+        EXPECT_EQ(report.records, r.records);
+        EXPECT_EQ(report.liveRecords, r.live);
+      }
+      EXPECT_GE(failed, fault.atLeast) << r.what << ": a failed " << fault.what << " fails the change";
     }
-    EXPECT_GE(failed, 3) << r.what << ": the failures reach the data file and both indexes";
   }
 }
 
