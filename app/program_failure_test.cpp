@@ -46,6 +46,19 @@ TEST_F(Program, AChangeThatFailedAtAnyWriteLeavesNothingAndItsRetryStoresItOnce)
     edit.keys.Press(kEnter).Type("de").Press(testing::key::kTab).Type("A").Press(kCtrlEnd);
     edit.retry.Press(kCtrlEnd);
     retries.push_back(edit);
+    // Or, after the failure, another last name, or none: the indexes name the record by
+    // what it holds.
+    Retry other{"an edit of a key, then another", {}, {}, "Record not saved: ", 2, 2};
+    other.keys = edit.keys;
+    other.retry.Press(testing::key::kTab).Type("B").Press(kCtrlEnd);
+    retries.push_back(other);
+    Retry abandoned{"an edit of a key, then abandoned", {}, {}, "Record not saved: ", 2, 2};
+    abandoned.keys = edit.keys;
+    abandoned.retry.Press(testing::key::kEsc).Type("a");
+    retries.push_back(abandoned);
+    Retry kept{"a delete, not tried again", {}, {}, "Not deleted: ", 2, 2};
+    kept.keys.Press(kEnter).Type("dd").Type("y");
+    retries.push_back(kept);
     Retry del{"a delete", {}, {}, "Not deleted: ", 2, 1};
     del.keys.Press(kEnter).Type("dd").Type("y");
     del.retry.Press(kEnter).Type("y");  // the pull-down is back on Delete

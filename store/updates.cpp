@@ -216,11 +216,31 @@ StoreStatus Store::RetireCurrentEntry(int index, bool* marked) {
   return kStatusOk;
 }
 
+void Store::RestoreEntries(const DataRecord& old) {
+  const DataRecord attempted = WorkRecord;
+  for (int i = 0; i < kIndexCount; ++i) {
+    IndexPosition at;
+    if (KeyChanged(attempted, old, i) && Locate(i, attempted, true, CurrentRecNo, nullptr, at) == kStatusOk)
+      MarkEntryDeleted(i, at);
+    at = IndexPosition{};
+    if (Locate(i, old, true, CurrentRecNo, nullptr, at) != kStatusNotFound) continue;
+    // Its entry was flagged deleted before the change failed: the record gets one again,
+    // and the index's position names it.
+    WorkRecord = old;
+    WorkRecord.SetDeletedFlag(0);
+    InsertKey(i, CurrentRecNo, Indexes[i].position);
+    WorkRecord = attempted;
+  }
+}
+
 StoreStatus Store::UndoChange(StoreStatus failed, const DataRecord& old,
                               const std::array<IndexPosition, kIndexCount>& positions) {
   std::string why = LastError.empty() ? "cannot write the index files" : LastError;
   RestoreRecord(CurrentRecNo, old);
   RestorePositions(positions);
+  // The indexes too name the record by what it holds again, so that it stays in the order
+  // under its old keys, once.
+  RestoreEntries(old);
   LastError = why;
   IndexesValid = 0;
   return failed;
