@@ -364,9 +364,12 @@ class Store {
   StoreStatus Refuse(StoreStatus status);
   // The indexes in processing order: every index but the current one, then the current.
   std::array<int, kIndexCount> IndexOrder() const;
-  // Flags deleted every live entry of recNo under WorkRecord's keys (best effort): what an
-  // append that failed had already entered.
+  // Takes every live entry of recNo under WorkRecord's keys out of its leaf (best effort):
+  // what an append that failed had already entered.
   void WithdrawEntries(RecNo recNo);
+  // Places each index's position on the live entry of recNo under CurrentRecord's keys,
+  // where there is one.
+  void RelocatePositions(RecNo recNo);
   // After a failed update or delete of CurrentRecNo (best effort): flags deleted its live
   // entries under WorkRecord's changed keys and gives it back a live entry under each key
   // of old that has none.

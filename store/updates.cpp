@@ -118,7 +118,32 @@ StoreStatus Store::FlushDeferredPages() {
 void Store::WithdrawEntries(RecNo recNo) {
   for (int i = 0; i < kIndexCount; ++i) {
     IndexPosition at;
-    if (Locate(i, WorkRecord, true, recNo, nullptr, at) == kStatusOk) MarkEntryDeleted(i, at);
+    if (Locate(i, WorkRecord, true, recNo, nullptr, at) != kStatusOk) continue;
+    StoreStatus st = kStatusOk;
+    PageImage* page = EditPage(i, at.page, &st);
+    const int count = page == nullptr ? 0 : page->Count();
+    if (at.slot < 0 || at.slot >= count) continue;
+    const int es = kIndexShapes[i].entrySize;
+    if (count == 1) {
+      // The only entry of its leaf (the first record of a new index): flagged, since a
+      // leaf without entries has no place in the tree; the reindex that the next start
+      // asks for takes it out.
+      SetEntryDeleted(page->Entry(es, at.slot), 1);
+      continue;
+    }
+    // Taken out of its leaf: an entry of a record that is not in the data file would be
+    // damage, even flagged deleted. The keys left stay within their separators.
+    std::memmove(page->Entry(es, at.slot), page->Entry(es, at.slot + 1), static_cast<size_t>((count - at.slot - 1) * es));
+    std::memset(page->Entry(es, count - 1), 0, static_cast<size_t>(es));
+    page->SetCount(static_cast<int16_t>(count - 1));
+  }
+}
+
+void Store::RelocatePositions(RecNo recNo) {
+  if (ActiveCount <= 0) return;
+  for (int i = 0; i < kIndexCount; ++i) {
+    IndexPosition at;
+    if (Locate(i, CurrentRecord, true, recNo, nullptr, at) == kStatusOk) Indexes[i].position = at;
   }
 }
 
@@ -157,6 +182,8 @@ StoreStatus Store::AppendRecord() {
     TruncateDataFile(recNo);
     CurrentRecNo = recNoBefore;
     RestorePositions(positionsBefore);
+    // A split may have moved the current record's entries since the positions were taken.
+    RelocatePositions(recNoBefore);
     LastError = why;
     IndexesValid = 0;
     return kStatusIoError;
@@ -241,6 +268,7 @@ StoreStatus Store::UndoChange(StoreStatus failed, const DataRecord& old,
   // The indexes too name the record by what it holds again, so that it stays in the order
   // under its old keys, once.
   RestoreEntries(old);
+  RelocatePositions(CurrentRecNo);
   LastError = why;
   IndexesValid = 0;
   return failed;
