@@ -150,6 +150,26 @@ TEST_F(Program, APasteStaysInItsFieldAndAnswersNoQuestion) {
   EXPECT_EQ(Book(), (std::vector<std::string>{std::string(13, 'p') + " "}));
 }
 
+// A paste of "yes" into a yes/no question leaves the answer at N: the Esc or Enter that
+// follows ends the question with nothing done.
+TEST_F(Program, APasteNeverTurnsTheAnswerOfAQuestionToYes) {
+  MakeBook({{"Ann", "Smith"}, {"Bob", "Jones"}});
+  Script s;
+  s.Press(kEnter);
+  Menu(s, 'd', 'd').Press(testing::key::kPaste);
+  const size_t pasted = s.Mark();
+  s.Press(kEsc);
+  s.Press(testing::key::kRight, 3).Type("p");  // Pack, from the Maintenance pull-down
+  s.Press(testing::key::kPaste).Press(kEnter);
+  s.Press(kEsc).Press(testing::key::kPaste).Press(kEnter);  // the exit question
+  const size_t stillRunning = s.Mark();
+  Quit(s);
+  Play(s, {"yes", "y", "Y"});
+  EXPECT_EQ(run->Message(pasted).substr(0, 40), "Delete this record. Are you sure (Y/N)?N");
+  EXPECT_EQ(run->Message(stillRunning), "Database maintenance functions.") << "the bar again";
+  EXPECT_EQ(Book(), (std::vector<std::string>{"Bob Jones", "Ann Smith"}));
+}
+
 TEST_F(Program, AltXSavesTheChangedRecordAndEndsWithoutAQuestion) {
   MakeBook({{"Ann", "Smith"}});
   Script s;

@@ -182,6 +182,11 @@ TEST_F(ReportProgram, OutputAEndsAfterTheDialogAndTheFormIsDrawnAgain) {
   Play(s);
   EXPECT_NE(run->Row(after, 12).find("First name: F000"), std::string::npos);
   EXPECT_NE(run->Row(after, 25), commands::kHitAnyKey);
+  // The form covers only the middle of the screen: nothing of the dialog stays beside it.
+  for (int row = 18; row <= 23; ++row) {
+    EXPECT_EQ(run->Cells(after, row, 1, 7), std::string(7, ' ')) << "row " << row;
+    EXPECT_EQ(run->Cells(after, row, 73, 8), std::string(8, ' ')) << "row " << row;
+  }
 }
 
 TEST_F(ReportProgram, F8InTheFormOpensTheReportWhoseFieldsTakeNoHotKeyAndTheEditGoesOn) {

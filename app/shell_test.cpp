@@ -163,7 +163,7 @@ TEST_F(StartUp, ASecondProgramOnTheSameBookIsRefusedAndChangesNothing) {
   const auto before = mem.Bytes("/book/I1ZANTP.INX");
   device.later = {kEnter};
   EXPECT_FALSE(shell.Initialise());
-  EXPECT_EQ(Message(), "The address book in this folder is already open.; press any key");
+  EXPECT_EQ(Message(), "The address book in this folder is already open; press any key");
   EXPECT_EQ(mem.Bytes("/book/I1ZANTP.INX"), before);
   first.CloseStore();
 }

@@ -199,8 +199,11 @@ void RunReport(CommandContext& c, const ReportDevices& devices) {
     else if (answers.output != 'A')
       Listing(c, devices, answers, walk, status).Run();
   }
+  // The form is drawn again over the middle of the screen only: whatever the dialog left
+  // beside it goes first (the listing leaves the screen cleared already).
   c.form.FormShown = 0;
   con.setcolors(7, 0);
+  con.clearwindow();
 }
 
 void Report(CommandContext& c, ActionName) {

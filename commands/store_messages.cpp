@@ -26,6 +26,8 @@ std::string Compose(std::string_view lead, std::string_view cause, std::string_v
     text += where;
     text += ")";
   }
+  // A cause that is a sentence of its own loses its full stop before "; press any key".
+  if (!tail.empty() && tail.front() == ';' && !text.empty() && text.back() == '.') text.pop_back();
   text += tail;
   return text;
 }

@@ -82,7 +82,7 @@ TEST(StoreErrorText, PutsTheCauseFirstAndFitsTheMessageLine) {
       {"cannot write ./ZANTP.DTA: No space left on device",
        "Not saved: No space left on device (cannot write ./ZANTP.DTA); press any key"},
       {"The address book in this folder is already open.",
-       "Not saved: The address book in this folder is already open.; press any key"},
+       "Not saved: The address book in this folder is already open; press any key"},
       {"", "Not saved: input/output error; press any key"},
   };
   for (const Case& c : cases) EXPECT_EQ(StoreErrorText("Not saved: ", c.lastError), c.text);

@@ -375,7 +375,11 @@ void FieldEditor::Paste() {
   const std::string text = PasteCharacters(console_.TakePaste());
   size_t taken = 0;
   bool unstorable = false;
-  for (; taken < text.size() && !w_.filledByPaste; ++taken) {
+  // A yes/no answer is a key typed for it: a pasted Y would stand in the field, and the Esc
+  // or Enter that follows would take it as the answer to a question (a delete, a pack)
+  // that nobody answered.
+  const bool typedOnly = w_.type == 'Y';
+  for (; !typedOnly && taken < text.size() && !w_.filledByPaste; ++taken) {
     const uint8_t ch = static_cast<uint8_t>(text[taken]);
     if (ch == 0x00) {
       unstorable = true;

@@ -18,7 +18,8 @@
 //                 EditPass cleared through HotKeys::HotKeyEndsForm)
 //   key::kQuit    the terminal went away: at once, whatever the field holds
 // A paste (key::kPaste) and a character the code page cannot store (key::kUnstorable)
-// never end a field: the paste is typed in as far as it fits, the character refused.
+// never end a field: the paste is typed in as far as it fits (in a Y field not at all, so
+// that a yes/no answer is always typed), the character refused.
 #pragma once
 
 #include <cstdint>

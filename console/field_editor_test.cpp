@@ -162,8 +162,10 @@ const std::vector<EditCase>& EditCases() {
        Keys({key::kPaste, key::kIns, key::kEnter}), "1234", key::kEnter, 4, nullptr, "", false, {"1234"}},
       {"a paste aligns on its point", 'R', "", 9, "######.##", Keys({key::kPaste, key::kEnter}), "     3.75",
        key::kEnter, 9, nullptr, "", false, {"3.75"}},
-      {"a paste into a question's field answers nothing", 'Y', "N", 1, "Y", Keys({key::kPaste, key::kEsc}), "Y",
+      {"a paste into a question's field answers nothing", 'Y', "N", 1, "Y", Keys({key::kPaste, key::kEsc}), "N",
        key::kEsc, 1, nullptr, "", true, {"yes"}},
+      {"and says so outside a question", 'Y', "N", 1, "Y", Keys({key::kPaste, key::kQuit}), "N", key::kQuit, 1,
+       nullptr, "Pasted text did not fit: 1 character left out", false, {"y"}},
   };
   return cases;
 }

@@ -27,6 +27,14 @@ std::optional<TerminalInfo> ReadTerminalInfo(std::string* error) {
                  : std::string("The terminal type \"") + term + "\" is not known here.";
     return std::nullopt;
   }
+  // A hardcopy or glass terminal (TERM=dumb, say) would get every row of the screen run
+  // into one line: the program says so instead.
+  if (Str("cup").empty() || tigetflag("hc") > 0) {
+    *error = std::string("The terminal type \"") + std::getenv("TERM") + "\" cannot move the cursor, which zantp needs.";
+    del_curterm(cur_term);
+    cur_term = nullptr;
+    return std::nullopt;
+  }
   TerminalInfo info;
   info.colors = std::max(0, tigetnum("colors"));
   info.color_pairs = std::max(0, tigetnum("pairs"));

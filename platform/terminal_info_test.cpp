@@ -49,11 +49,21 @@ TEST(TerminalInfo, NamesTheKeypadTransmitStringsForTheDecoder) {
   EXPECT_EQ(named(key::kCtrlPgDn), "\x1b[6;5~");
 }
 
-TEST(TerminalInfo, SaysWhenTheTerminalTypeIsUnknown) {
-  setenv("TERM", "no-such-terminal-type", 1);
-  std::string error;
-  EXPECT_FALSE(ReadTerminalInfo(&error).has_value());
-  EXPECT_EQ(error, "The terminal type \"no-such-terminal-type\" is not known here.");
+TEST(TerminalInfo, SaysWhenTheTerminalTypeIsUnknownOrCannotMoveTheCursor) {
+  struct Case {
+    const char* term;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"no-such-terminal-type", "The terminal type \"no-such-terminal-type\" is not known here."},
+      {"dumb", "The terminal type \"dumb\" cannot move the cursor, which zantp needs."},
+  };
+  for (const Case& c : cases) {
+    setenv("TERM", c.term, 1);
+    std::string error;
+    EXPECT_FALSE(ReadTerminalInfo(&error).has_value()) << c.term;
+    EXPECT_EQ(error, c.error);
+  }
 }
 
 }  // namespace

@@ -318,7 +318,7 @@ class Store {
   // *marked is false when the index has no such entry (left alone, IndexesValid cleared).
   StoreStatus RetireCurrentEntry(int index, bool* marked);
   // Takes back a change whose index part failed: old written back over CurrentRecNo,
-  // the positions restored, IndexesValid cleared; returns failed.
+  // the positions and the entries restored, IndexesValid cleared; returns failed.
   StoreStatus UndoChange(StoreStatus failed, const DataRecord& old,
                          const std::array<IndexPosition, kIndexCount>& positions);
   // Cuts ZANTP.DTA to records * 272 bytes (the changes before made durable, the journal
@@ -364,6 +364,16 @@ class Store {
   StoreStatus Refuse(StoreStatus status);
   // The indexes in processing order: every index but the current one, then the current.
   std::array<int, kIndexCount> IndexOrder() const;
+  // Takes every live entry of recNo under WorkRecord's keys out of its leaf (best effort):
+  // what an append that failed had already entered.
+  void WithdrawEntries(RecNo recNo);
+  // Places each index's position on the live entry of recNo under CurrentRecord's keys,
+  // where there is one.
+  void RelocatePositions(RecNo recNo);
+  // After a failed update or delete of CurrentRecNo (best effort): flags deleted its live
+  // entries under WorkRecord's changed keys and gives it back a live entry under each key
+  // of old that has none.
+  void RestoreEntries(const DataRecord& old);
   std::array<IndexPosition, kIndexCount> SavedPositions() const;
   void RestorePositions(const std::array<IndexPosition, kIndexCount>& saved);
   // -- end updates --

@@ -115,6 +115,38 @@ StoreStatus Store::FlushDeferredPages() {
   return Fail(LastError.empty() ? "cannot write the index files" : LastError);
 }
 
+void Store::WithdrawEntries(RecNo recNo) {
+  for (int i = 0; i < kIndexCount; ++i) {
+    IndexPosition at;
+    if (Locate(i, WorkRecord, true, recNo, nullptr, at) != kStatusOk) continue;
+    StoreStatus st = kStatusOk;
+    PageImage* page = EditPage(i, at.page, &st);
+    const int count = page == nullptr ? 0 : page->Count();
+    if (at.slot < 0 || at.slot >= count) continue;
+    const int es = kIndexShapes[i].entrySize;
+    if (count == 1) {
+      // The only entry of its leaf (the first record of a new index): flagged, since a
+      // leaf without entries has no place in the tree; the reindex that the next start
+      // asks for takes it out.
+      SetEntryDeleted(page->Entry(es, at.slot), 1);
+      continue;
+    }
+    // Taken out of its leaf: an entry of a record that is not in the data file would be
+    // damage, even flagged deleted. The keys left stay within their separators.
+    std::memmove(page->Entry(es, at.slot), page->Entry(es, at.slot + 1), static_cast<size_t>((count - at.slot - 1) * es));
+    std::memset(page->Entry(es, count - 1), 0, static_cast<size_t>(es));
+    page->SetCount(static_cast<int16_t>(count - 1));
+  }
+}
+
+void Store::RelocatePositions(RecNo recNo) {
+  if (ActiveCount <= 0) return;
+  for (int i = 0; i < kIndexCount; ++i) {
+    IndexPosition at;
+    if (Locate(i, CurrentRecord, true, recNo, nullptr, at) == kStatusOk) Indexes[i].position = at;
+  }
+}
+
 StoreStatus Store::AppendRecord() {
   LastError.clear();
   const int16_t validBefore = IndexesValid;
@@ -143,11 +175,15 @@ StoreStatus Store::AppendRecord() {
   if (!DeferDataSync) ok = FlushPages(false) == kStatusOk && ok;
   if (!ok) {
     std::string why = LastError.empty() ? "cannot write the index files" : LastError;
-    // Take the record back out, so that a failed save is not half there.
+    // Take the record back out, so that a failed save is not half there: its entries too,
+    // or a retry, which appends at the same RecNo, would be listed twice.
+    WithdrawEntries(recNo);
     if (journal_) journal_->Cancel();
     TruncateDataFile(recNo);
     CurrentRecNo = recNoBefore;
     RestorePositions(positionsBefore);
+    // A split may have moved the current record's entries since the positions were taken.
+    RelocatePositions(recNoBefore);
     LastError = why;
     IndexesValid = 0;
     return kStatusIoError;
@@ -207,11 +243,32 @@ StoreStatus Store::RetireCurrentEntry(int index, bool* marked) {
   return kStatusOk;
 }
 
+void Store::RestoreEntries(const DataRecord& old) {
+  const DataRecord attempted = WorkRecord;
+  for (int i = 0; i < kIndexCount; ++i) {
+    IndexPosition at;
+    if (KeyChanged(attempted, old, i) && Locate(i, attempted, true, CurrentRecNo, nullptr, at) == kStatusOk)
+      MarkEntryDeleted(i, at);
+    at = IndexPosition{};
+    if (Locate(i, old, true, CurrentRecNo, nullptr, at) != kStatusNotFound) continue;
+    // Its entry was flagged deleted before the change failed: the record gets one again,
+    // and the index's position names it.
+    WorkRecord = old;
+    WorkRecord.SetDeletedFlag(0);
+    InsertKey(i, CurrentRecNo, Indexes[i].position);
+    WorkRecord = attempted;
+  }
+}
+
 StoreStatus Store::UndoChange(StoreStatus failed, const DataRecord& old,
                               const std::array<IndexPosition, kIndexCount>& positions) {
   std::string why = LastError.empty() ? "cannot write the index files" : LastError;
   RestoreRecord(CurrentRecNo, old);
   RestorePositions(positions);
+  // The indexes too name the record by what it holds again, so that it stays in the order
+  // under its old keys, once.
+  RestoreEntries(old);
+  RelocatePositions(CurrentRecNo);
   LastError = why;
   IndexesValid = 0;
   return failed;
