@@ -10,6 +10,7 @@
 
 #include "app/tool/book_duplicates.h"
 #include "app/tool/book_format.h"
+#include "app/tool/held_rows.h"
 #include "app/tool/book_import.h"
 #include "app/tool/line_progress_ui.h"
 #include "app/tool/record_query.h"
@@ -157,17 +158,22 @@ int RunCheck(platform::FileSystem& fs, const std::string& folder, std::ostream& 
 
 int RunImport(platform::FileSystem& fs, const std::string& folder, std::string_view text, const std::string& name,
               std::ostream& out, std::ostream& err, const StopCheck& stop, const ImportOptions& options) {
-  // The whole file is checked and mapped before the book is touched; its records are made
-  // again from the text as they are stored, so that a large file is never held as records.
-  // The lines of the check go out as they are found: every refusal, or with a dry run every
-  // line; the changes and omissions of an import are written as its second pass meets them.
+  // The whole file is checked and mapped before the book is touched. Its rows are held from
+  // the check in the size of their text while they fit (HeldRows), and stored from there;
+  // otherwise its records are made again from the text as they are stored, so that a large
+  // file is never held as records. The lines of the check go out as they are found: every
+  // refusal, or with a dry run every line; the changes and omissions of an import are written
+  // as its storing meets them, and so come from a second reading of the file.
   ImportPlan plan;
   plan.report.emit = [&](ImportReport::Kind kind, const std::string& line) {
     if (options.dryRun) out << "  " << line << '\n';
     else if (kind == ImportReport::Kind::kRefusal) err << name << ": " << line << '\n';
   };
   if (options.dryRun) out << name << ": dry run: nothing is stored.\n";
-  const bool planned = PlanImport(text, options, &plan);
+  HeldRows held;
+  if (options.dryRun) held.Release();
+  const bool planned = PlanImport(text, options, &plan, [&](const ImportRow& row) { held.Add(row); });
+  if (plan.report.changed + plan.report.omitted > 0 || held.rows() != plan.count) held.Release();
   if (options.dryRun) {
     WriteDryRun(plan, out);
     return planned ? 0 : 1;
@@ -195,15 +201,20 @@ int RunImport(platform::FileSystem& fs, const std::string& folder, std::string_v
     book.Close(err);
     return 1;
   }
-  ImportAppender rows(book.store(), plan.count, plan.lastLine, stop);
+  ImportAppender rows(book.store(), plan.count, plan.lastLine, stop, plan.unit);
   appender = &rows;
-  ImportReport notes;
-  notes.emit = [&](ImportReport::Kind kind, const std::string& line) {
-    if (kind != ImportReport::Kind::kRefusal) out << line << '\n';
-  };
-  ForEachPlannedRow(
-      text, options, &notes, [&](const ImportRow& row) { return rows.Add(row); },
-      [&](long line, const std::string& why) { rows.Abandon(line, name + " changed while it was imported (" + why + ")"); });
+  if (held.whole()) {
+    held.ForEach([&](const ImportRow& row) { return rows.Add(row); });
+  } else {
+    ImportReport notes;
+    notes.emit = [&](ImportReport::Kind kind, const std::string& line) {
+      if (kind != ImportReport::Kind::kRefusal) out << line << '\n';
+    };
+    ForEachPlannedRow(
+        text, options, &notes, [&](const ImportRow& row) { return rows.Add(row); },
+        [&](long line, const std::string& why) { rows.Abandon(line, name + " changed while it was imported (" + why + ")"); });
+  }
+  held.Release();  // before the indexes are built, which take the most memory
   ImportOutcome outcome = rows.Finish();
   // The import is done only once the close has put everything on disk.
   const bool closed = book.Close(err) == 0;
@@ -213,7 +224,7 @@ int RunImport(platform::FileSystem& fs, const std::string& folder, std::string_v
     return 0;
   }
   if (outcome.ok) {
-    err << "The " << outcome.stored << (outcome.stored == 1 ? " row is" : " rows are")
+    err << "The " << outcome.stored << " " << plan.unit << (outcome.stored == 1 ? " is" : "s are")
         << " stored, but as the close failed the book asks for a reindex at its next start: run \"zantp-tool "
            "reindex\".\n";
   } else {
