@@ -18,6 +18,7 @@
 #include <cstring>
 #include <vector>
 
+#include "store/data_file.h"
 #include "store/store.h"
 
 namespace zantp::store {
@@ -93,6 +94,13 @@ StoreStatus Store::CopyRecord(RecNo recNo, DataRecord& target) {
   if (bytes == nullptr) return Fail(Path(kDataFileName) + " ends before record " + std::to_string(recNo));
   std::memcpy(target.bytes.data(), bytes, kRecordSize);
   return kStatusOk;
+}
+
+void Store::PrefetchRecord(RecNo recNo) const {
+  const uint8_t* bytes = CachedRecord(recNo);
+  if (bytes == nullptr) return;
+  for (int at = 0; at < kRecordSize; at += 64) PrefetchLine(bytes + at);
+  PrefetchLine(bytes + kRecordSize - 1);
 }
 
 void Store::RemoveStalePackFile() {

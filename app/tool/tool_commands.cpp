@@ -417,6 +417,24 @@ int RunDuplicates(platform::FileSystem& fs, const std::string& folder, std::ostr
     }
     return static_cast<bool>(out);
   };
+  // Each record is read once, in the order of the listing, which jumps about the data file:
+  // the records a few reads ahead are asked for meanwhile, so that the reads overlap.
+  constexpr size_t kAhead = 16;
+  size_t aheadGroup = 0, aheadMember = 0;  // the next record to ask for
+  const auto askNext = [&] {
+    if (aheadGroup == order.size()) return;
+    const std::vector<uint32_t>& members = groups[order[aheadGroup]].members;
+    s.PrefetchRecord(static_cast<store::RecNo>(members[aheadMember]));
+    if (++aheadMember == members.size()) {
+      ++aheadGroup;
+      aheadMember = 0;
+    }
+  };
+  for (size_t i = 0; i < kAhead; ++i) askNext();
+  const auto read = [&](store::RecNo n, store::DataRecord* record) {
+    askNext();
+    return s.CopyRecord(n, *record) == kStatusOk;
+  };
   std::vector<store::DataRecord> held;
   size_t records = 0;
   for (size_t k = 0; k < order.size() && spill(false); ++k) {
@@ -425,7 +443,7 @@ int RunDuplicates(platform::FileSystem& fs, const std::string& folder, std::ostr
     held.resize(hold ? group.members.size() : 1);
     RecordTable small;
     for (size_t i = 0; hold && i < group.members.size(); ++i) {
-      if (s.CopyRecord(static_cast<store::RecNo>(group.members[i]), held[i]) != kStatusOk)
+      if (!read(static_cast<store::RecNo>(group.members[i]), &held[i]))
         return stopped("Reading record " + std::to_string(group.members[i]) + " failed");
       small.Measure(held[i], number(static_cast<store::RecNo>(group.members[i])));
     }
@@ -437,7 +455,7 @@ int RunDuplicates(platform::FileSystem& fs, const std::string& folder, std::ostr
                                                   : "telephone number:\n";
     for (size_t i = 0; i < group.members.size(); ++i) {
       const auto n = static_cast<store::RecNo>(group.members[i]);
-      if (!hold && s.CopyRecord(n, held[0]) != kStatusOk) return stopped("Reading record " + std::to_string(n) + " failed");
+      if (!hold && !read(n, &held[0])) return stopped("Reading record " + std::to_string(n) + " failed");
       table.Append(held[hold ? i : 0], number(n), &text);
       if (!hold) spill(false);
     }
