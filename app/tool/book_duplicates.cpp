@@ -83,13 +83,6 @@ bool Ends(const RecordKey& a, const RecordKey& b) {
          begins(a.low, b.low, a.digits - 16);
 }
 
-// The text of field n of a record: its bytes up to its NUL, within its slot.
-std::string_view Field(const uint8_t* record, int n) {
-  const store::FieldSlot& s = store::kFieldSlots[static_cast<size_t>(n - 1)];
-  const char* text = reinterpret_cast<const char*>(record + s.offset);
-  return std::string_view(text, strnlen(text, static_cast<size_t>(s.width) + 1));
-}
-
 // Sorts items by top(item), a 32-bit number, with a stable radix sort of three passes of 11
 // bits, then hands each run of items with equal top(item) to run(first, last).
 template <typename T, typename Top, typename Run>
@@ -121,23 +114,33 @@ void ForEachRunByTop(std::vector<T>* items, Top top, Run run) {
 RecordKey KeyOf(store::RecNo recNo, const uint8_t* record) {
   RecordKey key;
   key.recNo = recNo;
-  // FNV-1a, 64 bits, over the folded letters and digits of both names.
+  // The folded letters and digits of both names, then a hash of them taken eight bytes at a
+  // time (each fold is copied whole, and only its length counts).
   const std::array<NameBytes, 256>& fold = NameFold();
-  uint64_t hash = 14695981039346656037ULL;
-  bool empty = true;
+  constexpr size_t kMostFolded = (store::kFieldSlots[0].width + store::kFieldSlots[1].width + 2) * sizeof(NameBytes::bytes);
+  char folded[kMostFolded + 8];
+  size_t length = 0;
   for (int n : {1, 2}) {
-    for (char c : Field(record, n)) {
+    for (char c : FieldView(record, n)) {
       const NameBytes& f = fold[static_cast<uint8_t>(c)];
-      for (uint8_t i = 0; i < f.length; ++i) {
-        hash = (hash ^ static_cast<uint8_t>(f.bytes[i])) * 1099511628211ULL;
-        empty = false;
-      }
+      std::memcpy(folded + length, f.bytes, sizeof f.bytes);
+      length += f.length;
     }
   }
-  key.nameHash = empty ? 0 : (hash == 0 ? 1 : hash);
+  std::memset(folded + length, 0, 8);
+  uint64_t hash = 0x9E3779B97F4A7C15ULL ^ length;
+  for (size_t at = 0; at < length; at += 8) {
+    uint64_t word;
+    std::memcpy(&word, folded + at, 8);
+    hash = (hash ^ word) * 0xBF58476D1CE4E5B9ULL;
+    hash ^= hash >> 31;
+  }
+  hash = (hash ^ (hash >> 29)) * 0x94D049BB133111EBULL;
+  hash ^= hash >> 32;
+  key.nameHash = length == 0 ? 0 : (hash == 0 ? 1 : hash);
   // The digits from the end; a number whose every digit was taken loses its leading zeros, a
   // trunk or an international prefix ("0113 ..." beside "+44 113 ...", "0044 ..." beside "+44 ...").
-  const std::string_view phone = Field(record, 7);
+  const std::string_view phone = FieldView(record, 7);
   std::array<uint8_t, kMaxDigits> digits{};
   uint8_t count = 0;
   size_t i = phone.size();
@@ -180,17 +183,22 @@ void GroupDuplicates(const std::vector<RecordKey>& keys, std::vector<uint32_t>* 
   // stack holds the chain of such numbers, so that each is joined to the nearest of them.
   // Numbers that end one another share their last seven digits, the first seven nibbles:
   // sorted by those first, each run of them is sorted and chained on its own.
+  // (The sort by the last seven digits moves only them and the index: a third of the bytes.)
   {
-    std::vector<std::pair<std::pair<uint64_t, uint64_t>, uint32_t>> byPhone;
+    std::vector<std::pair<uint32_t, uint32_t>> byLastSeven;
     for (uint32_t i = 0; i < n; ++i)
-      if (keys[i].digits >= kMinDigits) byPhone.push_back({{keys[i].high, keys[i].low}, i});
-    const auto lastSeven = [](const auto& e) { return static_cast<uint32_t>(e.first.first >> (64 - 4 * kMinDigits)); };
+      if (keys[i].digits >= kMinDigits)
+        byLastSeven.emplace_back(static_cast<uint32_t>(keys[i].high >> (64 - 4 * kMinDigits)), i);
+    std::vector<std::pair<std::pair<uint64_t, uint64_t>, uint32_t>> run;
     std::vector<uint32_t> chain;
-    ForEachRunByTop(&byPhone, lastSeven, [&](auto first, auto last) {
-      std::sort(first, last);
+    ForEachRunByTop(&byLastSeven, [](const auto& e) { return e.first; }, [&](auto first, auto last) {
+      if (last - first < 2) return;  // a number alone
+      run.clear();
+      for (auto e = first; e < last; ++e) run.push_back({{keys[e->second].high, keys[e->second].low}, e->second});
+      std::sort(run.begin(), run.end());
       chain.clear();
-      for (auto e = first; e < last; ++e) {
-        const uint32_t i = e->second;
+      for (const auto& e : run) {
+        const uint32_t i = e.second;
         while (!chain.empty() && !Ends(keys[chain.back()], keys[i])) chain.pop_back();
         if (!chain.empty()) groups.Join(chain.back(), i, false);
         chain.push_back(i);
