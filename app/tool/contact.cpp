@@ -77,15 +77,25 @@ bool ContactAddress::Empty() const {
 }
 
 void AddKind(std::vector<std::string>* kinds, std::string_view text) {
-  std::string kind;
-  for (char c : Trimmed(text)) kind += AsciiLower(c);
+  text = Trimmed(text);
+  // Lower case in a buffer of its own: kinds are short words, and most are looked at only.
+  char lower[32];
+  std::string longer;
+  std::string_view kind;
+  if (text.size() <= sizeof lower) {
+    for (size_t i = 0; i < text.size(); ++i) lower[i] = AsciiLower(text[i]);
+    kind = std::string_view(lower, text.size());
+  } else {
+    for (char c : text) longer += AsciiLower(c);
+    kind = longer;
+  }
   // Kinds that say nothing a reader of the notes needs.
   if (kind.empty() || kind == "voice" || kind == "pref" || kind == "internet" || kind == "x400" ||
-      kind.rfind("x-", 0) == 0)
+      kind.substr(0, 2) == "x-")
     return;
   if (kind == "cell" || kind == "cellular" || kind == "iphone") kind = "mobile";
   if (kind == "business") kind = "work";
-  if (!HasKind(*kinds, kind)) kinds->push_back(kind);
+  if (!HasKind(*kinds, kind)) kinds->emplace_back(kind);
 }
 
 bool ContactToRecord(const Contact& c, FieldFitter& fitter, ImportRow* row) {

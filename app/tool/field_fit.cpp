@@ -184,13 +184,14 @@ bool FieldFitter::ToCp437(std::string_view utf8, const Where& where, std::string
 bool FieldFitter::Fit(int n, std::string* text, std::string_view original, const std::vector<std::string>& how,
                       const Where& where) {
   const size_t width = static_cast<size_t>(store::kFieldSlots[static_cast<size_t>(n - 1)].width);
-  std::vector<std::string> changes = how;
-  if (text->size() > width) {
-    if (!fit_)
-      return Refuse(where, std::to_string(text->size()) + " characters; at most " + std::to_string(width) + " fit");
-    text->resize(width);
-    changes.push_back("cut to " + std::to_string(width) + " characters");
+  if (text->size() <= width) {  // as nearly every value is
+    ReportChange(where, original, *text, how);
+    return true;
   }
+  if (!fit_) return Refuse(where, std::to_string(text->size()) + " characters; at most " + std::to_string(width) + " fit");
+  std::vector<std::string> changes = how;
+  text->resize(width);
+  changes.push_back("cut to " + std::to_string(width) + " characters");
   ReportChange(where, original, *text, changes);
   return true;
 }

@@ -83,30 +83,35 @@ size_t HeadEnd(std::string_view line) {
   return std::string_view::npos;
 }
 
-// Splits at sep outside double quotes, into *out.
-void SplitOutsideQuotes(std::string_view text, char sep, std::vector<std::string_view>* out) {
-  out->clear();
+// Calls each(piece) for the pieces of text between the seps outside double quotes, until it
+// returns true; true when it did.
+template <typename Each>
+bool AnyOutsideQuotes(std::string_view text, char sep, Each each) {
   bool quoted = false;
   size_t start = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '"') quoted = !quoted;
     else if (text[i] == sep && !quoted) {
-      out->push_back(text.substr(start, i - start));
+      if (each(text.substr(start, i - start))) return true;
       start = i + 1;
     }
   }
-  out->push_back(text.substr(start));
+  return each(text.substr(start));
 }
 
-std::vector<std::string_view> SplitOutsideQuotes(std::string_view text, char sep) {
-  std::vector<std::string_view> out;
-  SplitOutsideQuotes(text, sep, &out);
-  return out;
+// Splits at sep outside double quotes, into *out.
+void SplitOutsideQuotes(std::string_view text, char sep, std::vector<std::string_view>* out) {
+  out->clear();
+  AnyOutsideQuotes(text, sep, [out](std::string_view piece) {
+    out->push_back(piece);
+    return false;
+  });
 }
 
 void AssignUpper(std::string_view text, std::string* out) {
-  out->assign(text);
-  for (char& c : *out) c = AsciiUpper(c);
+  out->resize(text.size());
+  char* to = out->data();
+  for (size_t i = 0; i < text.size(); ++i) to[i] = AsciiUpper(text[i]);
 }
 
 // Calls each(piece) for the pieces of text between the seps that no backslash escapes.
@@ -343,15 +348,18 @@ class PropertyReader {
     logical_.assign(first);
     size_t headEnd = HeadEnd(logical_);
     bool headParsed = false;
+    bool qp = false, base64 = false;  // the head's encoding, once it is parsed
     const auto parseHead = [&]() {
       headParsed = true;
-      return ParseHead(std::string_view(logical_).substr(0, headEnd), start, p, error_, &scratch_);
+      if (!ParseHead(std::string_view(logical_).substr(0, headEnd), start, p, error_, &scratch_)) return false;
+      qp = IsQuotedPrintableHead(*p);
+      base64 = IsBase64Head(*p);
+      return true;
     };
     while (true) {
       if (headEnd != std::string::npos && !headParsed && !parseHead()) return false;
       std::optional<std::string_view> next = lines_.Peek();
       if (!next) break;
-      const bool qp = headParsed && IsQuotedPrintableHead(*p);
       if (qp && !logical_.empty() && logical_.back() == '=') {
         if (EqualNoCase(Trimmed(*next), "END:VCARD")) {
           *error_ = {lines_.number(), Where(lines_.number()) + "the quoted-printable value of " + p->name +
@@ -364,7 +372,7 @@ class PropertyReader {
       } else if (!next->empty() && (next->front() == ' ' || next->front() == '\t')) {
         if (!Continue(*next)) return false;
         logical_.append(next->substr(1));
-      } else if (headParsed && IsBase64Head(*p) && IsBase64Line(*next)) {
+      } else if (base64 && IsBase64Line(*next)) {
         if (!Continue(*next)) return false;
         logical_.append(*next);
       } else {
@@ -403,8 +411,8 @@ bool VcardProperty::Has(std::string_view param, std::string_view value) const {
         if (EqualNoCase(v, value)) return true;
         continue;
       }
-      for (std::string_view piece : SplitOutsideQuotes(v, ','))
-        if (EqualNoCase(Trimmed(piece), value)) return true;
+      if (AnyOutsideQuotes(v, ',', [&](std::string_view piece) { return EqualNoCase(Trimmed(piece), value); }))
+        return true;
     }
   }
   return false;
