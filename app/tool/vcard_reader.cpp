@@ -10,6 +10,7 @@
 // CR. A CR anywhere else is part of its line.
 #include "app/tool/vcard_reader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -345,13 +346,22 @@ class PropertyReader {
     p->line = start;
     p->binary = false;
     p->value.clear();
-    logical_.assign(first);
-    size_t headEnd = HeadEnd(logical_);
+    // The property's text: the line itself, until a continuation line joins it in logical_.
+    std::string_view logical = first;
+    bool joined = false;
+    const auto join = [&](std::string_view more, bool dropLast) {
+      if (!joined) logical_.assign(logical);
+      joined = true;
+      if (dropLast) logical_.pop_back();
+      logical_.append(more);
+      logical = logical_;
+    };
+    size_t headEnd = HeadEnd(logical);
     bool headParsed = false;
     bool qp = false, base64 = false;  // the head's encoding, once it is parsed
     const auto parseHead = [&]() {
       headParsed = true;
-      if (!ParseHead(std::string_view(logical_).substr(0, headEnd), start, p, error_, &scratch_)) return false;
+      if (!ParseHead(logical.substr(0, headEnd), start, p, error_, &scratch_)) return false;
       qp = IsQuotedPrintableHead(*p);
       base64 = IsBase64Head(*p);
       return true;
@@ -360,33 +370,32 @@ class PropertyReader {
       if (headEnd != std::string::npos && !headParsed && !parseHead()) return false;
       std::optional<std::string_view> next = lines_.Peek();
       if (!next) break;
-      if (qp && !logical_.empty() && logical_.back() == '=') {
+      if (qp && !logical.empty() && logical.back() == '=') {
         if (EqualNoCase(Trimmed(*next), "END:VCARD")) {
           *error_ = {lines_.number(), Where(lines_.number()) + "the quoted-printable value of " + p->name +
                                           " ends in a soft line break (\"=\"), but the card ends on the next line"};
           return false;
         }
         if (!Continue(*next)) return false;
-        logical_.pop_back();
-        logical_.append(*next);
+        join(*next, true);
       } else if (!next->empty() && (next->front() == ' ' || next->front() == '\t')) {
         if (!Continue(*next)) return false;
-        logical_.append(next->substr(1));
+        join(next->substr(1), false);
       } else if (base64 && IsBase64Line(*next)) {
         if (!Continue(*next)) return false;
-        logical_.append(*next);
+        join(*next, false);
       } else {
         break;
       }
-      if (headEnd == std::string::npos) headEnd = HeadEnd(logical_);
+      if (headEnd == std::string::npos) headEnd = HeadEnd(logical);
     }
     if (headEnd == std::string::npos) {
-      *error_ = {start, Where(start) + Shown(logical_) + " is not a vCard property: it has no colon between its "
+      *error_ = {start, Where(start) + Shown(logical) + " is not a vCard property: it has no colon between its "
                         "name and its value"};
       return false;
     }
     if (!headParsed && !parseHead()) return false;
-    return DecodeValue(std::string_view(logical_).substr(headEnd + 1), start, p, error_);
+    return DecodeValue(logical.substr(headEnd + 1), start, p, error_);
   }
 
  private:
@@ -508,6 +517,18 @@ bool ReadVcards(std::string_view text, const std::function<void(Vcard&)>& onCard
 
 void VcardComponents(std::string_view value, int version, std::string_view joiner, std::vector<std::string>* out) {
   size_t n = 0;
+  // Without a backslash or a comma, as most values are, each component is its text.
+  if (std::none_of(value.begin(), value.end(), [](char c) { return c == '\\' || c == ','; })) {
+    for (size_t start = 0;;) {
+      const size_t semicolon = std::min(value.find(';', start), value.size());
+      if (n == out->size()) out->emplace_back();
+      (*out)[n++].assign(value.substr(start, semicolon - start));
+      if (semicolon == value.size()) break;
+      start = semicolon + 1;
+    }
+    out->resize(n);
+    return;
+  }
   ForEachUnescaped(value, ';', [&](std::string_view component) {
     if (n == out->size()) out->emplace_back();
     std::string& joined = (*out)[n++];
