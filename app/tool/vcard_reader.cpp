@@ -190,7 +190,11 @@ struct HeadScratch {
 bool ParseHead(std::string_view head, long line, VcardProperty* p, VcardError* error, HeadScratch* scratch) {
   std::vector<std::string_view>& parts = scratch->parts;
   std::vector<std::string_view>& values = scratch->values;
-  SplitOutsideQuotes(head, ';', &parts);
+  if (head.find(';') == std::string_view::npos) {  // no parameters, as most heads have
+    parts.assign(1, head);
+  } else {
+    SplitOutsideQuotes(head, ';', &parts);
+  }
   std::string_view name = parts[0];
   if (size_t dot = name.rfind('.'); dot != std::string_view::npos) {
     if (!IsName(name.substr(0, dot))) {
