@@ -71,6 +71,20 @@ struct Extra {
 
 }  // namespace
 
+void Contact::Clear() {
+  line = 0;
+  for (ContactValue* v : {&given, &family, &full, &prefix, &middle, &suffix}) {
+    v->text.clear();
+    v->line = 0;
+    v->source = {};
+  }
+  phones.clear();
+  addresses.clear();
+  emails.clear();
+  orgs.clear();
+  notes.clear();
+}
+
 bool ContactAddress::Empty() const {
   return street.text.empty() && city.text.empty() && region.text.empty() && postal.text.empty() &&
          country.text.empty();

@@ -56,7 +56,7 @@ void CardToContact(const Vcard& card, Contact* c, std::vector<std::string>* unus
 }
 
 void CardToContact(const Vcard& card, Contact* c, std::vector<std::string>* unused, std::vector<std::string>* scratch) {
-  *c = Contact();
+  c->Clear();
   std::vector<std::string>& parts = *scratch;
   c->line = card.line;
   const int v = card.version;
