@@ -1,14 +1,13 @@
 #include "app/tool/field_fit.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 #include <cstdio>
+#include <cstring>
 
+#include "app/tool/ascii_text.h"
 #include "app/tool/book_format.h"
 #include "app/tool/book_text.h"
 #include "app/tool/text_folding.h"
@@ -126,9 +125,7 @@ bool FieldFitter::Refuse(const Where& where, const std::string& why) {
 bool FieldFitter::ToCp437(std::string_view utf8, const Where& where, std::string* text,
                           std::vector<std::string>* how) {
   // ASCII without a NUL, as most values are, is itself.
-  size_t plain = 0;
-  while (plain < utf8.size() && static_cast<unsigned char>(utf8[plain] - 1) < 0x7F) ++plain;
-  if (plain == utf8.size()) {
+  if (PlainAsciiPrefix(utf8) == utf8.size()) {
     text->assign(utf8);
     return true;
   }
@@ -211,7 +208,7 @@ bool FieldFitter::SetField(store::DataRecord* record, int n, std::string_view ut
   // ASCII without a NUL that fits, as most values are, goes into its slot as it is.
   const store::FieldSlot& slot = store::kFieldSlots[static_cast<size_t>(n - 1)];
   if (utf8.size() <= static_cast<size_t>(slot.width) &&
-      std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c - 1) < 0x7F; })) {
+      PlainAsciiPrefix(utf8) == utf8.size()) {
     uint8_t* to = record->bytes.data() + slot.offset;
     std::memset(to, 0, static_cast<size_t>(slot.width) + 1);
     std::memcpy(to, utf8.data(), utf8.size());

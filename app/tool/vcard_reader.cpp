@@ -297,7 +297,7 @@ bool DecodeValue(std::string_view raw, long line, VcardProperty* p, VcardError* 
     }
     p->value = std::move(converted);
   }
-  for (size_t at = 0; at < p->value.size();) {
+  for (size_t at = PlainAsciiPrefix(p->value); at < p->value.size();) {
     if (static_cast<unsigned char>(p->value[at] - 1) < 0x7F) {  // ASCII but NUL
       ++at;
       continue;
