@@ -319,8 +319,13 @@ bool DecodeValue(std::string_view raw, long line, VcardProperty* p, VcardError* 
   return true;
 }
 
-bool IsQuotedPrintableHead(const VcardProperty& p) { return p.Has("ENCODING", "QUOTED-PRINTABLE") || p.Has("ENCODING", "Q"); }
-bool IsBase64Head(const VcardProperty& p) { return p.Has("ENCODING", "BASE64") || p.Has("ENCODING", "B"); }
+// Whether the head names quoted-printable, and base64, as its encoding.
+void HeadEncodings(const VcardProperty& p, bool* quotedPrintable, bool* base64) {
+  *quotedPrintable = *base64 = false;
+  if (p.params.empty()) return;  // as most heads have none
+  *quotedPrintable = p.Has("ENCODING", "QUOTED-PRINTABLE") || p.Has("ENCODING", "Q");
+  *base64 = p.Has("ENCODING", "BASE64") || p.Has("ENCODING", "B");
+}
 
 // Reads one property, starting with the physical line just taken, through its continuation
 // lines; *line is where it starts.
@@ -366,8 +371,7 @@ class PropertyReader {
     const auto parseHead = [&]() {
       headParsed = true;
       if (!ParseHead(logical.substr(0, headEnd), start, p, error_, &scratch_)) return false;
-      qp = IsQuotedPrintableHead(*p);
-      base64 = IsBase64Head(*p);
+      HeadEncodings(*p, &qp, &base64);
       return true;
     };
     while (true) {
