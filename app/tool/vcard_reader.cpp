@@ -458,7 +458,9 @@ bool ReadVcards(std::string_view text, const std::function<void(Vcard&)>& onCard
   bool inCard = false;
   bool versionSeen = false;
   // Properties are kept for the next card once a card is handed over, so that their strings
-  // and vectors are reused rather than made anew for each property of the file.
+  // and vectors are reused rather than made anew for each property of the file: each
+  // property of a card is read into the one at its place in the card before, which in a file
+  // of cards alike has the same name and parameters.
   std::vector<VcardProperty> spare;
   VcardProperty p;
   for (std::optional<std::string_view> line; (line = lines.Peek());) {
@@ -476,7 +478,12 @@ bool ReadVcards(std::string_view text, const std::function<void(Vcard&)>& onCard
       versionSeen = false;
       card.line = number;
       card.version = 30;
-      for (VcardProperty& used : card.properties) spare.push_back(std::move(used));
+      if (!card.properties.empty()) {
+        // The first is read into straight away (VERSION goes into it too); the others are
+        // taken from the end of spare, so they go there last first.
+        p = std::move(card.properties.front());
+        for (size_t i = card.properties.size(); i-- > 1;) spare.push_back(std::move(card.properties[i]));
+      }
       card.properties.clear();
       continue;
     }
