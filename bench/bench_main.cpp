@@ -55,6 +55,11 @@ void PrintTable(long records, const Figures& zantp, const Figures& sqlite) {
     for (const Target& t : kTargets)
       if (z.row == t.row) target = "<= " + std::to_string(t.ratio).substr(0, 3);
     if (z.row == zantp::bench::kRowIndexFiles) budget = z.value + 32;
+    if (!z.failed.empty() || (q != nullptr && !q->failed.empty())) {
+      std::printf("%-22s failed: %s\n", z.row.c_str(),
+                  (z.failed.empty() ? "SQLite: " + q->failed : q == nullptr || q->failed.empty() ? z.failed : z.failed + "; SQLite: " + q->failed).c_str());
+      continue;
+    }
     if (q == nullptr) {  // a row of zantp's own, with nothing of SQLite's beside it
       std::printf("%-22s %12.3f %12s %-10s %7s %7s  %9s %9s\n", z.row.c_str(), z.value, "-", z.unit.c_str(), "-",
                   target.c_str(), Mb(z.anonMb).c_str(), "");

@@ -33,7 +33,8 @@ Figures RunInChild(const std::function<Figures()>& work) {
     Figures figures = work();
     figures.push_back({"peak memory", "MB", PeakRssMb()});
     std::ostringstream out;
-    for (const Figure& f : figures) out << f.row << '\t' << f.unit << '\t' << f.value << '\t' << f.anonMb << '\n';
+    for (const Figure& f : figures)
+      out << f.row << '\t' << f.unit << '\t' << f.value << '\t' << f.anonMb << '\t' << f.failed << '\n';
     std::string text = out.str();
     ssize_t written = write(fds[1], text.data(), text.size());
     _exit(written == static_cast<ssize_t>(text.size()) ? 0 : 1);
@@ -49,10 +50,10 @@ Figures RunInChild(const std::function<Figures()>& work) {
   Figures figures;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) {
-    size_t a = line.find('\t'), b = line.find('\t', a + 1), c = line.find('\t', b + 1);
-    if (a == std::string::npos || b == std::string::npos || c == std::string::npos) continue;
+    size_t a = line.find('\t'), b = line.find('\t', a + 1), c = line.find('\t', b + 1), d = line.find('\t', c + 1);
+    if (a == std::string::npos || b == std::string::npos || c == std::string::npos || d == std::string::npos) continue;
     figures.push_back({line.substr(0, a), line.substr(a + 1, b - a - 1), std::atof(line.c_str() + b + 1),
-                       std::atof(line.c_str() + c + 1)});
+                       std::atof(line.c_str() + c + 1), line.substr(d + 1)});
   }
   return figures;
 }

@@ -15,6 +15,7 @@ struct Figure {
   std::string unit;  // "s", "ns/step", "us/lookup", "MB"
   double value;
   double anonMb = -1;  // the peak private memory of the run's process, where measured
+  std::string failed = "";  // why the row's run failed, shown in the table in place of its figure
 };
 
 // One run of a program as a process of its own: its exit status, its time from start to

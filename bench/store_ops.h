@@ -60,6 +60,13 @@ std::string WholeCharacters(const char* text);
 
 // The book as RFC 4180 CSV, eight columns in form order, no header row.
 std::string BookCsv(const Book& book);
+// Runs a command of a whole-process row and adds its figure; when it does not exit with
+// expected, a line of the row that says so (Failed), and false.
+bool Timed(Figures& figures, const char* row, const std::vector<std::string>& args, int expected = 0,
+           const std::string& input = "", const std::string& output = "/dev/null");
+// Adds the line of a row whose run failed, and says why on standard error as well.
+void Failed(Figures& figures, const char* row, const std::string& why);
+
 // The whole-process rows, each command a process of its own with its peak private memory:
 // zantp-tool import (of the CSV file into an empty folder), reindex, check, export, a
 // criteria search in a process of its own (zantp-bench --search-in), pack of the book with a

@@ -43,6 +43,7 @@ Figures RunToolRows(const Book& book, const std::string& folder) {
   std::filesystem::create_directories(dir);
   const std::string tool = ZANTP_TOOL_PATH;
   Figures out;
+  // A run that fails leaves a line that says so in the table, and the rows after it out.
   for (const auto& [row, args, status] : {
            std::tuple{kRowImportVcard, std::vector<std::string>{"import", vcf}, 0},
            std::tuple{kRowDuplicates, std::vector<std::string>{"duplicates"}, 0},
@@ -50,12 +51,7 @@ Figures RunToolRows(const Book& book, const std::string& folder) {
        }) {
     std::vector<std::string> command = {tool, "-C", dir};
     command.insert(command.end(), args.begin(), args.end());
-    const ProcessRun run = RunProcess(command, "");
-    if (run.status != status) {
-      std::fprintf(stderr, "zantp-tool: %s exited with %d\n", row, run.status);
-      return {};
-    }
-    out.push_back({row, "s", run.seconds, run.peakAnonMb});
+    if (!Timed(out, row, command, status)) break;
   }
   return out;
 #else

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -58,17 +59,25 @@ std::string BookCsv(const Book& book) {
 
 namespace {
 
-// Runs a command of a whole-process row; false (with the failure printed) when it failed.
-bool Timed(Figures& figures, const char* row, const std::vector<std::string>& args, const std::string& input = "",
-           const std::string& output = "/dev/null") {
+}  // namespace
+
+bool Timed(Figures& figures, const char* row, const std::vector<std::string>& args, int expected,
+           const std::string& input, const std::string& output) {
   const ProcessRun run = RunProcess(args, input, output);
-  if (run.status != 0) {
-    std::fprintf(stderr, "%s: %s exited with %d\n", args[0].c_str(), row, run.status);
+  if (run.status != expected) {
+    Failed(figures, row, std::filesystem::path(args[0]).filename().string() + " exited with " + std::to_string(run.status));
     return false;
   }
   figures.push_back({row, "s", run.seconds, run.peakAnonMb});
   return true;
 }
+
+void Failed(Figures& figures, const char* row, const std::string& why) {
+  std::fprintf(stderr, "%s: %s\n", row, why.c_str());
+  figures.push_back({row, "s", 0, -1, why});
+}
+
+namespace {
 
 double FileMb(const std::string& path) {
   struct stat st {};
@@ -80,25 +89,32 @@ double FileMb(const std::string& path) {
 Figures RunZantpWhole(const Book& book, const std::string& csvPath, const std::string& folder) {
 #ifdef ZANTP_TOOL_PATH
   const std::string tool = ZANTP_TOOL_PATH;
+  // A run that fails leaves a line that says so in the table, and the rows after it out.
   Figures f;
-  if (!Timed(f, kRowImport, {tool, "-C", folder, "import", csvPath})) return {};
+  if (!Timed(f, kRowImport, {tool, "-C", folder, "import", csvPath})) return f;
   f.push_back({kRowIndexFiles, "MB", FileMb(folder + "/I1ZANTP.INX") + FileMb(folder + "/I2ZANTP.INX")});
   if (!Timed(f, kRowReindex, {tool, "-C", folder, "reindex"}) || !Timed(f, kRowCheck, {tool, "-C", folder, "check"}) ||
       !Timed(f, kRowExport, {tool, "-C", folder, "export", "--csv"}))
-    return {};
+    return f;
   // The search in a process of its own, which reports the time of the search alone.
   const std::string searchOut = folder + "/search.txt";
   const ProcessRun search = RunProcess({"/proc/self/exe", "--search-in", folder}, "", searchOut);
   double ms = 0;
   if (search.status != 0 || !(std::ifstream(searchOut) >> ms)) {
-    std::fprintf(stderr, "zantp: the search process failed\n");
-    return {};
+    Failed(f, kRowSearchWhole, "the search process exited with " + std::to_string(search.status));
+    return f;
   }
   f.push_back({kRowSearchWhole, "ms", ms, search.peakAnonMb});
   // A tenth of the records deleted, the counts set by a reindex, then the pack.
-  if (!WriteBookDataFile(folder, book, DeletedByPack)) return {};
-  if (RunProcess({tool, "-C", folder, "reindex"}, "").status != 0) return {};
-  if (!Timed(f, kRowPackWhole, {tool, "-C", folder, "pack"})) return {};
+  if (!WriteBookDataFile(folder, book, DeletedByPack)) {
+    Failed(f, kRowPackWhole, "the book with deleted records could not be written");
+    return f;
+  }
+  if (const ProcessRun reindex = RunProcess({tool, "-C", folder, "reindex"}, ""); reindex.status != 0) {
+    Failed(f, kRowPackWhole, "the reindex before the pack exited with " + std::to_string(reindex.status));
+    return f;
+  }
+  Timed(f, kRowPackWhole, {tool, "-C", folder, "pack"});
   return f;
 #else
   (void)book;
@@ -117,7 +133,7 @@ Figures RunSqliteWhole(const std::string& csvPath, const std::string& folder) {
                            "CREATE INDEX book_last ON book(f2);\n"
                            "CREATE INDEX book_first ON book(f1);\n";
   Figures f;
-  if (!Timed(f, kRowImport, {"sqlite3", "-bail", db}, script) ||
+  if (!Timed(f, kRowImport, {"sqlite3", "-bail", db}, 0, script) ||
       !Timed(f, kRowReindex,
              {"sqlite3", "-bail", db,
               "DROP INDEX book_last; DROP INDEX book_first; CREATE INDEX book_last ON book(f2); "
@@ -130,9 +146,12 @@ Figures RunSqliteWhole(const std::string& csvPath, const std::string& folder) {
                             "' AND substr(f7, 1, " + std::to_string(std::string(kSearchPhone).size()) + ") = '" +
                             kSearchPhone + "';";
   const ProcessRun search = RunProcess({"sqlite3", "-bail", db, query}, "");
-  if (search.status != 0) return {};
+  if (search.status != 0) {
+    Failed(f, kRowSearchWhole, "sqlite3 exited with " + std::to_string(search.status));
+    return f;
+  }
   f.push_back({kRowSearchWhole, "ms", search.seconds * 1e3, search.peakAnonMb});
-  if (!Timed(f, kRowPackWhole, {"sqlite3", "-bail", db, "DELETE FROM book WHERE rowid % 10 = 0; VACUUM;"})) return {};
+  Timed(f, kRowPackWhole, {"sqlite3", "-bail", db, "DELETE FROM book WHERE rowid % 10 = 0; VACUUM;"});
   return f;
 }
 

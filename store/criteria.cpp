@@ -97,16 +97,6 @@ Span TestedBytes(const std::vector<FieldTest>& tests) {
   return tests.empty() ? Span{} : span;
 }
 
-// Asks for one cache line. A loop of __builtin_prefetch alone counts as having no effect,
-// and the compiler may drop it.
-inline void PrefetchLine(const uint8_t* p) {
-#if defined(__x86_64__) || defined(__i386__)
-  asm volatile("prefetcht0 %0" : : "m"(*p));
-#else
-  __builtin_prefetch(p);
-#endif
-}
-
 // Asks for the cache lines of a record that the tests read.
 void Prefetch(const uint8_t* record, Span span) {
   constexpr size_t kLine = 64;

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <vector>
 
+#include "store/data_file.h"
 #include "store/store.h"
 
 namespace zantp::store {
@@ -59,14 +60,47 @@ StoreStatus Store::CountDeletedRecords(int32_t* deleted) {
 
 StoreStatus Store::ForEachDataRecord(const std::function<bool(RecNo, const DataRecord&)>& visit) {
   DataRecord record;
-  for (RecNo n = 0; n < TotalCount; ++n) {
-    const uint8_t* bytes = nullptr;
-    if (StoreStatus st = LocateRecord(n, &bytes); st != kStatusOk) return st;
-    if (bytes == nullptr) return Fail(Path(kDataFileName) + " ends before record " + std::to_string(n));
-    std::memcpy(record.bytes.data(), bytes, kRecordSize);
-    if (!visit(n, record)) break;
+  return ForEachRecordRun([&](RecNo first, const uint8_t* records, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+      std::memcpy(record.bytes.data(), records + i * kRecordSize, kRecordSize);
+      if (!visit(first + static_cast<RecNo>(i), record)) return false;
+    }
+    return true;
+  });
+}
+
+StoreStatus Store::ForEachRecordRun(const std::function<bool(RecNo, const uint8_t*, size_t)>& visit) {
+  // Runs of at most this many records (about 1 MB), so that a scan's own work on a run
+  // stays in the processor's caches.
+  constexpr RecNo kRunRecords = 4096;
+  for (RecNo n = 0; n < TotalCount;) {
+    const uint8_t* first = nullptr;
+    if (StoreStatus st = LocateRecord(n, &first); st != kStatusOk) return st;
+    if (first == nullptr) return Fail(Path(kDataFileName) + " ends before record " + std::to_string(n));
+    // The run goes on as far as the records lie one after another in memory: through the
+    // mapping to the end of the run, through the block cache to the end of a block.
+    const RecNo most = std::min(kRunRecords, TotalCount - n);
+    RecNo count = 1;
+    while (count < most && CachedRecord(n + count) == first + static_cast<size_t>(count) * kRecordSize) ++count;
+    if (!visit(n, first, static_cast<size_t>(count))) break;
+    n += count;
   }
   return CheckRecordReads();
+}
+
+StoreStatus Store::CopyRecord(RecNo recNo, DataRecord& target) {
+  const uint8_t* bytes = nullptr;
+  if (StoreStatus st = LocateRecord(recNo, &bytes); st != kStatusOk) return st;
+  if (bytes == nullptr) return Fail(Path(kDataFileName) + " ends before record " + std::to_string(recNo));
+  std::memcpy(target.bytes.data(), bytes, kRecordSize);
+  return kStatusOk;
+}
+
+void Store::PrefetchRecord(RecNo recNo) const {
+  const uint8_t* bytes = CachedRecord(recNo);
+  if (bytes == nullptr) return;
+  for (int at = 0; at < kRecordSize; at += 64) PrefetchLine(bytes + at);
+  PrefetchLine(bytes + kRecordSize - 1);
 }
 
 void Store::RemoveStalePackFile() {

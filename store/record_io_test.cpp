@@ -98,6 +98,48 @@ TEST_F(RecordIo, HandsOverEveryRecordInOrderUntilTheVisitorStops) {
   EXPECT_EQ(visits, 10u);
 }
 
+TEST(RecordIoRuns, HandsOverRunsOfConsecutiveRecordsMappedOrThroughTheBlockCache) {
+  for (bool map : {true, false}) {
+    SCOPED_TRACE(map ? "mapped" : "through the block cache");
+    MemFileSystem mem;
+    FaultFileSystem faults(mem);
+    faults.FailMaps(!map);
+    std::vector<uint8_t>& bytes = mem.Bytes("book/ZANTP.DTA");
+    constexpr RecNo kRecords = 9000;  // past a run of 4096 and many blocks of 128
+    for (RecNo n = 0; n < kRecords; ++n) {
+      const DataRecord r = Numbered(n);
+      bytes.insert(bytes.end(), r.bytes.begin(), r.bytes.end());
+    }
+    RecordingUi ui;
+    Store store(faults, "book", ui);
+    ASSERT_EQ(store.OpenDataFile(false), kStatusOk);
+    RecNo next = 0;
+    size_t runs = 0;
+    ASSERT_EQ(store.ForEachRecordRun([&](RecNo first, const uint8_t* records, size_t count) {
+      EXPECT_EQ(first, next);
+      for (size_t i = 0; i < count; ++i)
+        EXPECT_EQ(std::memcmp(records + i * kRecordSize, Numbered(first + static_cast<RecNo>(i)).bytes.data(), kRecordSize), 0);
+      next = first + static_cast<RecNo>(count);
+      ++runs;
+      return true;
+    }),
+              kStatusOk);
+    EXPECT_EQ(next, kRecords);
+    EXPECT_GE(runs, map ? 3u : 71u);
+    runs = 0;
+    EXPECT_EQ(store.ForEachRecordRun([&](RecNo, const uint8_t*, size_t) { return ++runs < 2; }), kStatusOk);
+    EXPECT_EQ(runs, 2u) << "stops when told";
+
+    DataRecord r;
+    for (RecNo n : {0, 127, 128, 4096, kRecords - 1}) {
+      ASSERT_EQ(store.CopyRecord(n, r), kStatusOk);
+      EXPECT_EQ(r, Numbered(n)) << n;
+    }
+    EXPECT_EQ(store.CopyRecord(kRecords, r), kStatusIoError);
+    EXPECT_EQ(store.CheckRecordReads(), kStatusOk) << "every record handed out was read whole";
+  }
+}
+
 TEST_F(RecordIo, ReadingAtOrBeyondTheEndTransfersNothingAndIsNoError) {
   OpenWith(FileOf(2));
   for (RecNo n : {2, 3, 1000000}) {

@@ -165,6 +165,24 @@ class Store {
   // read for tools that look at the whole book. -1 (LastError says why) when a record cannot
   // be read.
   StoreStatus ForEachDataRecord(const std::function<bool(RecNo, const DataRecord&)>& visit);
+  // The same in runs of consecutive records, without a copy: visit gets the number of a run's
+  // first record and the bytes of its count records, one after another, where the data
+  // file's mapping (or block cache) holds them; they are valid during the call, in which
+  // visit must not use the store. For scans that look at every byte of the book.
+  StoreStatus ForEachRecordRun(const std::function<bool(RecNo first, const uint8_t* records, size_t count)>& visit);
+  // Record recNo (< TotalCount) into target from the data file's mapping (or block cache),
+  // as the two walks above read them, for tools that read many records in an order of their
+  // own: no read of the file for each record, as ReadRecord makes. A page that the file could
+  // not deliver reads as zeros; CheckRecordReads says so at the end of such reading.
+  StoreStatus CopyRecord(RecNo recNo, DataRecord& target);
+  // Asks for the bytes of record recNo ahead of a CopyRecord of it, where the mapping (or the
+  // block cache) holds them, so that reading records in an order of their own overlaps the
+  // work on those before; reads nothing and changes nothing.
+  void PrefetchRecord(RecNo recNo) const;
+  // -1 when a record that ForEachRecordRun, CopyRecord (or another walk through the mapping)
+  // handed out could not be read whole after all (the data file was cut shorter behind the
+  // store's back, or the disk failed); for the end of reading through them.
+  StoreStatus CheckRecordReads();
 
   // ---- Opening and closing -------------------------------------------------------------
   void InitStore();
@@ -205,10 +223,6 @@ class Store {
   StoreStatus LocateRecord(RecNo recNo, const uint8_t** bytes);
   // The record in memory, or nullptr; reads nothing (to ask for records ahead of use).
   const uint8_t* CachedRecord(RecNo recNo) const;
-  // -1 when a record that LocateRecord handed out could not be read whole after all (the
-  // data file was cut shorter behind the store's back, or the disk failed); for the end of
-  // a walk that read records through LocateRecord.
-  StoreStatus CheckRecordReads();
 
   // -- index files, page cache and insertion (index_pages.cpp, btree_insert.cpp) --
  public:

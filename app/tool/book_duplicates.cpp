@@ -1,6 +1,7 @@
 #include "app/tool/book_duplicates.h"
 
 #include <algorithm>
+#include <cstring>
 #include <array>
 #include <numeric>
 #include <utility>
@@ -82,25 +83,61 @@ bool Ends(const RecordKey& a, const RecordKey& b) {
          begins(a.low, b.low, a.digits - 16);
 }
 
+// Sorts items by top(item), a 32-bit number, with a stable radix sort of three passes of 11
+// bits, then hands each run of items with equal top(item) to run(first, last).
+template <typename T, typename Top, typename Run>
+void ForEachRunByTop(std::vector<T>* items, Top top, Run run) {
+  constexpr int kBits = 11;
+  constexpr uint32_t kMask = (1u << kBits) - 1;
+  std::vector<T> other(items->size());
+  for (int shift = 0; shift < 32; shift += kBits) {
+    std::vector<uint32_t> at(kMask + 1, 0);
+    for (const T& t : *items) ++at[(top(t) >> shift) & kMask];
+    // A pass in which every item has the same digit would move nothing.
+    if (std::find(at.begin(), at.end(), items->size()) != at.end()) continue;
+    uint32_t sum = 0;
+    for (uint32_t& a : at) sum += std::exchange(a, sum);
+    for (const T& t : *items) other[at[(top(t) >> shift) & kMask]++] = t;
+    items->swap(other);
+  }
+  for (auto first = items->begin(); first != items->end();) {
+    const uint32_t value = top(*first);
+    auto last = first + 1;
+    while (last != items->end() && top(*last) == value) ++last;
+    run(first, last);
+    first = last;
+  }
+}
+
 }  // namespace
 
-RecordKey KeyOf(store::RecNo recNo, const store::DataRecord& record) {
+RecordKey KeyOf(store::RecNo recNo, const uint8_t* record) {
   RecordKey key;
   key.recNo = recNo;
-  // FNV-1a, 64 bits, over the folded letters and digits of both names.
+  // The folded letters and digits of both names, then a hash of them taken eight bytes at a
+  // time (each fold is copied whole, and only its length counts).
   const std::array<NameBytes, 256>& fold = NameFold();
-  uint64_t hash = 14695981039346656037ULL;
-  bool empty = true;
+  constexpr size_t kMostFolded = (store::kFieldSlots[0].width + store::kFieldSlots[1].width + 2) * sizeof(NameBytes::bytes);
+  char folded[kMostFolded + 8];
+  size_t length = 0;
   for (int n : {1, 2}) {
     for (char c : FieldView(record, n)) {
       const NameBytes& f = fold[static_cast<uint8_t>(c)];
-      for (uint8_t i = 0; i < f.length; ++i) {
-        hash = (hash ^ static_cast<uint8_t>(f.bytes[i])) * 1099511628211ULL;
-        empty = false;
-      }
+      std::memcpy(folded + length, f.bytes, sizeof f.bytes);
+      length += f.length;
     }
   }
-  key.nameHash = empty ? 0 : (hash == 0 ? 1 : hash);
+  std::memset(folded + length, 0, 8);
+  uint64_t hash = 0x9E3779B97F4A7C15ULL ^ length;
+  for (size_t at = 0; at < length; at += 8) {
+    uint64_t word;
+    std::memcpy(&word, folded + at, 8);
+    hash = (hash ^ word) * 0xBF58476D1CE4E5B9ULL;
+    hash ^= hash >> 31;
+  }
+  hash = (hash ^ (hash >> 29)) * 0x94D049BB133111EBULL;
+  hash ^= hash >> 32;
+  key.nameHash = length == 0 ? 0 : (hash == 0 ? 1 : hash);
   // The digits from the end; a number whose every digit was taken loses its leading zeros, a
   // trunk or an international prefix ("0113 ..." beside "+44 113 ...", "0044 ..." beside "+44 ...").
   const std::string_view phone = FieldView(record, 7);
@@ -123,48 +160,79 @@ RecordKey KeyOf(store::RecNo recNo, const store::DataRecord& record) {
   return key;
 }
 
-std::vector<DuplicateGroup> FindDuplicates(const std::vector<RecordKey>& keys) {
+void GroupDuplicates(const std::vector<RecordKey>& keys, std::vector<uint32_t>* groupOf,
+                     std::vector<DuplicateGroup>* out) {
   const auto n = static_cast<uint32_t>(keys.size());
   UnionFind groups(n);
-  // The same name: equal hashes, side by side once sorted.
+  // The same name: equal hashes, side by side once sorted. The sort by the hash's top bits
+  // (a radix sort, in a few passes over the list) leaves only runs of equal top bits, which
+  // nearly always hold one name each, to sort further.
   {
     std::vector<std::pair<uint64_t, uint32_t>> byName;
     byName.reserve(n);
     for (uint32_t i = 0; i < n; ++i)
       if (keys[i].nameHash != 0) byName.emplace_back(keys[i].nameHash, i);
-    std::sort(byName.begin(), byName.end());
-    for (size_t i = 1; i < byName.size(); ++i)
-      if (byName[i].first == byName[i - 1].first) groups.Join(byName[i - 1].second, byName[i].second, true);
+    const auto top = [](const std::pair<uint64_t, uint32_t>& e) { return static_cast<uint32_t>(e.first >> 32); };
+    ForEachRunByTop(&byName, top, [&](auto first, auto last) {
+      if (std::any_of(first + 1, last, [&](const auto& e) { return e.first != first->first; })) std::sort(first, last);
+      for (auto e = first + 1; e < last; ++e)
+        if (e->first == (e - 1)->first) groups.Join((e - 1)->second, e->second, true);
+    });
   }
   // The same number: sorted by their nibbles, every number follows the numbers that end it; a
   // stack holds the chain of such numbers, so that each is joined to the nearest of them.
+  // Numbers that end one another share their last seven digits, the first seven nibbles:
+  // sorted by those first, each run of them is sorted and chained on its own.
+  // (The sort by the last seven digits moves only them and the index: a third of the bytes.)
   {
-    std::vector<std::pair<std::pair<uint64_t, uint64_t>, uint32_t>> byPhone;
+    std::vector<std::pair<uint32_t, uint32_t>> byLastSeven;
     for (uint32_t i = 0; i < n; ++i)
-      if (keys[i].digits >= kMinDigits) byPhone.push_back({{keys[i].high, keys[i].low}, i});
-    std::sort(byPhone.begin(), byPhone.end());
+      if (keys[i].digits >= kMinDigits)
+        byLastSeven.emplace_back(static_cast<uint32_t>(keys[i].high >> (64 - 4 * kMinDigits)), i);
+    std::vector<std::pair<std::pair<uint64_t, uint64_t>, uint32_t>> run;
     std::vector<uint32_t> chain;
-    for (const auto& [nibbles, i] : byPhone) {
-      while (!chain.empty() && !Ends(keys[chain.back()], keys[i])) chain.pop_back();
-      if (!chain.empty()) groups.Join(chain.back(), i, false);
-      chain.push_back(i);
-    }
+    ForEachRunByTop(&byLastSeven, [](const auto& e) { return e.first; }, [&](auto first, auto last) {
+      if (last - first < 2) return;  // a number alone
+      run.clear();
+      for (auto e = first; e < last; ++e) run.push_back({{keys[e->second].high, keys[e->second].low}, e->second});
+      std::sort(run.begin(), run.end());
+      chain.clear();
+      for (const auto& e : run) {
+        const uint32_t i = e.second;
+        while (!chain.empty() && !Ends(keys[chain.back()], keys[i])) chain.pop_back();
+        if (!chain.empty()) groups.Join(chain.back(), i, false);
+        chain.push_back(i);
+      }
+    });
   }
   // Each group under its root, the first member.
-  std::vector<uint32_t> sizes(n, 0);
-  for (uint32_t i = 0; i < n; ++i) ++sizes[groups.Find(i)];
-  std::vector<DuplicateGroup> out;
-  std::vector<uint32_t> slot(n, UINT32_MAX);
+  std::vector<uint32_t>& of = *groupOf;
+  of.assign(n, 0);
+  for (uint32_t i = 0; i < n; ++i) ++of[groups.Find(i)];  // first the sizes, at the roots
+  out->clear();
   for (uint32_t i = 0; i < n; ++i) {
     const uint32_t root = groups.Find(i);
-    if (sizes[root] < 2) continue;
-    if (slot[root] == UINT32_MAX) {
-      slot[root] = static_cast<uint32_t>(out.size());
-      out.push_back({{}, groups.ByName(root), groups.ByPhone(root)});
-      out.back().members.reserve(sizes[root]);
+    if (root == i) {
+      const uint32_t size = of[i];
+      if (size < 2) {
+        of[i] = kNoGroup;
+        continue;
+      }
+      of[i] = static_cast<uint32_t>(out->size());
+      out->push_back({{}, size, groups.ByName(root), groups.ByPhone(root)});
+    } else {
+      of[i] = of[root];  // the root comes first, so its group is known
     }
-    out[slot[root]].members.push_back(i);
   }
+}
+
+std::vector<DuplicateGroup> FindDuplicates(const std::vector<RecordKey>& keys) {
+  std::vector<uint32_t> groupOf;
+  std::vector<DuplicateGroup> out;
+  GroupDuplicates(keys, &groupOf, &out);
+  for (DuplicateGroup& g : out) g.members.reserve(g.size);
+  for (uint32_t i = 0; i < groupOf.size(); ++i)
+    if (groupOf[i] != kNoGroup) out[groupOf[i]].members.push_back(i);
   return out;
 }
 

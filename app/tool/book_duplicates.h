@@ -27,11 +27,13 @@ struct RecordKey {
   uint64_t low = 0;
 };
 
-// The key of a record.
-RecordKey KeyOf(store::RecNo recNo, const store::DataRecord& record);
+// The key of a record, from its 272 bytes.
+RecordKey KeyOf(store::RecNo recNo, const uint8_t* record);
+inline RecordKey KeyOf(store::RecNo recNo, const store::DataRecord& record) { return KeyOf(recNo, record.bytes.data()); }
 
 struct DuplicateGroup {
   std::vector<uint32_t> members;  // indexes into the keys, in order
+  uint32_t size = 0;              // how many members it has
   bool sameName = false;          // some link in the group is the name
   bool sameTelephone = false;     // some link is the telephone
 };
@@ -39,5 +41,12 @@ struct DuplicateGroup {
 // The groups of two or more records among keys, each in the order of the keys, the groups in
 // the order of their first member.
 std::vector<DuplicateGroup> FindDuplicates(const std::vector<RecordKey>& keys);
+
+// The same as the group of each key, for callers that gather the members in an order of their
+// own: (*groupOf)[i] is the group of keys[i] in *groups, or kNoGroup; the groups come in the
+// order of their first member, their members not yet filled in.
+inline constexpr uint32_t kNoGroup = UINT32_MAX;
+void GroupDuplicates(const std::vector<RecordKey>& keys, std::vector<uint32_t>* groupOf,
+                     std::vector<DuplicateGroup>* groups);
 
 }  // namespace zantp::tool

@@ -83,21 +83,6 @@ store::StoreStatus ForEachLiveEntry(store::Store& store,
       [&](store::RecNo recNo) { return visit(recNo, record); });
 }
 
-store::StoreStatus ScanLiveRecords(store::Store& store,
-                                   const std::function<void(store::RecNo, const store::DataRecord&)>& scan,
-                                   LiveRecords* out) {
-  out->live.assign(static_cast<size_t>(std::max(0, store.TotalCount)), false);
-  out->count = 0;
-  return store.ForEachDataRecord([&](store::RecNo n, const store::DataRecord& record) {
-    if (record.DeletedFlag() == 0) {
-      out->live[static_cast<size_t>(n)] = true;
-      ++out->count;
-      scan(n, record);
-    }
-    return true;
-  });
-}
-
 store::StoreStatus WalkLiveEntries(store::Store& store, int index, const LiveRecords& live,
                                    const std::function<bool(store::RecNo)>& walk) {
   return WalkChecked(

@@ -6,6 +6,8 @@
 // missing or doubled rows with success.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <ostream>
 #include <vector>
@@ -34,16 +36,31 @@ struct ExportResult {
 
 // The same checks in two passes that read the data file in its own order, which is quicker
 // than in the order of an index when most records are only looked at. ScanLiveRecords gives
-// scan every live record with its number and notes which records are live; WalkLiveEntries
-// then gives walk the number of each live entry of index in order until it returns false,
-// checking the entries against what the scan noted.
+// scan(recNo, bytes) every live record with its number, its 272 bytes where the data file's
+// mapping holds them (valid during the call), and notes which records are live;
+// WalkLiveEntries then gives walk the number of each live entry of index in order until it
+// returns false, checking the entries against what the scan noted.
 struct LiveRecords {
   std::vector<bool> live;  // by record number
   int32_t count = 0;
 };
-store::StoreStatus ScanLiveRecords(store::Store& store,
-                                   const std::function<void(store::RecNo, const store::DataRecord&)>& scan,
-                                   LiveRecords* out);
+template <typename Scan>
+store::StoreStatus ScanLiveRecords(store::Store& store, Scan scan, LiveRecords* out) {
+  out->live.assign(static_cast<size_t>(std::max(0, store.TotalCount)), false);
+  out->count = 0;
+  // In runs, so that scan is called straight, not through a function object for each record.
+  return store.ForEachRecordRun([&](store::RecNo first, const uint8_t* records, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+      const uint8_t* record = records + i * store::kRecordSize;
+      if (record[store::kDeletedFlagOffset] != 0 || record[store::kDeletedFlagOffset + 1] != 0) continue;
+      const store::RecNo n = first + static_cast<store::RecNo>(i);
+      out->live[static_cast<size_t>(n)] = true;
+      ++out->count;
+      scan(n, record);
+    }
+    return true;
+  });
+}
 store::StoreStatus WalkLiveEntries(store::Store& store, int index, const LiveRecords& live,
                                    const std::function<bool(store::RecNo)>& walk);
 

@@ -89,9 +89,10 @@ bool IsHeaderRow(const std::array<std::string_view, store::kFieldCount>& texts) 
   return true;
 }
 
-std::string_view FieldView(const store::DataRecord& record, int n) {
+std::string_view FieldView(const uint8_t* record, int n) {
   const store::FieldSlot& s = store::kFieldSlots[static_cast<size_t>(n - 1)];
-  return std::string_view(record.Field(n), strnlen(record.Field(n), static_cast<size_t>(s.width) + 1));
+  const char* text = reinterpret_cast<const char*>(record + s.offset);
+  return std::string_view(text, strnlen(text, static_cast<size_t>(s.width) + 1));
 }
 
 std::array<std::string, store::kFieldCount> RecordTexts(const store::DataRecord& record) {

@@ -25,8 +25,10 @@ int FieldByTitle(std::string_view text);
 // Lower-case letters and digits only: "Zip code" and "ZIP_CODE" both give "zipcode".
 std::string FoldedTitle(std::string_view text);
 
-// The text of field n (1..8) of a record: its bytes up to its NUL, within its slot.
-std::string_view FieldView(const store::DataRecord& record, int n);
+// The text of field n (1..8) of a record (or of its 272 bytes): its bytes up to its NUL,
+// within its slot.
+std::string_view FieldView(const uint8_t* record, int n);
+inline std::string_view FieldView(const store::DataRecord& record, int n) { return FieldView(record.bytes.data(), n); }
 
 // The eight field texts of a record (up to each NUL), converted to UTF-8.
 std::array<std::string, store::kFieldCount> RecordTexts(const store::DataRecord& record);

@@ -18,9 +18,9 @@ std::string Lines(long first, long last) {
                        : "lines " + std::to_string(first) + " to " + std::to_string(last);
 }
 
-// "the 1 row of line 5" or "the 3 rows of lines 5 to 9".
-std::string TheRows(size_t n, long first, long last) {
-  return "the " + std::to_string(n) + (n == 1 ? " row of " : " rows of ") + Lines(first, last);
+// "the 1 row of line 5" or "the 3 rows of lines 5 to 9" (or cards).
+std::string TheRows(size_t n, const std::string& unit, long first, long last) {
+  return "the " + std::to_string(n) + " " + unit + (n == 1 ? " of " : "s of ") + Lines(first, last);
 }
 
 // The rows of CSV text as the import takes them: a header row recognised by its titles is
@@ -119,8 +119,9 @@ bool PrepareImport(std::string_view csv, FieldFitter& fitter, std::vector<Import
 
 // ---- Storing the rows ----------------------------------------------------------------------
 
-ImportAppender::ImportAppender(store::Store& store, size_t rows, long lastLine, std::function<bool()> stop)
-    : store_(store), rows_(rows), lastLine_(lastLine), stop_(std::move(stop)) {}
+ImportAppender::ImportAppender(store::Store& store, size_t rows, long lastLine, std::function<bool()> stop,
+                               std::string unit)
+    : store_(store), rows_(rows), lastLine_(lastLine), stop_(std::move(stop)), unit_(std::move(unit)) {}
 
 bool ImportAppender::Add(const ImportRow& row) {
   if (stopped_) return false;
@@ -166,9 +167,9 @@ bool ImportAppender::Flush() {
   return true;
 }
 
-std::string ImportAppender::StoredRows() const { return TheRows(stored_, firstLine_, storedLastLine_); }
+std::string ImportAppender::StoredRows() const { return TheRows(stored_, unit_, firstLine_, storedLastLine_); }
 
-std::string ImportAppender::RowsNotStored() const { return TheRows(rows_ - stored_, stopLine_, lastLine_); }
+std::string ImportAppender::RowsNotStored() const { return TheRows(rows_ - stored_, unit_, stopLine_, lastLine_); }
 
 ImportOutcome ImportAppender::Finish() {
   ImportOutcome outcome;
@@ -178,7 +179,7 @@ ImportOutcome ImportAppender::Finish() {
   // The appended records become durable here, also after a failure, for those before it.
   if (stored_ > 0 && store_.SyncData() != store::kStatusOk) {
     std::string why = store_.LastError.empty() ? "the sync failed" : store_.LastError;
-    outcome.message = "The rows of " + Lines(firstLine_, storedLastLine_) + " were written but could not be made durable (" +
+    outcome.message = "The " + unit_ + "s of " + Lines(firstLine_, storedLastLine_) + " were written but could not be made durable (" +
                       why + "); after a crash they may be missing. Nothing after them was stored." + stoppedAt;
     return outcome;
   }
@@ -198,14 +199,14 @@ ImportOutcome ImportAppender::Finish() {
   }
   if (!failure_.empty()) {
     outcome.message = "The import stopped at line " + std::to_string(stopLine_) + ": " + failure_ + ". " +
-                      (stored_ == 0 ? std::string("No row was stored.") : "Stored: " + StoredRows() + ".") +
+                      (stored_ == 0 ? "No " + unit_ + " was stored." : "Stored: " + StoredRows() + ".") +
                       " Not stored: " + RowsNotStored() + ".";
     if (store_.IndexesValid == 0) outcome.message += " The indexes may be incomplete: run \"zantp-tool reindex\".";
     return outcome;
   }
   if (interrupted_) {
     outcome.message = "The import was interrupted before line " + std::to_string(stopLine_) + ". " +
-                      (stored_ == 0 ? std::string("No row was stored.") : "Stored: " + StoredRows() + ".") +
+                      (stored_ == 0 ? "No " + unit_ + " was stored." : "Stored: " + StoredRows() + ".") +
                       " Not stored: " + RowsNotStored() + ".";
     return outcome;
   }

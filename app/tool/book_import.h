@@ -71,8 +71,10 @@ class ImportAppender {
   // Rows per write of their records: about 1 MB.
   static constexpr size_t kRecordsPerWrite = 3855;
 
-  // rows: how many the import has; lastLine: the line of the last one (for the messages).
-  ImportAppender(store::Store& store, size_t rows, long lastLine, std::function<bool()> stop = {});
+  // rows: how many the import has; lastLine: the line of the last one; unit: what the
+  // messages call a row ("row", or "card" for a vCard file).
+  ImportAppender(store::Store& store, size_t rows, long lastLine, std::function<bool()> stop = {},
+                 std::string unit = "row");
   ImportAppender(const ImportAppender&) = delete;
   ImportAppender& operator=(const ImportAppender&) = delete;
 
@@ -98,6 +100,7 @@ class ImportAppender {
   size_t rows_;
   long lastLine_;
   std::function<bool()> stop_;
+  std::string unit_;
   std::vector<uint8_t> buffer_;  // records waiting for their write
   size_t buffered_ = 0;
   size_t stored_ = 0;            // rows written to the data file

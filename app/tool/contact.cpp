@@ -71,21 +71,45 @@ struct Extra {
 
 }  // namespace
 
+void Contact::Clear() {
+  line = 0;
+  for (ContactValue* v : {&given, &family, &full, &prefix, &middle, &suffix}) {
+    v->text.clear();
+    v->line = 0;
+    v->source = {};
+  }
+  phones.clear();
+  addresses.clear();
+  emails.clear();
+  orgs.clear();
+  notes.clear();
+}
+
 bool ContactAddress::Empty() const {
   return street.text.empty() && city.text.empty() && region.text.empty() && postal.text.empty() &&
          country.text.empty();
 }
 
 void AddKind(std::vector<std::string>* kinds, std::string_view text) {
-  std::string kind;
-  for (char c : Trimmed(text)) kind += AsciiLower(c);
+  text = Trimmed(text);
+  // Lower case in a buffer of its own: kinds are short words, and most are looked at only.
+  char lower[32];
+  std::string longer;
+  std::string_view kind;
+  if (text.size() <= sizeof lower) {
+    for (size_t i = 0; i < text.size(); ++i) lower[i] = AsciiLower(text[i]);
+    kind = std::string_view(lower, text.size());
+  } else {
+    for (char c : text) longer += AsciiLower(c);
+    kind = longer;
+  }
   // Kinds that say nothing a reader of the notes needs.
   if (kind.empty() || kind == "voice" || kind == "pref" || kind == "internet" || kind == "x400" ||
-      kind.rfind("x-", 0) == 0)
+      kind.substr(0, 2) == "x-")
     return;
   if (kind == "cell" || kind == "cellular" || kind == "iphone") kind = "mobile";
   if (kind == "business") kind = "work";
-  if (!HasKind(*kinds, kind)) kinds->push_back(kind);
+  if (!HasKind(*kinds, kind)) kinds->emplace_back(kind);
 }
 
 bool ContactToRecord(const Contact& c, FieldFitter& fitter, ImportRow* row) {
@@ -97,41 +121,49 @@ bool ContactToRecord(const Contact& c, FieldFitter& fitter, ImportRow* row) {
   };
 
   // The name: given and family names, else the full name split, else the organisation.
-  ContactValue first = c.given, last = c.family;
+  // (Pointers to the contact's own values, and copies only where a value is made anew.)
+  ContactValue split[2];  // the full name split into the two names
+  const ContactValue* first = &c.given;
+  const ContactValue* last = &c.family;
   const ContactValue* orgAsName = nullptr;
   bool fullUsed = false;
-  if (Trimmed(first.text).empty() && Trimmed(last.text).empty()) {
+  if (Trimmed(first->text).empty() && Trimmed(last->text).empty()) {
     const std::string_view full = Trimmed(c.full.text);
     // An organisation's own card names it as its full name: the name stays whole.
     for (const ContactValue& o : c.orgs)
       if (!full.empty() && Trimmed(o.text) == full) orgAsName = &o;
     if (orgAsName != nullptr) {
-      last = *orgAsName;
+      last = orgAsName;
       fullUsed = true;
     } else if (!full.empty()) {
       const size_t blank = full.find_last_of(" \t");
-      first = c.full;
-      last = c.full;
-      first.text = blank == std::string_view::npos ? "" : std::string(Trimmed(full.substr(0, blank)));
-      last.text = blank == std::string_view::npos ? std::string(full) : std::string(full.substr(blank + 1));
+      split[0] = c.full;
+      split[1] = c.full;
+      split[0].text = blank == std::string_view::npos ? "" : std::string(Trimmed(full.substr(0, blank)));
+      split[1].text = blank == std::string_view::npos ? std::string(full) : std::string(full.substr(blank + 1));
+      first = &split[0];
+      last = &split[1];
       fullUsed = true;
     } else if (!c.orgs.empty()) {
       orgAsName = &c.orgs.front();
-      last = *orgAsName;
+      last = orgAsName;
     }
   }
-  set(1, first);
-  set(2, last);
+  set(1, *first);
+  set(2, *last);
 
   std::vector<Extra> extras;
   // The full name when it says more than the two names do (a title, a middle name); without
   // one, the parts of the name put together.
-  ContactValue full = c.full;
-  if (Trimmed(full.text).empty() && !(c.prefix.text.empty() && c.middle.text.empty() && c.suffix.text.empty())) {
-    full.text = Joined({c.prefix.text, c.given.text, c.middle.text, c.family.text, c.suffix.text}, " ");
-    full.line = !c.middle.text.empty() ? c.middle.line : !c.prefix.text.empty() ? c.prefix.line : c.suffix.line;
-    full.source = !c.middle.text.empty() ? c.middle.source : !c.prefix.text.empty() ? c.prefix.source : c.suffix.source;
+  ContactValue joined;
+  const ContactValue* fullValue = &c.full;
+  if (Trimmed(c.full.text).empty() && !(c.prefix.text.empty() && c.middle.text.empty() && c.suffix.text.empty())) {
+    joined.text = Joined({c.prefix.text, c.given.text, c.middle.text, c.family.text, c.suffix.text}, " ");
+    joined.line = !c.middle.text.empty() ? c.middle.line : !c.prefix.text.empty() ? c.prefix.line : c.suffix.line;
+    joined.source = !c.middle.text.empty() ? c.middle.source : !c.prefix.text.empty() ? c.prefix.source : c.suffix.source;
+    fullValue = &joined;
   }
+  const ContactValue& full = *fullValue;
   // (The full name that export writes, "given family", needs no closer look.)
   if (!fullUsed && full.text.size() == c.given.text.size() + 1 + c.family.text.size() &&
       full.text.compare(0, c.given.text.size(), c.given.text) == 0 && full.text[c.given.text.size()] == ' ' &&

@@ -48,6 +48,10 @@ struct Contact {
   std::vector<ContactPhone> phones;
   std::vector<ContactAddress> addresses;
   std::vector<ContactValue> emails, orgs, notes;
+
+  // Back to a Contact() that keeps the room its texts and lists have taken, for a reader that
+  // fills one contact after another.
+  void Clear();
 };
 
 // Adds a kind to a list, once, in lower case and in the words of the mapping ("CELL" and

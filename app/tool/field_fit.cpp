@@ -5,7 +5,9 @@
 #include <unicode/unistr.h>
 
 #include <cstdio>
+#include <cstring>
 
+#include "app/tool/ascii_text.h"
 #include "app/tool/book_format.h"
 #include "app/tool/book_text.h"
 #include "app/tool/text_folding.h"
@@ -123,9 +125,7 @@ bool FieldFitter::Refuse(const Where& where, const std::string& why) {
 bool FieldFitter::ToCp437(std::string_view utf8, const Where& where, std::string* text,
                           std::vector<std::string>* how) {
   // ASCII without a NUL, as most values are, is itself.
-  size_t plain = 0;
-  while (plain < utf8.size() && static_cast<unsigned char>(utf8[plain] - 1) < 0x7F) ++plain;
-  if (plain == utf8.size()) {
+  if (PlainAsciiPrefix(utf8) == utf8.size()) {
     text->assign(utf8);
     return true;
   }
@@ -184,13 +184,14 @@ bool FieldFitter::ToCp437(std::string_view utf8, const Where& where, std::string
 bool FieldFitter::Fit(int n, std::string* text, std::string_view original, const std::vector<std::string>& how,
                       const Where& where) {
   const size_t width = static_cast<size_t>(store::kFieldSlots[static_cast<size_t>(n - 1)].width);
-  std::vector<std::string> changes = how;
-  if (text->size() > width) {
-    if (!fit_)
-      return Refuse(where, std::to_string(text->size()) + " characters; at most " + std::to_string(width) + " fit");
-    text->resize(width);
-    changes.push_back("cut to " + std::to_string(width) + " characters");
+  if (text->size() <= width) {  // as nearly every value is
+    ReportChange(where, original, *text, how);
+    return true;
   }
+  if (!fit_) return Refuse(where, std::to_string(text->size()) + " characters; at most " + std::to_string(width) + " fit");
+  std::vector<std::string> changes = how;
+  text->resize(width);
+  changes.push_back("cut to " + std::to_string(width) + " characters");
   ReportChange(where, original, *text, changes);
   return true;
 }
@@ -204,6 +205,15 @@ void FieldFitter::ReportChange(const Where& where, std::string_view original, st
 }
 
 bool FieldFitter::SetField(store::DataRecord* record, int n, std::string_view utf8, const Where& where) {
+  // ASCII without a NUL that fits, as most values are, goes into its slot as it is.
+  const store::FieldSlot& slot = store::kFieldSlots[static_cast<size_t>(n - 1)];
+  if (utf8.size() <= static_cast<size_t>(slot.width) &&
+      PlainAsciiPrefix(utf8) == utf8.size()) {
+    uint8_t* to = record->bytes.data() + slot.offset;
+    std::memset(to, 0, static_cast<size_t>(slot.width) + 1);
+    std::memcpy(to, utf8.data(), utf8.size());
+    return true;
+  }
   std::string text;
   std::vector<std::string> how;
   if (!ToCp437(utf8, where, &text, &how) || !Fit(n, &text, utf8, how, where)) return false;

@@ -114,16 +114,23 @@ bool ReadImport(std::string_view text, const ImportOptions& options, ImportPlan*
 }  // namespace
 
 bool PlanImport(std::string_view text, const ImportOptions& options, ImportPlan* plan, std::vector<ImportRow>* rows) {
+  if (rows != nullptr) rows->clear();
+  return PlanImport(text, options, plan, [rows](const ImportRow& row) {
+    if (rows != nullptr) rows->push_back(row);
+  });
+}
+
+bool PlanImport(std::string_view text, const ImportOptions& options, ImportPlan* plan,
+                const std::function<void(const ImportRow&)>& each) {
   auto emit = std::move(plan->report.emit);
   *plan = ImportPlan();
   plan->report.emit = std::move(emit);
-  if (rows != nullptr) rows->clear();
   RowSink sink;
   sink.take = [&](const ImportRow& row) {
     if (plan->count++ == 0) plan->firstLine = row.line;
     plan->lastLine = row.line;
     if (plan->preview.size() < kPreviewRecords) plan->preview.push_back(row);
-    if (rows != nullptr) rows->push_back(row);
+    each(row);
     return true;
   };
   return ReadImport(text, options, plan, sink);

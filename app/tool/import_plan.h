@@ -55,6 +55,9 @@ inline constexpr size_t kPreviewRecords = 5;
 // (plan->report says what). plan->report may be set to emit its lines before the call.
 bool PlanImport(std::string_view text, const ImportOptions& options, ImportPlan* plan,
                 std::vector<ImportRow>* rows = nullptr);
+// The same, handing each row that passed to each as well, in order.
+bool PlanImport(std::string_view text, const ImportOptions& options, ImportPlan* plan,
+                const std::function<void(const ImportRow&)>& each);
 
 // Reads text again as PlanImport did and hands its rows to take until it returns false; the
 // lines of the reading go to report. A row refused now although the plan passed it (the file

@@ -139,6 +139,19 @@ bool Measure(const std::string& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // lookup_bench --write FOLDER [RECORDS] [distinct]: only writes the book into FOLDER and
+  // indexes it, for profiling zantp-tool on it.
+  if (argc >= 3 && std::string(argv[1]) == "--write") {
+    const std::string folder = argv[2];
+    const long records = argc > 3 ? std::atol(argv[3]) : 1000000;
+    std::ostringstream out, err;
+    if (!WriteBook(folder, records, argc > 4 && std::string(argv[4]) == "distinct") ||
+        tool::RunReindex(platform::PosixFileSystem(), folder, out, err) != 0) {
+      std::fprintf(stderr, "cannot write the book in %s%s\n", folder.c_str(), err.str().c_str());
+      return 1;
+    }
+    return 0;
+  }
   const long records = argc > 1 ? std::atol(argv[1]) : 1000000;
   for (bool distinct : {false, true}) {
     platform::TempDir dir;

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
 #include <sstream>
 
 #include "app/tool/book_text.h"
+#include "app/tool/text_folding.h"
 #include "app/tool/tool_commands.h"
 #include "platform/test_file_systems.h"
 #include "store/test_support.h"
@@ -68,8 +71,60 @@ TEST(RecordQuery, MatchesEveryWordIgnoringCaseAndAccentsAndTelephonesByTheirDigi
       {{"1234567", "berlin"}, {"M\xC3\xBCller"}},
       {{"555-0100x"}, {}},
       {{"zzz"}, {}},
+      {{"sse"}, {"M\xC3\xBCller"}},        // begins inside the fold of "Ã", "ss"
+      {{"ssenberlin"}, {}},                // never across two fields
+      {{"5 berlin"}, {}},
+      {{"\xCC\x81"}, {"M\xC3\xBCller", "O'Neil", "Garc\xC3\xAD" "a", "Smith", "Str\xC3\xB6m"}},  // folds to nothing
   };
   for (const Case& c : cases) EXPECT_EQ(Found(c.words), c.found) << c.words[0];
+}
+
+// The fold of a record as find defines it: each field's bytes folded one by one, the fields
+// apart, every word found in one of them (or, for a telephone number, in the digits).
+bool MatchesByFoldingEverything(const std::vector<std::string>& words, const store::DataRecord& r) {
+  std::string folded;
+  for (int n = 1; n <= store::kFieldCount; ++n) {
+    const store::FieldSlot& slot = store::kFieldSlots[static_cast<size_t>(n - 1)];
+    for (int i = 0; i <= slot.width && r.bytes[static_cast<size_t>(slot.offset + i)] != 0; ++i)
+      folded += FoldedCp437()[r.bytes[static_cast<size_t>(slot.offset + i)]].substr(0, 8);
+    folded += '\0';
+  }
+  for (const std::string& w : words) {
+    const std::string digits = RecordQuery::PhoneDigits(w);
+    const bool found = folded.find(FoldText(w)) != std::string::npos ||
+                       (!digits.empty() && (DigitsOf(r.Field(7)).find(digits) != std::string::npos ||
+                                            DigitsOf(std::string(r.Field(8), strnlen(r.Field(8), 57))).find(digits) != std::string::npos));
+    if (!found) return false;
+  }
+  return true;
+}
+
+TEST(RecordQuery, GivesWhatFoldingTheWholeRecordGivesOnRandomRecords) {
+  // Few letters, and the bytes that fold to more than one character or to none, so that
+  // matches are common and start and end inside folds.
+  const std::string alphabet = std::string("aAsS e5-") + "\xE1\x91\x92\xAB\x82\x90\x81\x9A\xE0\xFB";
+  std::mt19937 rng(7);
+  const auto text = [&](size_t most) {
+    std::string t;
+    for (size_t n = rng() % (most + 1); n > 0; --n) t += alphabet[rng() % alphabet.size()];
+    return t;
+  };
+  const std::vector<std::vector<std::string>> queries = {
+      {"s"}, {"ss"}, {"sa"}, {"ae"}, {"e5"}, {"AE S"}, {"\xC3\x9F" "a"}, {"1/2"}, {"5-5"}, {"55", "as"}, {"a", "sss"}};
+  std::vector<RecordQuery> made;
+  for (const auto& q : queries) made.emplace_back(q);
+  size_t matched = 0;
+  for (int i = 0; i < 3000; ++i) {
+    store::DataRecord r;
+    for (int n = 1; n <= store::kFieldCount; ++n) r.SetField(n, text(std::min(6, store::kFieldSlots[static_cast<size_t>(n - 1)].width)).c_str());
+    if (i % 10 == 0) std::memset(r.Field(1), 'a', 14);  // no NUL in its slot: the text ends there all the same
+    for (size_t q = 0; q < queries.size(); ++q)
+      ASSERT_EQ(made[q].Matches(r), MatchesByFoldingEverything(queries[q], r)) << queries[q][0] << " in record " << i;
+    for (const RecordQuery& q : made) matched += q.Matches(r) ? 1 : 0;
+  }
+  // Both answers are common, so the comparison says something.
+  EXPECT_GT(matched, 3000 * queries.size() / 5);
+  EXPECT_LT(matched, 3000 * queries.size() * 4 / 5);
 }
 
 TEST(RecordQuery, KnowsATelephoneNumberWhenItSeesOne) {

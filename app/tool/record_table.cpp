@@ -15,8 +15,14 @@ void RecordTable::Measure(const store::DataRecord& record, std::string_view pref
 }
 
 void RecordTable::Write(const store::DataRecord& record, std::string_view prefix, std::ostream& out) const {
-  std::string& line = line_;
-  line.assign(prefix);
+  line_.clear();
+  Append(record, prefix, &line_);
+  out.write(line_.data(), static_cast<std::streamsize>(line_.size()));
+}
+
+void RecordTable::Append(const store::DataRecord& record, std::string_view prefix, std::string* out) const {
+  std::string& line = *out;
+  line.append(prefix);
   size_t pending = prefixWidth_ - std::min(prefixWidth_, prefix.size());  // blanks owed before the next text
   bool any = prefixWidth_ > 0;
   for (int n = 1; n <= store::kFieldCount; ++n) {
@@ -33,7 +39,6 @@ void RecordTable::Write(const store::DataRecord& record, std::string_view prefix
     any = true;
   }
   line += '\n';
-  out.write(line.data(), static_cast<std::streamsize>(line.size()));
 }
 
 }  // namespace zantp::tool

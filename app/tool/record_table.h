@@ -20,6 +20,8 @@ class RecordTable {
   void Measure(const store::DataRecord& record, std::string_view prefix = {});
   // Writes a measured record's line.
   void Write(const store::DataRecord& record, std::string_view prefix, std::ostream& out) const;
+  // Appends a measured record's line to *out.
+  void Append(const store::DataRecord& record, std::string_view prefix, std::string* out) const;
 
  private:
   std::array<size_t, store::kFieldCount> widths_{};

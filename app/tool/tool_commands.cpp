@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -9,6 +10,7 @@
 
 #include "app/tool/book_duplicates.h"
 #include "app/tool/book_format.h"
+#include "app/tool/held_rows.h"
 #include "app/tool/book_import.h"
 #include "app/tool/line_progress_ui.h"
 #include "app/tool/record_query.h"
@@ -108,6 +110,20 @@ int FlushError(std::ostream& out) {
 
 std::string WriteFailure(int error) { return error == EBADF ? "standard output is not open" : std::strerror(error); }
 
+// "  record 12", the text before a record's line in a listing of duplicates, made without an
+// allocation; valid until the next call.
+class RecordNumber {
+ public:
+  std::string_view operator()(store::RecNo n) {
+    char* end = std::to_chars(text_ + kPrefix.size(), text_ + sizeof text_, n).ptr;
+    return std::string_view(text_, static_cast<size_t>(end - text_));
+  }
+
+ private:
+  static constexpr std::string_view kPrefix = "  record ";
+  char text_[32] = "  record ";
+};
+
 // Opens the book for reading, as find and duplicates need it; false (the reason written to
 // err) when it cannot be read or its indexes cannot be trusted.
 bool OpenForLookup(OpenBook& book, std::ostream& err) {
@@ -142,17 +158,22 @@ int RunCheck(platform::FileSystem& fs, const std::string& folder, std::ostream& 
 
 int RunImport(platform::FileSystem& fs, const std::string& folder, std::string_view text, const std::string& name,
               std::ostream& out, std::ostream& err, const StopCheck& stop, const ImportOptions& options) {
-  // The whole file is checked and mapped before the book is touched; its records are made
-  // again from the text as they are stored, so that a large file is never held as records.
-  // The lines of the check go out as they are found: every refusal, or with a dry run every
-  // line; the changes and omissions of an import are written as its second pass meets them.
+  // The whole file is checked and mapped before the book is touched. Its rows are held from
+  // the check in the size of their text while they fit (HeldRows), and stored from there;
+  // otherwise its records are made again from the text as they are stored, so that a large
+  // file is never held as records. The lines of the check go out as they are found: every
+  // refusal, or with a dry run every line; the changes and omissions of an import are written
+  // as its storing meets them, and so come from a second reading of the file.
   ImportPlan plan;
   plan.report.emit = [&](ImportReport::Kind kind, const std::string& line) {
     if (options.dryRun) out << "  " << line << '\n';
     else if (kind == ImportReport::Kind::kRefusal) err << name << ": " << line << '\n';
   };
   if (options.dryRun) out << name << ": dry run: nothing is stored.\n";
-  const bool planned = PlanImport(text, options, &plan);
+  HeldRows held;
+  if (options.dryRun) held.Release();
+  const bool planned = PlanImport(text, options, &plan, [&](const ImportRow& row) { held.Add(row); });
+  if (plan.report.changed + plan.report.omitted > 0 || held.rows() != plan.count) held.Release();
   if (options.dryRun) {
     WriteDryRun(plan, out);
     return planned ? 0 : 1;
@@ -180,15 +201,20 @@ int RunImport(platform::FileSystem& fs, const std::string& folder, std::string_v
     book.Close(err);
     return 1;
   }
-  ImportAppender rows(book.store(), plan.count, plan.lastLine, stop);
+  ImportAppender rows(book.store(), plan.count, plan.lastLine, stop, plan.unit);
   appender = &rows;
-  ImportReport notes;
-  notes.emit = [&](ImportReport::Kind kind, const std::string& line) {
-    if (kind != ImportReport::Kind::kRefusal) out << line << '\n';
-  };
-  ForEachPlannedRow(
-      text, options, &notes, [&](const ImportRow& row) { return rows.Add(row); },
-      [&](long line, const std::string& why) { rows.Abandon(line, name + " changed while it was imported (" + why + ")"); });
+  if (held.whole()) {
+    held.ForEach([&](const ImportRow& row) { return rows.Add(row); });
+  } else {
+    ImportReport notes;
+    notes.emit = [&](ImportReport::Kind kind, const std::string& line) {
+      if (kind != ImportReport::Kind::kRefusal) out << line << '\n';
+    };
+    ForEachPlannedRow(
+        text, options, &notes, [&](const ImportRow& row) { return rows.Add(row); },
+        [&](long line, const std::string& why) { rows.Abandon(line, name + " changed while it was imported (" + why + ")"); });
+  }
+  held.Release();  // before the indexes are built, which take the most memory
   ImportOutcome outcome = rows.Finish();
   // The import is done only once the close has put everything on disk.
   const bool closed = book.Close(err) == 0;
@@ -198,7 +224,7 @@ int RunImport(platform::FileSystem& fs, const std::string& folder, std::string_v
     return 0;
   }
   if (outcome.ok) {
-    err << "The " << outcome.stored << (outcome.stored == 1 ? " row is" : " rows are")
+    err << "The " << outcome.stored << " " << plan.unit << (outcome.stored == 1 ? " is" : "s are")
         << " stored, but as the close failed the book asks for a reindex at its next start: run \"zantp-tool "
            "reindex\".\n";
   } else {
@@ -251,12 +277,12 @@ int RunFind(platform::FileSystem& fs, const std::string& folder, const std::vect
   RecordTable table;
   bool written = true;
   bool readFailed = false;
-  store::DataRecord record, copy;
+  store::DataRecord record;
   LiveRecords live;
   size_t found = 0;
   store::StoreStatus st = ScanLiveRecords(
       s,
-      [&](store::RecNo n, const store::DataRecord& r) {
+      [&](store::RecNo n, const uint8_t* r) {
         if (query.Matches(r)) {
           matched[static_cast<size_t>(n)] = true;
           ++found;
@@ -269,7 +295,7 @@ int RunFind(platform::FileSystem& fs, const std::string& folder, const std::vect
       s, index, live,
       [&](store::RecNo recNo) {
         if (!matched[static_cast<size_t>(recNo)]) return true;
-        if (s.ReadRecord(recNo, record, copy) != kStatusOk) {
+        if (s.CopyRecord(recNo, record) != kStatusOk) {
           readFailed = true;
           return false;
         }
@@ -289,13 +315,20 @@ int RunFind(platform::FileSystem& fs, const std::string& folder, const std::vect
     return kFailed;
   }
   for (size_t i = 0; st == kStatusOk && written && format == FindFormat::kLines && i < matches.size(); ++i) {
-    if (book.store().ReadRecord(matches[i], record, copy) != kStatusOk) {
-      err << "Reading record " << matches[i] << " failed: " << book.store().LastError << '\n';
+    if (s.CopyRecord(matches[i], record) != kStatusOk) {
+      err << "Reading record " << matches[i] << " failed: " << s.LastError << '\n';
       book.Close(err);
       return kFailed;
     }
     table.Write(record, {}, out);
     written = static_cast<bool>(out);
+  }
+  // The records were read through the data file's mapping: a part of it that the file could
+  // not deliver read as zeros, and what was written from it is not to be trusted.
+  if (st == kStatusOk && !matches.empty() && s.CheckRecordReads() != kStatusOk) {
+    err << "Reading the records found failed: " << s.LastError << '\n';
+    book.Close(err);
+    return kFailed;
   }
   const int writeError = FlushError(out);
   if (book.Close(err) != 0) return kFailed;
@@ -314,84 +347,126 @@ int RunDuplicates(platform::FileSystem& fs, const std::string& folder, std::ostr
   store::NullStoreUi ui;
   OpenBook book(fs, folder, ui);
   if (!OpenForLookup(book, err)) return 1;
+  store::Store& s = book.store();
+  const auto stopped = [&](const std::string& what, bool indexes = false) {
+    err << what << ": " << s.LastError << (indexes ? std::string("; ") + kIndexesMismatch : std::string()) << '\n';
+    book.Close(err);
+    return 1;
+  };
   // The keys are made in the order of the data file, which reads quickest (a deleted record
-  // keeps an empty key, which nothing matches); the walk then gives each record its place in
-  // the order of index "last", which orders the groups and their members.
-  const auto total = static_cast<size_t>(std::max(0, book.store().TotalCount));
-  std::vector<RecordKey> keys(total);
-  std::vector<uint32_t> place(total, 0);
+  // keeps an empty key, which nothing matches); the walk through index "last" then gathers
+  // each group's members in its order, which also orders the groups by their first member.
+  std::vector<uint32_t> groupOf;
+  std::vector<DuplicateGroup> groups;
   LiveRecords live;
-  store::StoreStatus st = ScanLiveRecords(
-      book.store(), [&](store::RecNo n, const store::DataRecord& r) { keys[static_cast<size_t>(n)] = KeyOf(n, r); },
-      &live);
-  uint32_t next = 0;
-  if (st == kStatusOk) st = WalkLiveEntries(book.store(), 0, live, [&](store::RecNo recNo) {
-    place[static_cast<size_t>(recNo)] = next++;
-    return true;
-  });
-  std::vector<DuplicateGroup> groups = FindDuplicates(keys);
-  const auto inOrder = [&](uint32_t a, uint32_t b) { return place[a] < place[b]; };
-  for (DuplicateGroup& g : groups) std::sort(g.members.begin(), g.members.end(), inOrder);
-  std::sort(groups.begin(), groups.end(),
-            [&](const DuplicateGroup& a, const DuplicateGroup& b) { return inOrder(a.members[0], b.members[0]); });
-  const auto Number = [](store::RecNo n) { return "  record " + std::to_string(n); };
-  size_t records = 0;
+  {
+    std::vector<RecordKey> keys(static_cast<size_t>(std::max(0, s.TotalCount)));
+    if (ScanLiveRecords(s, [&](store::RecNo n, const uint8_t* r) { keys[static_cast<size_t>(n)] = KeyOf(n, r); },
+                        &live) != kStatusOk)
+      return stopped("Reading the records failed");
+    GroupDuplicates(keys, &groupOf, &groups);
+  }
+  std::vector<uint32_t> order;  // the groups as they are listed
+  order.reserve(groups.size());
+  if (WalkLiveEntries(s, 0, live, [&](store::RecNo recNo) {
+        const uint32_t g = groupOf[static_cast<size_t>(recNo)];
+        if (g == kNoGroup) return true;
+        std::vector<uint32_t>& members = groups[g].members;
+        if (members.empty()) {
+          members.reserve(groups[g].size);
+          order.push_back(g);
+        }
+        members.push_back(static_cast<uint32_t>(recNo));
+        return true;
+      }) != kStatusOk)
+    return stopped("The walk through the index failed", true);
   // A group's records are measured, then written: held meanwhile when the group is small, as
   // nearly every group is; the large ones are measured in one pass over the data file, in its
   // own order, and each of their records read again as it is written.
   constexpr size_t kHeld = 256;
-  std::vector<store::DataRecord> held;
-  store::DataRecord copy;
   std::vector<RecordTable> largeTables;
-  std::vector<uint32_t> largeOf(total, UINT32_MAX);  // by record number: the large group's table
-  std::vector<size_t> tableOfGroup(groups.size(), SIZE_MAX);
-  for (size_t g = 0; g < groups.size(); ++g) {
-    if (groups[g].members.size() <= kHeld) continue;
-    tableOfGroup[g] = largeTables.size();
-    for (uint32_t m : groups[g].members) largeOf[m] = static_cast<uint32_t>(largeTables.size());
+  std::vector<uint32_t> tableOf(groups.size(), UINT32_MAX);  // by group: its table among largeTables
+  for (uint32_t g : order) {
+    if (groups[g].size <= kHeld) continue;
+    tableOf[g] = static_cast<uint32_t>(largeTables.size());
     largeTables.emplace_back();
   }
-  if (!largeTables.empty()) {
-    st = book.store().ForEachDataRecord([&](store::RecNo n, const store::DataRecord& r) {
-      if (const uint32_t t = largeOf[static_cast<size_t>(n)]; t != UINT32_MAX) largeTables[t].Measure(r, Number(n));
-      return true;
-    });
-    if (st != kStatusOk) {
-      err << "Reading the records failed: " << book.store().LastError << '\n';
-      book.Close(err);
-      return 1;
+  RecordNumber number;
+  store::DataRecord record;
+  if (!largeTables.empty() && s.ForEachRecordRun([&](store::RecNo first, const uint8_t* records, size_t count) {
+        for (size_t i = 0; i < count; ++i) {
+          const auto n = first + static_cast<store::RecNo>(i);
+          const uint32_t g = groupOf[static_cast<size_t>(n)];
+          if (g == kNoGroup || tableOf[g] == UINT32_MAX) continue;
+          std::memcpy(record.bytes.data(), records + i * store::kRecordSize, store::kRecordSize);
+          largeTables[tableOf[g]].Measure(record, number(n));
+        }
+        return true;
+      }) != kStatusOk)
+    return stopped("Reading the records failed");
+  std::vector<uint32_t>().swap(groupOf);
+  // The listing is gathered in a buffer and written in large pieces: a write of the stream for
+  // each of a million lines would cost more than making them.
+  std::string text;
+  constexpr size_t kWriteAt = 1 << 16;
+  text.reserve(kWriteAt + 1024);
+  const auto spill = [&](bool all) {
+    if (all || text.size() >= kWriteAt) {
+      out.write(text.data(), static_cast<std::streamsize>(text.size()));
+      text.clear();
     }
-  }
-  std::vector<uint32_t>().swap(largeOf);
-  const auto read = [&](uint32_t member, store::DataRecord* record) {
-    if (book.store().ReadRecord(keys[member].recNo, *record, copy) == kStatusOk) return true;
-    err << "Reading record " << keys[member].recNo << " failed: " << book.store().LastError << '\n';
-    book.Close(err);
-    return false;
+    return static_cast<bool>(out);
   };
-  for (size_t g = 0; g < groups.size() && out; ++g) {
-    const DuplicateGroup& group = groups[g];
-    const bool hold = group.members.size() <= kHeld;
+  // Each record is read once, in the order of the listing, which jumps about the data file:
+  // the records a few reads ahead are asked for meanwhile, so that the reads overlap.
+  constexpr size_t kAhead = 16;
+  size_t aheadGroup = 0, aheadMember = 0;  // the next record to ask for
+  const auto askNext = [&] {
+    if (aheadGroup == order.size()) return;
+    const std::vector<uint32_t>& members = groups[order[aheadGroup]].members;
+    s.PrefetchRecord(static_cast<store::RecNo>(members[aheadMember]));
+    if (++aheadMember == members.size()) {
+      ++aheadGroup;
+      aheadMember = 0;
+    }
+  };
+  for (size_t i = 0; i < kAhead; ++i) askNext();
+  const auto read = [&](store::RecNo n, store::DataRecord* record) {
+    askNext();
+    return s.CopyRecord(n, *record) == kStatusOk;
+  };
+  std::vector<store::DataRecord> held;
+  size_t records = 0;
+  for (size_t k = 0; k < order.size() && spill(false); ++k) {
+    const DuplicateGroup& group = groups[order[k]];
+    const bool hold = tableOf[order[k]] == UINT32_MAX;
     held.resize(hold ? group.members.size() : 1);
     RecordTable small;
     for (size_t i = 0; hold && i < group.members.size(); ++i) {
-      if (!read(group.members[i], &held[i])) return 1;
-      small.Measure(held[i], Number(keys[group.members[i]].recNo));
+      if (!read(static_cast<store::RecNo>(group.members[i]), &held[i]))
+        return stopped("Reading record " + std::to_string(group.members[i]) + " failed");
+      small.Measure(held[i], number(static_cast<store::RecNo>(group.members[i])));
     }
-    const RecordTable& table = hold ? small : largeTables[tableOfGroup[g]];
-    out << (g > 0 ? "\n" : "") << "Group " << g + 1 << ": " << group.members.size() << " records with the same "
-        << (group.sameName && group.sameTelephone ? "name or telephone number"
-            : group.sameName                      ? "name"
-                                                  : "telephone number")
-        << ":\n";
+    const RecordTable& table = hold ? small : largeTables[tableOf[order[k]]];
+    text += k > 0 ? "\nGroup " : "Group ";
+    text += std::to_string(k + 1) + ": " + std::to_string(group.members.size()) + " records with the same ";
+    text += group.sameName && group.sameTelephone ? "name or telephone number:\n"
+            : group.sameName                      ? "name:\n"
+                                                  : "telephone number:\n";
     for (size_t i = 0; i < group.members.size(); ++i) {
-      if (!hold && !read(group.members[i], &held[0])) return 1;
-      table.Write(held[hold ? i : 0], Number(keys[group.members[i]].recNo), out);
+      const auto n = static_cast<store::RecNo>(group.members[i]);
+      if (!hold && !read(n, &held[0])) return stopped("Reading record " + std::to_string(n) + " failed");
+      table.Append(held[hold ? i : 0], number(n), &text);
+      if (!hold) spill(false);
     }
     records += group.members.size();
   }
-  if (groups.empty()) out << "No records look like the same person: no two share a name or a telephone number.\n";
-  else out << "\n" << groups.size() << (groups.size() == 1 ? " group, " : " groups, ") << Records(static_cast<long>(records)) << ".\n";
+  // The records were read through the data file's mapping: a part of it that the file could
+  // not deliver read as zeros, and what was written from it is not to be trusted.
+  if (s.CheckRecordReads() != kStatusOk) return stopped("Reading the records failed");
+  if (groups.empty()) text += "No records look like the same person: no two share a name or a telephone number.\n";
+  else text += "\n" + std::to_string(groups.size()) + (groups.size() == 1 ? " group, " : " groups, ") + Records(static_cast<long>(records)) + ".\n";
+  spill(true);
   const int writeError = FlushError(out);
   const int closed = book.Close(err);
   if (writeError != 0) {

@@ -302,6 +302,17 @@ TEST_F(ToolCommands, AnInterruptStopsAtTheNextRecordAndClosesTheBook) {
       << err.str();
   EXPECT_EQ(fs_.Bytes("/book/ZANTP.DTA").size(), 6u * store::kRecordSize);
   EXPECT_EQ(Check().status, 0) << "the import closed the book properly";
+  // A vCard file's rows are its cards, and the lines those on which they begin.
+  std::string vcf;
+  for (int i = 0; i < 5; ++i) vcf += "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Card" + std::to_string(i) + ";I;;;\r\nEND:VCARD\r\n";
+  asked = 0;
+  err.str("");
+  EXPECT_EQ(RunImport(fs_, kFolder, vcf, "in.vcf", out, err, afterThree), 1);
+  EXPECT_NE(err.str().find("interrupted before line 13. Stored: the 3 cards of lines 1 to 9. Not stored: the 2 "
+                           "cards of lines 13 to 17."),
+            std::string::npos)
+      << err.str();
+  EXPECT_EQ(fs_.Bytes("/book/ZANTP.DTA").size(), 9u * store::kRecordSize);
 
   const auto before = Files();
   const StopCheck now = [] { return true; };

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <set>
 
 #include "app/tool/ascii_text.h"
 
@@ -57,7 +56,7 @@ void CardToContact(const Vcard& card, Contact* c, std::vector<std::string>* unus
 }
 
 void CardToContact(const Vcard& card, Contact* c, std::vector<std::string>* unused, std::vector<std::string>* scratch) {
-  *c = Contact();
+  c->Clear();
   std::vector<std::string>& parts = *scratch;
   c->line = card.line;
   const int v = card.version;
@@ -137,7 +136,7 @@ void CardToContact(const Vcard& card, Contact* c, std::vector<std::string>* unus
 
 bool PlanVcardImport(std::string_view text, FieldFitter& fitter, ImportPlan* plan, const RowSink& sink) {
   plan->unit = "card";
-  std::set<int> versions;
+  std::vector<int> versions;  // the few that the file's cards name
   Contact contact;
   std::vector<std::string> unused, scratch;
   const size_t refusedBefore = fitter.report().refused;
@@ -146,7 +145,7 @@ bool PlanVcardImport(std::string_view text, FieldFitter& fitter, ImportPlan* pla
   const bool read = ReadVcards(
       text,
       [&](Vcard& card) {
-        versions.insert(card.version);
+        if (std::find(versions.begin(), versions.end(), card.version) == versions.end()) versions.push_back(card.version);
         unused.clear();
         CardToContact(card, &contact, &unused, &scratch);
         std::sort(unused.begin(), unused.end());
@@ -161,6 +160,7 @@ bool PlanVcardImport(std::string_view text, FieldFitter& fitter, ImportPlan* pla
       },
       &error);
   std::string names;
+  std::sort(versions.begin(), versions.end());
   for (int v : versions) names += (names.empty() ? "" : ", ") + std::to_string(v / 10) + "." + std::to_string(v % 10);
   plan->kind = "a vCard file" + (names.empty() ? std::string() : " (version " + names + ")");
   if (!read) {

@@ -10,6 +10,7 @@
 // CR. A CR anywhere else is part of its line.
 #include "app/tool/vcard_reader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -83,30 +84,35 @@ size_t HeadEnd(std::string_view line) {
   return std::string_view::npos;
 }
 
-// Splits at sep outside double quotes, into *out.
-void SplitOutsideQuotes(std::string_view text, char sep, std::vector<std::string_view>* out) {
-  out->clear();
+// Calls each(piece) for the pieces of text between the seps outside double quotes, until it
+// returns true; true when it did.
+template <typename Each>
+bool AnyOutsideQuotes(std::string_view text, char sep, Each each) {
   bool quoted = false;
   size_t start = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '"') quoted = !quoted;
     else if (text[i] == sep && !quoted) {
-      out->push_back(text.substr(start, i - start));
+      if (each(text.substr(start, i - start))) return true;
       start = i + 1;
     }
   }
-  out->push_back(text.substr(start));
+  return each(text.substr(start));
 }
 
-std::vector<std::string_view> SplitOutsideQuotes(std::string_view text, char sep) {
-  std::vector<std::string_view> out;
-  SplitOutsideQuotes(text, sep, &out);
-  return out;
+// Splits at sep outside double quotes, into *out.
+void SplitOutsideQuotes(std::string_view text, char sep, std::vector<std::string_view>* out) {
+  out->clear();
+  AnyOutsideQuotes(text, sep, [out](std::string_view piece) {
+    out->push_back(piece);
+    return false;
+  });
 }
 
 void AssignUpper(std::string_view text, std::string* out) {
-  out->assign(text);
-  for (char& c : *out) c = AsciiUpper(c);
+  out->resize(text.size());
+  char* to = out->data();
+  for (size_t i = 0; i < text.size(); ++i) to[i] = AsciiUpper(text[i]);
 }
 
 // Calls each(piece) for the pieces of text between the seps that no backslash escapes.
@@ -184,7 +190,11 @@ struct HeadScratch {
 bool ParseHead(std::string_view head, long line, VcardProperty* p, VcardError* error, HeadScratch* scratch) {
   std::vector<std::string_view>& parts = scratch->parts;
   std::vector<std::string_view>& values = scratch->values;
-  SplitOutsideQuotes(head, ';', &parts);
+  if (head.find(';') == std::string_view::npos) {  // no parameters, as most heads have
+    parts.assign(1, head);
+  } else {
+    SplitOutsideQuotes(head, ';', &parts);
+  }
   std::string_view name = parts[0];
   if (size_t dot = name.rfind('.'); dot != std::string_view::npos) {
     if (!IsName(name.substr(0, dot))) {
@@ -287,7 +297,7 @@ bool DecodeValue(std::string_view raw, long line, VcardProperty* p, VcardError* 
     }
     p->value = std::move(converted);
   }
-  for (size_t at = 0; at < p->value.size();) {
+  for (size_t at = PlainAsciiPrefix(p->value); at < p->value.size();) {
     if (static_cast<unsigned char>(p->value[at] - 1) < 0x7F) {  // ASCII but NUL
       ++at;
       continue;
@@ -309,8 +319,13 @@ bool DecodeValue(std::string_view raw, long line, VcardProperty* p, VcardError* 
   return true;
 }
 
-bool IsQuotedPrintableHead(const VcardProperty& p) { return p.Has("ENCODING", "QUOTED-PRINTABLE") || p.Has("ENCODING", "Q"); }
-bool IsBase64Head(const VcardProperty& p) { return p.Has("ENCODING", "BASE64") || p.Has("ENCODING", "B"); }
+// Whether the head names quoted-printable, and base64, as its encoding.
+void HeadEncodings(const VcardProperty& p, bool* quotedPrintable, bool* base64) {
+  *quotedPrintable = *base64 = false;
+  if (p.params.empty()) return;  // as most heads have none
+  *quotedPrintable = p.Has("ENCODING", "QUOTED-PRINTABLE") || p.Has("ENCODING", "Q");
+  *base64 = p.Has("ENCODING", "BASE64") || p.Has("ENCODING", "B");
+}
 
 // Reads one property, starting with the physical line just taken, through its continuation
 // lines; *line is where it starts.
@@ -340,45 +355,55 @@ class PropertyReader {
     p->line = start;
     p->binary = false;
     p->value.clear();
-    logical_.assign(first);
-    size_t headEnd = HeadEnd(logical_);
+    // The property's text: the line itself, until a continuation line joins it in logical_.
+    std::string_view logical = first;
+    bool joined = false;
+    const auto join = [&](std::string_view more, bool dropLast) {
+      if (!joined) logical_.assign(logical);
+      joined = true;
+      if (dropLast) logical_.pop_back();
+      logical_.append(more);
+      logical = logical_;
+    };
+    size_t headEnd = HeadEnd(logical);
     bool headParsed = false;
+    bool qp = false, base64 = false;  // the head's encoding, once it is parsed
     const auto parseHead = [&]() {
       headParsed = true;
-      return ParseHead(std::string_view(logical_).substr(0, headEnd), start, p, error_, &scratch_);
+      if (!ParseHead(logical.substr(0, headEnd), start, p, error_, &scratch_)) return false;
+      HeadEncodings(*p, &qp, &base64);
+      return true;
     };
     while (true) {
       if (headEnd != std::string::npos && !headParsed && !parseHead()) return false;
       std::optional<std::string_view> next = lines_.Peek();
       if (!next) break;
-      const bool qp = headParsed && IsQuotedPrintableHead(*p);
-      if (qp && !logical_.empty() && logical_.back() == '=') {
+      if (qp && !logical.empty() && logical.back() == '=') {
         if (EqualNoCase(Trimmed(*next), "END:VCARD")) {
           *error_ = {lines_.number(), Where(lines_.number()) + "the quoted-printable value of " + p->name +
                                           " ends in a soft line break (\"=\"), but the card ends on the next line"};
           return false;
         }
         if (!Continue(*next)) return false;
-        logical_.pop_back();
-        logical_.append(*next);
+        join(*next, true);
       } else if (!next->empty() && (next->front() == ' ' || next->front() == '\t')) {
         if (!Continue(*next)) return false;
-        logical_.append(next->substr(1));
-      } else if (headParsed && IsBase64Head(*p) && IsBase64Line(*next)) {
+        join(next->substr(1), false);
+      } else if (base64 && IsBase64Line(*next)) {
         if (!Continue(*next)) return false;
-        logical_.append(*next);
+        join(*next, false);
       } else {
         break;
       }
-      if (headEnd == std::string::npos) headEnd = HeadEnd(logical_);
+      if (headEnd == std::string::npos) headEnd = HeadEnd(logical);
     }
     if (headEnd == std::string::npos) {
-      *error_ = {start, Where(start) + Shown(logical_) + " is not a vCard property: it has no colon between its "
+      *error_ = {start, Where(start) + Shown(logical) + " is not a vCard property: it has no colon between its "
                         "name and its value"};
       return false;
     }
     if (!headParsed && !parseHead()) return false;
-    return DecodeValue(std::string_view(logical_).substr(headEnd + 1), start, p, error_);
+    return DecodeValue(logical.substr(headEnd + 1), start, p, error_);
   }
 
  private:
@@ -403,8 +428,8 @@ bool VcardProperty::Has(std::string_view param, std::string_view value) const {
         if (EqualNoCase(v, value)) return true;
         continue;
       }
-      for (std::string_view piece : SplitOutsideQuotes(v, ','))
-        if (EqualNoCase(Trimmed(piece), value)) return true;
+      if (AnyOutsideQuotes(v, ',', [&](std::string_view piece) { return EqualNoCase(Trimmed(piece), value); }))
+        return true;
     }
   }
   return false;
@@ -433,7 +458,9 @@ bool ReadVcards(std::string_view text, const std::function<void(Vcard&)>& onCard
   bool inCard = false;
   bool versionSeen = false;
   // Properties are kept for the next card once a card is handed over, so that their strings
-  // and vectors are reused rather than made anew for each property of the file.
+  // and vectors are reused rather than made anew for each property of the file: each
+  // property of a card is read into the one at its place in the card before, which in a file
+  // of cards alike has the same name and parameters.
   std::vector<VcardProperty> spare;
   VcardProperty p;
   for (std::optional<std::string_view> line; (line = lines.Peek());) {
@@ -451,7 +478,12 @@ bool ReadVcards(std::string_view text, const std::function<void(Vcard&)>& onCard
       versionSeen = false;
       card.line = number;
       card.version = 30;
-      for (VcardProperty& used : card.properties) spare.push_back(std::move(used));
+      if (!card.properties.empty()) {
+        // The first is read into straight away (VERSION goes into it too); the others are
+        // taken from the end of spare, so they go there last first.
+        p = std::move(card.properties.front());
+        for (size_t i = card.properties.size(); i-- > 1;) spare.push_back(std::move(card.properties[i]));
+      }
       card.properties.clear();
       continue;
     }
@@ -500,6 +532,18 @@ bool ReadVcards(std::string_view text, const std::function<void(Vcard&)>& onCard
 
 void VcardComponents(std::string_view value, int version, std::string_view joiner, std::vector<std::string>* out) {
   size_t n = 0;
+  // Without a backslash or a comma, as most values are, each component is its text.
+  if (std::none_of(value.begin(), value.end(), [](char c) { return c == '\\' || c == ','; })) {
+    for (size_t start = 0;;) {
+      const size_t semicolon = std::min(value.find(';', start), value.size());
+      if (n == out->size()) out->emplace_back();
+      (*out)[n++].assign(value.substr(start, semicolon - start));
+      if (semicolon == value.size()) break;
+      start = semicolon + 1;
+    }
+    out->resize(n);
+    return;
+  }
   ForEachUnescaped(value, ';', [&](std::string_view component) {
     if (n == out->size()) out->emplace_back();
     std::string& joined = (*out)[n++];

@@ -1,0 +1,79 @@
+#include "app/tool/held_rows.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+namespace zantp::tool {
+namespace {
+
+ImportRow Row(long line, const std::vector<std::string>& fields) {
+  ImportRow row;
+  row.line = line;
+  for (size_t n = 0; n < fields.size(); ++n) row.record.SetField(static_cast<int>(n + 1), fields[n].c_str());
+  return row;
+}
+
+std::vector<ImportRow> Given(const HeldRows& held) {
+  std::vector<ImportRow> out;
+  held.ForEach([&](const ImportRow& row) {
+    out.push_back(row);
+    return true;
+  });
+  return out;
+}
+
+bool operator==(const ImportRow& a, const ImportRow& b) { return a.line == b.line && a.record == b.record; }
+
+TEST(HeldRows, GivesBackEveryRowByteForByteInOrder) {
+  std::vector<ImportRow> rows = {
+      Row(1, {"Ann", "Smith"}),
+      Row(2, {}),                                                      // every field empty
+      Row(9, {"", "", "", "", "", "", "", std::string(57, 'n')}),      // a full slot
+      Row(9, {"\x81\x94", "M\x81ller", "Stra\xE1" "e 5", "K\x94ln"}),  // the same line again; CP437 bytes
+      Row(100000000000L, {"Far", "Away"}),
+  };
+  for (int i = 0; i < 20000; ++i) rows.push_back(Row(200000000000L + 7 * i, {"R" + std::to_string(i), "Row"}));
+  HeldRows held;
+  for (const ImportRow& r : rows) ASSERT_TRUE(held.Add(r));
+  EXPECT_TRUE(held.whole());
+  EXPECT_EQ(held.rows(), rows.size());
+  EXPECT_LT(held.bytes(), rows.size() * 20) << "a record is held in the size of its text";
+  const std::vector<ImportRow> back = Given(held);
+  ASSERT_EQ(back.size(), rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) EXPECT_TRUE(back[i] == rows[i]) << "row " << i;
+
+  size_t taken = 0;
+  held.ForEach([&](const ImportRow&) { return ++taken < 3; });
+  EXPECT_EQ(taken, 3u) << "stops when told";
+}
+
+TEST(HeldRows, LetsEverythingGoPastItsBudgetOrForARecordItCannotGiveBack) {
+  {
+    HeldRows held(100, 10);  // 100 bytes, and 10 more a row
+    ASSERT_TRUE(held.Add(Row(1, {std::string(14, 'a'), std::string(26, 'b')})));
+    EXPECT_FALSE(held.Add(Row(2, {std::string(14, 'a'), std::string(26, 'b'), std::string(40, 'c')})));
+    EXPECT_FALSE(held.whole());
+    EXPECT_EQ(held.bytes(), 0u);
+    EXPECT_FALSE(held.Add(Row(3, {"x"}))) << "and takes nothing after";
+    EXPECT_TRUE(Given(held).empty());
+  }
+  {
+    HeldRows held;
+    ImportRow odd = Row(1, {"Ann"});
+    odd.record.bytes[10] = 'z';  // behind the first name's NUL
+    EXPECT_FALSE(held.Add(odd));
+    EXPECT_FALSE(held.whole());
+  }
+  {
+    HeldRows held;
+    ImportRow deleted = Row(1, {"Ann"});
+    deleted.record.bytes[store::kDeletedFlagOffset] = 1;  // imported records are live all the same
+    ASSERT_TRUE(held.Add(deleted));
+    EXPECT_EQ(Given(held)[0].record, Row(1, {"Ann"}).record);
+  }
+}
+
+}  // namespace
+}  // namespace zantp::tool
