@@ -12,7 +12,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "app/tool/book_duplicates.h"
@@ -49,49 +48,40 @@ class RecordNumber {
   char text_[32] = "  record ";
 };
 
-// The records of a listing, one after another in its order. Each window of the listing is
-// gathered in one pass in the order of the data file: from its mapping where it holds every
-// record (Store::MappedRecords), the next window on a thread of its own while this one's
-// records are handed out; else through Store::ForEachRecordRun.
-class ListingRecords {
+// The listing's text, a window of it at a time. A window holds whole groups (a small group
+// larger than a window, one alone), but for a large group, which may go on into the next; its records are gathered in one pass in the order of
+// the data file: from its mapping where it holds every record (Store::MappedRecords), else
+// through Store::ForEachRecordRun. Where they are mapped, every other window is gathered and
+// written on a second thread, while this one makes the windows between.
+class DuplicateLines {
  public:
-  // Records in a window: about 9 MB of them (two windows are held at once).
+  // Records in a window at most: about 9 MB of them.
   static constexpr size_t kWindowRecords = 32768;
-  ListingRecords(store::Store& store, const DuplicateListing& listing, size_t windowRecords = kWindowRecords);
-  ~ListingRecords();
-  ListingRecords(const ListingRecords&) = delete;
-  ListingRecords& operator=(const ListingRecords&) = delete;
-  // The bytes of the next record of the listing, valid until the next call; nullptr when the
-  // records could not be read (the store's LastError says why) or all have been handed out.
-  const uint8_t* Next();
+  DuplicateLines(store::Store& store, const DuplicateListing& listing, size_t windowRecords = kWindowRecords);
+
+  // Writes the listing's text through write (false once it fails, which ends the listing);
+  // false when the records could not be read (the store's LastError says why).
+  bool Write(const std::function<bool(const std::string&)>& write);
 
  private:
-  // Window w gathered into *to: from the mapping (on any thread), or through the store.
-  void GatherMapped(size_t w, std::vector<uint8_t>* to) const;
-  bool GatherThroughStore(size_t w, std::vector<uint8_t>* to);
-  // Makes the window of next_ the current one; false when it cannot be read.
-  bool Advance();
+  struct Window {
+    size_t first = 0, end = 0;     // its places in the listing
+    size_t group = 0, member = 0;  // where its first record stands: order[group]'s member
+  };
+  // The records of window w, in the listing's order, into *records: from the mapping (on any
+  // thread), or through the store; false when they cannot be read.
+  bool Gather(size_t w, std::vector<uint8_t>* records);
+  // Window w's text into *text (gathering its records into *records first).
+  bool Make(size_t w, std::vector<uint8_t>* records, std::string* text);
   store::Store& store_;
+  const DuplicateListing& listing_;
   const uint8_t* mapped_;
-  size_t windowRecords_;
+  std::vector<Window> windows_;
   std::vector<uint32_t> placeOf_;  // by record number: its place in the listing, or kNoPlace
   // The numbers of the records of each window in the data file's order, one window after
-  // another; window w's begin at windowStarts_[w].
-  std::vector<uint32_t> byWindow_;
-  std::vector<size_t> windowStarts_;
-  // The records of two windows, each in the listing's order: the current one, and the next
-  // one that ahead_ gathers meanwhile.
-  std::vector<uint8_t> windows_[2];
-  std::thread ahead_;
-  size_t current_ = 0;  // of windows_
-  size_t total_ = 0;    // records listed
-  size_t first_ = 0;    // the place of the current window's first record
-  size_t next_ = 0;     // the place of the next record handed out
+  // another; window w's begin at numbersAt_[w].
+  std::vector<uint32_t> numbers_;
+  std::vector<size_t> numbersAt_;
 };
-
-// Writes the listing's groups through write (false once it fails, which ends the listing);
-// false when the records could not be read.
-bool WriteDuplicateListing(const DuplicateListing& listing, ListingRecords& records,
-                           const std::function<bool(const std::string&)>& write);
 
 }  // namespace zantp::tool

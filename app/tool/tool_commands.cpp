@@ -423,8 +423,8 @@ int RunDuplicates(platform::FileSystem& fs, const std::string& folder, std::ostr
       }) != kStatusOk)
     return stopped("Reading the records failed");
   std::vector<uint32_t>().swap(groupOf);
-  ListingRecords records(s, listing);
-  if (!WriteDuplicateListing(listing, records, [&](const std::string& text) {
+  DuplicateLines lines(s, listing);
+  if (!lines.Write([&](const std::string& text) {
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
         return static_cast<bool>(out);
       }))
