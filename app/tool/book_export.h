@@ -44,17 +44,18 @@ struct LiveRecords {
   std::vector<bool> live;  // by record number
   int32_t count = 0;
 };
-// The scan of the count records at records, the first of them record first, into *out
-// (whose live is as long as the data file); for ScanLiveRecords and for a scan of the records
-// as Store::MappedRecords hands them out.
+// The scan of the count records at records, the first of them record first, noting the live
+// ones in *live (as long as the data file) and counting them in *liveCount; for
+// ScanLiveRecords and for a scan of the records as Store::MappedRecords hands them out.
 template <typename Scan>
-void ScanLiveRun(store::RecNo first, const uint8_t* records, size_t count, Scan& scan, LiveRecords* out) {
+void ScanLiveRun(store::RecNo first, const uint8_t* records, size_t count, Scan& scan, std::vector<bool>* live,
+                 int32_t* liveCount) {
   for (size_t i = 0; i < count; ++i) {
     const uint8_t* record = records + i * store::kRecordSize;
     if (record[store::kDeletedFlagOffset] != 0 || record[store::kDeletedFlagOffset + 1] != 0) continue;
     const store::RecNo n = first + static_cast<store::RecNo>(i);
-    out->live[static_cast<size_t>(n)] = true;
-    ++out->count;
+    (*live)[static_cast<size_t>(n)] = true;
+    ++*liveCount;
     scan(n, record);
   }
 }
@@ -64,7 +65,7 @@ store::StoreStatus ScanLiveRecords(store::Store& store, Scan scan, LiveRecords* 
   out->count = 0;
   // In runs, so that scan is called straight, not through a function object for each record.
   return store.ForEachRecordRun([&](store::RecNo first, const uint8_t* records, size_t count) {
-    ScanLiveRun(first, records, count, scan, out);
+    ScanLiveRun(first, records, count, scan, &out->live, &out->count);
     return true;
   });
 }

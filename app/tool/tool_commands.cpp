@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -345,8 +346,8 @@ int RunDuplicates(platform::FileSystem& fs, const std::string& folder, std::ostr
   // The keys are made in the order of the data file, which reads quickest (a deleted record
   // keeps an empty key, which nothing matches); the walk through index "last" then gathers
   // each group's members in its order, which also orders the groups by their first member.
-  // Where the records are all mapped, another thread makes the keys and the groups from them
-  // while this one walks the index.
+  // Where the records are all mapped, another thread makes the keys while this one walks the
+  // index, and then helps it.
   DuplicateListing listing;
   std::vector<uint32_t> groupOf;
   LiveRecords live;
@@ -359,26 +360,38 @@ int RunDuplicates(platform::FileSystem& fs, const std::string& folder, std::ostr
     const size_t total = static_cast<size_t>(std::max(0, s.TotalCount));
     const uint8_t* mapped = s.MappedRecords();
     if (mapped != nullptr) {
+      // The records in chunks, taken in turn by both threads once this one has walked the
+      // index (each chunk a whole number of live's words).
+      constexpr size_t kChunk = 65536;
+      keys.resize(total);
+      live.live.assign(total, false);
+      std::atomic<size_t> nextChunk{0};
+      const auto scanChunks = [&](int32_t* liveCount) {
+        for (size_t from; (from = nextChunk.fetch_add(1) * kChunk) < total;)
+          ScanLiveRun(static_cast<store::RecNo>(from), mapped + from * store::kRecordSize,
+                      std::min(kChunk, total - from), key, &live.live, liveCount);
+      };
+      int32_t theirCount = 0, myCount = 0;
       std::exception_ptr failure;
       std::thread worker([&] {
         try {
-          keys.resize(total);
-          live.live.assign(total, false);
-          ScanLiveRun(0, mapped, total, key, &live);
-          group();
+          scanChunks(&theirCount);
         } catch (...) {
           failure = std::current_exception();
         }
       });
       try {
         walk = CollectEntries(s, 0, &walked);
+        scanChunks(&myCount);
       } catch (...) {
         worker.join();
         throw;
       }
       worker.join();
       if (failure) std::rethrow_exception(failure);
+      live.count = theirCount + myCount;
       if (s.CheckRecordReads() != kStatusOk) return stopped("Reading the records failed");
+      group();
     } else {
       keys.resize(total);
       if (ScanLiveRecords(s, key, &live) != kStatusOk) return stopped("Reading the records failed");
