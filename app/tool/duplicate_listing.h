@@ -55,8 +55,8 @@ class RecordNumber {
 // written on a second thread, while this one makes the windows between.
 class DuplicateLines {
  public:
-  // Records in a window at most: about 9 MB of them.
-  static constexpr size_t kWindowRecords = 32768;
+  // Records in a window at most: about 4.5 MB of them.
+  static constexpr size_t kWindowRecords = 16384;
   DuplicateLines(store::Store& store, const DuplicateListing& listing, size_t windowRecords = kWindowRecords);
 
   // Writes the listing's text through write (false once it fails, which ends the listing);
