@@ -96,6 +96,8 @@ StoreStatus Store::CopyRecord(RecNo recNo, DataRecord& target) {
   return kStatusOk;
 }
 
+const uint8_t* Store::MappedRecords() { return data_ ? data_->MappedRecords(TotalCount) : nullptr; }
+
 void Store::PrefetchRecord(RecNo recNo) const {
   const uint8_t* bytes = CachedRecord(recNo);
   if (bytes == nullptr) return;

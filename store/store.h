@@ -183,6 +183,12 @@ class Store {
   // handed out could not be read whole after all (the data file was cut shorter behind the
   // store's back, or the disk failed); for the end of reading through them.
   StoreStatus CheckRecordReads();
+  // The bytes of all TotalCount records, one after another, where the data file's mapping
+  // holds them all (nullptr otherwise, or for an empty file): for a book open for reading,
+  // whose records other threads may then read while this one goes on with the store. Valid
+  // until the store next reads, writes or maps the data file anew past its length, or
+  // closes; CheckRecordReads says at the end whether every page could be read.
+  const uint8_t* MappedRecords();
 
   // ---- Opening and closing -------------------------------------------------------------
   void InitStore();

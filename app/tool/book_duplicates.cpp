@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <array>
+#include <exception>
+#include <thread>
 #include <numeric>
 #include <utility>
 
@@ -17,6 +19,8 @@ namespace {
 
 constexpr uint8_t kMinDigits = 7;
 constexpr uint8_t kMaxDigits = 19;
+// From this many keys on, the numbers are linked on a second thread.
+constexpr uint32_t kTwoThreadKeys = 16384;
 
 // The fold of a CP437 byte for names: letters and digits only, UTF-8, at most 8 bytes (the
 // longest fold of a letter has 2).
@@ -164,27 +168,14 @@ void GroupDuplicates(const std::vector<RecordKey>& keys, std::vector<uint32_t>* 
                      std::vector<DuplicateGroup>* out) {
   const auto n = static_cast<uint32_t>(keys.size());
   UnionFind groups(n);
-  // The same name: equal hashes, side by side once sorted. The sort by the hash's top bits
-  // (a radix sort, in a few passes over the list) leaves only runs of equal top bits, which
-  // nearly always hold one name each, to sort further.
-  {
-    std::vector<std::pair<uint64_t, uint32_t>> byName;
-    byName.reserve(n);
-    for (uint32_t i = 0; i < n; ++i)
-      if (keys[i].nameHash != 0) byName.emplace_back(keys[i].nameHash, i);
-    const auto top = [](const std::pair<uint64_t, uint32_t>& e) { return static_cast<uint32_t>(e.first >> 32); };
-    ForEachRunByTop(&byName, top, [&](auto first, auto last) {
-      if (std::any_of(first + 1, last, [&](const auto& e) { return e.first != first->first; })) std::sort(first, last);
-      for (auto e = first + 1; e < last; ++e)
-        if (e->first == (e - 1)->first) groups.Join((e - 1)->second, e->second, true);
-    });
-  }
   // The same number: sorted by their nibbles, every number follows the numbers that end it; a
-  // stack holds the chain of such numbers, so that each is joined to the nearest of them.
+  // stack holds the chain of such numbers, so that each is linked to the nearest of them.
   // Numbers that end one another share their last seven digits, the first seven nibbles:
   // sorted by those first, each run of them is sorted and chained on its own.
   // (The sort by the last seven digits moves only them and the index: a third of the bytes.)
-  {
+  // In a large book the links are found on a thread of their own while the names are joined.
+  std::vector<std::pair<uint32_t, uint32_t>> phoneLinks;
+  const auto linkPhones = [&] {
     std::vector<std::pair<uint32_t, uint32_t>> byLastSeven;
     for (uint32_t i = 0; i < n; ++i)
       if (keys[i].digits >= kMinDigits)
@@ -200,11 +191,46 @@ void GroupDuplicates(const std::vector<RecordKey>& keys, std::vector<uint32_t>* 
       for (const auto& e : run) {
         const uint32_t i = e.second;
         while (!chain.empty() && !Ends(keys[chain.back()], keys[i])) chain.pop_back();
-        if (!chain.empty()) groups.Join(chain.back(), i, false);
+        if (!chain.empty()) phoneLinks.emplace_back(chain.back(), i);
         chain.push_back(i);
       }
     });
+  };
+  std::exception_ptr failure;
+  std::thread phones;
+  if (n >= kTwoThreadKeys) {
+    phones = std::thread([&] {
+      try {
+        linkPhones();
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    });
+  } else {
+    linkPhones();
   }
+  // The same name: equal hashes, side by side once sorted. The sort by the hash's top bits
+  // (a radix sort, in a few passes over the list) leaves only runs of equal top bits, which
+  // nearly always hold one name each, to sort further.
+  try {
+    std::vector<std::pair<uint64_t, uint32_t>> byName;
+    byName.reserve(n);
+    for (uint32_t i = 0; i < n; ++i)
+      if (keys[i].nameHash != 0) byName.emplace_back(keys[i].nameHash, i);
+    const auto top = [](const std::pair<uint64_t, uint32_t>& e) { return static_cast<uint32_t>(e.first >> 32); };
+    ForEachRunByTop(&byName, top, [&](auto first, auto last) {
+      if (std::any_of(first + 1, last, [&](const auto& e) { return e.first != first->first; })) std::sort(first, last);
+      for (auto e = first + 1; e < last; ++e)
+        if (e->first == (e - 1)->first) groups.Join((e - 1)->second, e->second, true);
+    });
+  } catch (...) {
+    if (phones.joinable()) phones.join();
+    throw;
+  }
+  if (phones.joinable()) phones.join();
+  if (failure) std::rethrow_exception(failure);
+  for (const auto& [a, b] : phoneLinks) groups.Join(a, b, false);
+  std::vector<std::pair<uint32_t, uint32_t>>().swap(phoneLinks);
   // Each group under its root, the first member.
   std::vector<uint32_t>& of = *groupOf;
   of.assign(n, 0);

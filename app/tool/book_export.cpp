@@ -22,42 +22,70 @@ store::StoreStatus Mismatch(store::Store& store, const std::string& what) {
 
 namespace {
 
-// Walks the live entries of index, checking that they name each of the live records of the
-// data file (liveCount of them) once and nothing else. isLive(recNo) says whether the data
-// file holds recNo as a live record (-1 when it cannot tell: a failed read); visit(recNo)
+// Checks the entries of a walk through index one by one, as the walk meets them: that they
+// name each of the live records of the data file once and nothing else.
+class EntryCheck {
+ public:
+  EntryCheck(store::Store& store, int index)
+      : store_(store),
+        name_("index \"" + store.Indexes[static_cast<size_t>(index)].name + "\""),
+        seen_(static_cast<size_t>(std::max(0, store.TotalCount))) {}
+  // live: whether the data file holds recNo as a live record (-1 when it cannot tell: a
+  // failed read). Anything but 0 ends the walk with that status.
+  store::StoreStatus Meet(store::RecNo recNo, int live) {
+    if (live < 0) return store::kStatusIoError;
+    if (live == 0) return Mismatch(store_, name_ + " names deleted record " + std::to_string(recNo) + " as live");
+    if (seen_[static_cast<size_t>(recNo)])
+      return Mismatch(store_, name_ + " names record " + std::to_string(recNo) + " twice");
+    seen_[static_cast<size_t>(recNo)] = true;
+    ++met_;
+    return kStatusOk;
+  }
+  // The end of a walk whose last step gave walked: 0 when it reached the end of the index
+  // having met all liveCount live records.
+  store::StoreStatus End(store::StoreStatus walked, int32_t liveCount) {
+    if (walked != store::kStatusBeyondBottom) {
+      if (store_.LastError.empty())
+        store_.LastError = "the walk through " + name_ + " stopped with status " + std::to_string(walked);
+      return store::kStatusIoError;
+    }
+    if (met_ != liveCount)
+      return Mismatch(store_, name_ + " names " + std::to_string(met_) + " of the " + std::to_string(liveCount) +
+                                  " live records");
+    return kStatusOk;
+  }
+
+ private:
+  store::Store& store_;
+  std::string name_;
+  std::vector<bool> seen_;  // one bit per record
+  int32_t met_ = 0;
+};
+
+// A book whose index files count no live record: 0 when the data file holds none either.
+store::StoreStatus CheckNoLiveRecord(store::Store& store, int32_t liveCount) {
+  if (liveCount > 0)
+    return Mismatch(store, "the index files count no live record, the data file " + std::to_string(liveCount));
+  return kStatusOk;
+}
+
+// Walks the live entries of index, checking them as EntryCheck does against the data file's
+// liveCount live records. isLive(recNo) is the live of EntryCheck::Meet; visit(recNo)
 // returns false to stop the walk there.
 template <typename IsLive, typename Visit>
 store::StoreStatus WalkChecked(store::Store& store, int index, int32_t liveCount, IsLive isLive, Visit visit) {
-  const std::string name = "index \"" + store.Indexes[static_cast<size_t>(index)].name + "\"";
-  if (store.ActiveCount <= 0) {
-    if (liveCount > 0)
-      return Mismatch(store, "the index files count no live record, the data file " + std::to_string(liveCount));
-    return kStatusOk;
-  }
-  std::vector<bool> seen(static_cast<size_t>(store.TotalCount));  // one bit per record
-  int32_t met = 0;
+  if (store.ActiveCount <= 0) return CheckNoLiveRecord(store, liveCount);
+  EntryCheck check(store, index);
   // A position of its own that names no entry, so FirstEntry always moves.
   store::IndexPosition position{-1, 0};
   store::RecNo recNo = 0;
   store::StoreStatus st = store.FirstEntry(index, recNo, position);
   while (st == kStatusOk) {
-    const int live = isLive(recNo);
-    if (live < 0) return store::kStatusIoError;
-    if (live == 0) return Mismatch(store, name + " names deleted record " + std::to_string(recNo) + " as live");
-    if (seen[static_cast<size_t>(recNo)]) return Mismatch(store, name + " names record " + std::to_string(recNo) + " twice");
-    seen[static_cast<size_t>(recNo)] = true;
-    ++met;
+    if (store::StoreStatus c = check.Meet(recNo, isLive(recNo)); c != kStatusOk) return c;
     if (!visit(recNo)) return kStatusOk;
     st = store.NextEntry(index, recNo, position);
   }
-  if (st != store::kStatusBeyondBottom) {
-    if (store.LastError.empty()) store.LastError = "the walk through " + name + " stopped with status " + std::to_string(st);
-    return store::kStatusIoError;
-  }
-  if (met != liveCount)
-    return Mismatch(store, name + " names " + std::to_string(met) + " of the " + std::to_string(liveCount) +
-                               " live records");
-  return kStatusOk;
+  return check.End(st, liveCount);
 }
 
 }  // namespace
@@ -88,6 +116,27 @@ store::StoreStatus WalkLiveEntries(store::Store& store, int index, const LiveRec
   return WalkChecked(
       store, index, live.count, [&](store::RecNo recNo) { return live.live[static_cast<size_t>(recNo)] ? 1 : 0; },
       walk);
+}
+
+store::StoreStatus CollectEntries(store::Store& store, int index, std::vector<uint32_t>* recNos) {
+  recNos->clear();
+  if (store.ActiveCount <= 0) return store::kStatusBeyondBottom;
+  recNos->reserve(static_cast<size_t>(store.ActiveCount));
+  store::IndexPosition position{-1, 0};
+  store::RecNo recNo = 0;
+  store::StoreStatus st = store.FirstEntry(index, recNo, position);
+  for (; st == kStatusOk; st = store.NextEntry(index, recNo, position)) recNos->push_back(static_cast<uint32_t>(recNo));
+  return st;
+}
+
+store::StoreStatus CheckCollectedEntries(store::Store& store, int index, const LiveRecords& live,
+                                         const std::vector<uint32_t>& recNos, store::StoreStatus walked) {
+  if (store.ActiveCount <= 0) return CheckNoLiveRecord(store, live.count);
+  EntryCheck check(store, index);
+  for (uint32_t recNo : recNos)
+    if (store::StoreStatus c = check.Meet(static_cast<store::RecNo>(recNo), live.live[recNo] ? 1 : 0); c != kStatusOk)
+      return c;
+  return check.End(walked, live.count);
 }
 
 ExportResult ExportBook(store::Store& store, ExportFormat format, std::ostream& out) {

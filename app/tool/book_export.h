@@ -44,25 +44,41 @@ struct LiveRecords {
   std::vector<bool> live;  // by record number
   int32_t count = 0;
 };
+// The scan of the count records at records, the first of them record first, noting the live
+// ones in *live (as long as the data file) and counting them in *liveCount; for
+// ScanLiveRecords and for a scan of the records as Store::MappedRecords hands them out.
+template <typename Scan>
+void ScanLiveRun(store::RecNo first, const uint8_t* records, size_t count, Scan& scan, std::vector<bool>* live,
+                 int32_t* liveCount) {
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t* record = records + i * store::kRecordSize;
+    if (record[store::kDeletedFlagOffset] != 0 || record[store::kDeletedFlagOffset + 1] != 0) continue;
+    const store::RecNo n = first + static_cast<store::RecNo>(i);
+    (*live)[static_cast<size_t>(n)] = true;
+    ++*liveCount;
+    scan(n, record);
+  }
+}
 template <typename Scan>
 store::StoreStatus ScanLiveRecords(store::Store& store, Scan scan, LiveRecords* out) {
   out->live.assign(static_cast<size_t>(std::max(0, store.TotalCount)), false);
   out->count = 0;
   // In runs, so that scan is called straight, not through a function object for each record.
   return store.ForEachRecordRun([&](store::RecNo first, const uint8_t* records, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-      const uint8_t* record = records + i * store::kRecordSize;
-      if (record[store::kDeletedFlagOffset] != 0 || record[store::kDeletedFlagOffset + 1] != 0) continue;
-      const store::RecNo n = first + static_cast<store::RecNo>(i);
-      out->live[static_cast<size_t>(n)] = true;
-      ++out->count;
-      scan(n, record);
-    }
+    ScanLiveRun(first, records, count, scan, &out->live, &out->count);
     return true;
   });
 }
 store::StoreStatus WalkLiveEntries(store::Store& store, int index, const LiveRecords& live,
                                    const std::function<bool(store::RecNo)>& walk);
+// The same walk in two steps, for a walk that goes on while another thread scans the records:
+// CollectEntries puts the number of every entry of index into *recNos, in order, and returns
+// the status of the walk's last step (kStatusBeyondBottom at the end of the index, which a
+// book without live records gives at once); CheckCollectedEntries then checks them as
+// WalkLiveEntries does, with the same messages.
+store::StoreStatus CollectEntries(store::Store& store, int index, std::vector<uint32_t>* recNos);
+store::StoreStatus CheckCollectedEntries(store::Store& store, int index, const LiveRecords& live,
+                                         const std::vector<uint32_t>& recNos, store::StoreStatus walked);
 
 // Writes the records to out, stopping at the first write that fails.
 ExportResult ExportBook(store::Store& store, ExportFormat format, std::ostream& out);

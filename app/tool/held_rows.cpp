@@ -36,8 +36,8 @@ void Unpack(const uint8_t** at, store::DataRecord* record) {
 
 bool HeldRows::Add(const ImportRow& row) {
   if (!whole_) return false;
-  // The most a row takes: its line's difference and every slot's bytes.
-  constexpr size_t kMostRowBytes = 10 + store::kRecordSize;
+  // The most a row takes: its line's difference, and each slot's bytes with a NUL after them.
+  constexpr size_t kMostRowBytes = 10 + store::kRecordSize + store::kFieldCount;
   if (pieces_.empty() || pieces_.back().size() + kMostRowBytes > kPieceBytes) {
     pieces_.emplace_back();
     pieces_.back().reserve(kPieceBytes);
@@ -46,22 +46,26 @@ bool HeldRows::Add(const ImportRow& row) {
   const size_t start = piece.size();
   // Lines go forward; a line before the last one's is kept as a difference all the same.
   PutNumber(static_cast<uint64_t>(row.line - lastLine_), &piece);
+  // What the texts leave of the record, the deleted flag aside: kept only when it is all
+  // zeros, as Unpack gives it back (a record with bytes after a text is not kept).
+  store::DataRecord rest = row.record;
+  store::PutI16(rest.bytes.data() + store::kDeletedFlagOffset, 0);
   for (const store::FieldSlot& slot : store::kFieldSlots) {
     const uint8_t* text = row.record.bytes.data() + slot.offset;
     const size_t length = strnlen(reinterpret_cast<const char*>(text), static_cast<size_t>(slot.width) + 1);
     piece.insert(piece.end(), text, text + length);
     piece.push_back(0);
+    std::memset(rest.bytes.data() + slot.offset, 0, length);
   }
   bytes_ += piece.size() - start;
-  // Kept only when it comes back whole: a record with bytes after a text, or without the NUL
-  // that ends it, is not.
-  const uint8_t* at = piece.data() + start;
-  GetNumber(&at);
-  store::DataRecord back;
-  Unpack(&at, &back);
-  store::DataRecord live = row.record;
-  store::PutI16(live.bytes.data() + store::kDeletedFlagOffset, 0);
-  if (back != live || bytes_ > baseBytes_ + bytesPerRow_ * (rows_ + 1)) {
+  static_assert(store::kRecordSize % 8 == 0);
+  uint64_t left = 0;
+  for (size_t at = 0; at < rest.bytes.size(); at += 8) {
+    uint64_t word;
+    std::memcpy(&word, rest.bytes.data() + at, 8);
+    left |= word;
+  }
+  if (left != 0 || bytes_ > baseBytes_ + bytesPerRow_ * (rows_ + 1)) {
     Release();
     return false;
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -34,6 +35,9 @@ TEST(HeldRows, GivesBackEveryRowByteForByteInOrder) {
       Row(9, {"\x81\x94", "M\x81ller", "Stra\xE1" "e 5", "K\x94ln"}),  // the same line again; CP437 bytes
       Row(100000000000L, {"Far", "Away"}),
   };
+  ImportRow brim = Row(11, {});  // every slot full to its last byte, no NUL in any
+  std::fill(brim.record.bytes.begin(), brim.record.bytes.begin() + store::kDeletedFlagOffset, 'x');
+  rows.push_back(brim);
   for (int i = 0; i < 20000; ++i) rows.push_back(Row(200000000000L + 7 * i, {"R" + std::to_string(i), "Row"}));
   HeldRows held;
   for (const ImportRow& r : rows) ASSERT_TRUE(held.Add(r));

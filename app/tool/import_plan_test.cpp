@@ -238,5 +238,62 @@ TEST(ImportRefusal, NonTextIsRefusedBeforeAnyReaderSeesIt) {
   }
 }
 
+
+// A large vCard file is read in two parts at once: what it gives is what one reading gives,
+// with the lines of the second part where they stand in the file.
+TEST(ImportPlan, ALargeVcardFileGivesWhatOneReadingGives) {
+  constexpr long kCards = 60000;  // over 4 MB: read in two parts
+  constexpr long kLinesPerCard = 6;
+  const auto cardAt = [](long i) { return 1 + i * kLinesPerCard; };  // its BEGIN:VCARD line
+  struct Case {
+    const char* what;
+    long oddCard;         // a card written otherwise, in the second half
+    std::string oddLine;  // its third line
+    long rows;
+    size_t refusals;
+    long bdays;  // cards read, refused or not
+    std::string kind;
+  };
+  const std::string tooLong(40, 'x');
+  const Case cases[] = {
+      {"a value refused in the second half", 50000, "N:" + tooLong + ";Ann;;;", kCards - 2, 2, kCards, "a vCard file (version 3.0)"},
+      {"a malformed line in the second half", 50000, "NOCOLON", 50000 - 1, 2, 50000, "a vCard file (version 3.0)"},
+      {"a card of another version in the second half", 50000, "N:Jones;Ann;;;", kCards - 1, 1, kCards,
+       "a vCard file (version 2.1, 3.0)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text;
+    for (long i = 0; i < kCards; ++i) {
+      const bool odd = i == c.oddCard;
+      text += "BEGIN:VCARD\r\nVERSION:"s + (odd && std::string(c.what).find("version") != std::string::npos ? "2.1" : "3.0") + "\r\n";
+      // Card 10 is refused in the first half, and every card holds a BDAY, which has no field.
+      text += i == 10 ? "N:" + tooLong + ";Bob;;;\r\n" : odd ? c.oddLine + "\r\n" : "N:Smith" + std::to_string(i) + ";Ann;;;\r\n";
+      text += "TEL:555 0100\r\nBDAY:2000-01-01\r\nEND:VCARD\r\n";
+    }
+    ImportPlan plan;
+    std::vector<ImportRow> rows;
+    EXPECT_FALSE(PlanImport(text, ImportOptions(), &plan, &rows));  // card 10 is refused
+    ASSERT_EQ(rows.size(), static_cast<size_t>(c.rows));
+    EXPECT_EQ(plan.count, rows.size());
+    for (size_t i = 0; i < rows.size(); i += 997) {
+      // The rows skip the cards refused: card 10, and the odd card when its value is.
+      long card = static_cast<long>(i) + (i >= 10 ? 1 : 0);
+      if (c.rows == kCards - 2 && card >= c.oddCard) ++card;
+      EXPECT_EQ(rows[i].line, cardAt(card)) << "row " << i;
+    }
+    EXPECT_EQ(plan.lastLine, rows.back().line);
+    ASSERT_FALSE(plan.report.refusals.empty());
+    EXPECT_EQ(plan.report.refusals[0].substr(0, 8), "line " + std::to_string(cardAt(10) + 2) + ":");
+    const std::string oddAt = "line " + std::to_string(cardAt(c.oddCard) + 2) + ":";
+    ASSERT_EQ(plan.report.refusals.size(), c.refusals);
+    if (c.refusals > 1) {
+      EXPECT_EQ(plan.report.refusals[1].substr(0, oddAt.size()), oddAt) << plan.report.refusals[1];
+    }
+    EXPECT_EQ(plan.notImported["BDAY"], c.bdays);
+    EXPECT_EQ(plan.kind, c.kind);
+  }
+}
+
 }  // namespace
 }  // namespace zantp::tool

@@ -6,6 +6,7 @@
 #include <unicode/unistr.h>
 
 #include <memory>
+#include <mutex>
 
 #include "app/tool/book_text.h"
 
@@ -37,11 +38,21 @@ std::string ToUtf8(const icu::UnicodeString& u) {
   return out;
 }
 
+// The transliterators are made once and shared; an import reads a file on two threads, and a
+// transliterator is not to be used by two at once.
+std::mutex& TransliteratorUse() {
+  static std::mutex mutex;
+  return mutex;
+}
+
 }  // namespace
 
 std::string FoldText(std::string_view utf8) {
   icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
-  if (icu::Transliterator* t = Folder()) t->transliterate(u);
+  if (icu::Transliterator* t = Folder()) {
+    std::lock_guard<std::mutex> lock(TransliteratorUse());
+    t->transliterate(u);
+  }
   u.foldCase();
   return ToUtf8(u);
 }
@@ -50,7 +61,10 @@ std::string TransliterateToLatin(std::string_view utf8) {
   icu::Transliterator* t = Latiniser();
   if (t == nullptr) return std::string(utf8);
   icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
-  t->transliterate(u);
+  {
+    std::lock_guard<std::mutex> lock(TransliteratorUse());
+    t->transliterate(u);
+  }
   return ToUtf8(u);
 }
 

@@ -2,13 +2,17 @@
 
 #include <cerrno>
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "app/tool/book_duplicates.h"
+#include "app/tool/duplicate_listing.h"
 #include "app/tool/book_format.h"
 #include "app/tool/held_rows.h"
 #include "app/tool/book_import.h"
@@ -109,20 +113,6 @@ int FlushError(std::ostream& out) {
 }
 
 std::string WriteFailure(int error) { return error == EBADF ? "standard output is not open" : std::strerror(error); }
-
-// "  record 12", the text before a record's line in a listing of duplicates, made without an
-// allocation; valid until the next call.
-class RecordNumber {
- public:
-  std::string_view operator()(store::RecNo n) {
-    char* end = std::to_chars(text_ + kPrefix.size(), text_ + sizeof text_, n).ptr;
-    return std::string_view(text_, static_cast<size_t>(end - text_));
-  }
-
- private:
-  static constexpr std::string_view kPrefix = "  record ";
-  char text_[32] = "  record ";
-};
 
 // Opens the book for reading, as find and duplicates need it; false (the reason written to
 // err) when it cannot be read or its indexes cannot be trusted.
@@ -356,117 +346,111 @@ int RunDuplicates(platform::FileSystem& fs, const std::string& folder, std::ostr
   // The keys are made in the order of the data file, which reads quickest (a deleted record
   // keeps an empty key, which nothing matches); the walk through index "last" then gathers
   // each group's members in its order, which also orders the groups by their first member.
+  // Where the records are all mapped, another thread makes the keys while this one walks the
+  // index, and then helps it.
+  DuplicateListing listing;
   std::vector<uint32_t> groupOf;
-  std::vector<DuplicateGroup> groups;
   LiveRecords live;
+  std::vector<uint32_t> walked;  // the records in the order of the index
+  StoreStatus walk = kStatusOk;
   {
-    std::vector<RecordKey> keys(static_cast<size_t>(std::max(0, s.TotalCount)));
-    if (ScanLiveRecords(s, [&](store::RecNo n, const uint8_t* r) { keys[static_cast<size_t>(n)] = KeyOf(n, r); },
-                        &live) != kStatusOk)
-      return stopped("Reading the records failed");
-    GroupDuplicates(keys, &groupOf, &groups);
-  }
-  std::vector<uint32_t> order;  // the groups as they are listed
-  order.reserve(groups.size());
-  if (WalkLiveEntries(s, 0, live, [&](store::RecNo recNo) {
-        const uint32_t g = groupOf[static_cast<size_t>(recNo)];
-        if (g == kNoGroup) return true;
-        std::vector<uint32_t>& members = groups[g].members;
-        if (members.empty()) {
-          members.reserve(groups[g].size);
-          order.push_back(g);
+    std::vector<RecordKey> keys;
+    const auto key = [&](store::RecNo n, const uint8_t* r) { keys[static_cast<size_t>(n)] = KeyOf(n, r); };
+    const auto group = [&] { GroupDuplicates(keys, &groupOf, &listing.groups); };
+    const size_t total = static_cast<size_t>(std::max(0, s.TotalCount));
+    const uint8_t* mapped = s.MappedRecords();
+    if (mapped != nullptr) {
+      // The records in chunks, taken in turn by both threads once this one has walked the
+      // index (each chunk a whole number of live's words).
+      constexpr size_t kChunk = 65536;
+      keys.resize(total);
+      live.live.assign(total, false);
+      std::atomic<size_t> nextChunk{0};
+      const auto scanChunks = [&](int32_t* liveCount) {
+        for (size_t from; (from = nextChunk.fetch_add(1) * kChunk) < total;)
+          ScanLiveRun(static_cast<store::RecNo>(from), mapped + from * store::kRecordSize,
+                      std::min(kChunk, total - from), key, &live.live, liveCount);
+      };
+      int32_t theirCount = 0, myCount = 0;
+      std::exception_ptr failure;
+      std::thread worker([&] {
+        try {
+          scanChunks(&theirCount);
+        } catch (...) {
+          failure = std::current_exception();
         }
-        members.push_back(static_cast<uint32_t>(recNo));
-        return true;
-      }) != kStatusOk)
+      });
+      try {
+        walk = CollectEntries(s, 0, &walked);
+        scanChunks(&myCount);
+      } catch (...) {
+        worker.join();
+        throw;
+      }
+      worker.join();
+      if (failure) std::rethrow_exception(failure);
+      live.count = theirCount + myCount;
+      if (s.CheckRecordReads() != kStatusOk) return stopped("Reading the records failed");
+      group();
+    } else {
+      keys.resize(total);
+      if (ScanLiveRecords(s, key, &live) != kStatusOk) return stopped("Reading the records failed");
+      group();
+      walk = CollectEntries(s, 0, &walked);
+    }
+  }
+  if (CheckCollectedEntries(s, 0, live, walked, walk) != kStatusOk)
     return stopped("The walk through the index failed", true);
-  // A group's records are measured, then written: held meanwhile when the group is small, as
-  // nearly every group is; the large ones are measured in one pass over the data file, in its
-  // own order, and each of their records read again as it is written.
-  constexpr size_t kHeld = 256;
-  std::vector<RecordTable> largeTables;
-  std::vector<uint32_t> tableOf(groups.size(), UINT32_MAX);  // by group: its table among largeTables
-  for (uint32_t g : order) {
-    if (groups[g].size <= kHeld) continue;
-    tableOf[g] = static_cast<uint32_t>(largeTables.size());
-    largeTables.emplace_back();
+  std::vector<DuplicateGroup>& groups = listing.groups;
+  listing.order.reserve(groups.size());
+  for (uint32_t recNo : walked) {
+    const uint32_t g = groupOf[recNo];
+    if (g == kNoGroup) continue;
+    std::vector<uint32_t>& members = groups[g].members;
+    if (members.empty()) {
+      members.reserve(groups[g].size);
+      listing.order.push_back(g);
+    }
+    members.push_back(recNo);
+  }
+  std::vector<uint32_t>().swap(walked);
+  // The groups too large to be held while they are measured are measured in one pass over the
+  // data file, in its own order; each of their records is read again as it is written.
+  listing.tableOf.assign(groups.size(), DuplicateListing::kNoTable);
+  for (uint32_t g : listing.order) {
+    if (groups[g].size <= kHeldGroupRecords) continue;
+    listing.tableOf[g] = static_cast<uint32_t>(listing.largeTables.size());
+    listing.largeTables.emplace_back();
   }
   RecordNumber number;
   store::DataRecord record;
-  if (!largeTables.empty() && s.ForEachRecordRun([&](store::RecNo first, const uint8_t* records, size_t count) {
+  if (!listing.largeTables.empty() && s.ForEachRecordRun([&](store::RecNo first, const uint8_t* records, size_t count) {
         for (size_t i = 0; i < count; ++i) {
           const auto n = first + static_cast<store::RecNo>(i);
           const uint32_t g = groupOf[static_cast<size_t>(n)];
-          if (g == kNoGroup || tableOf[g] == UINT32_MAX) continue;
+          if (g == kNoGroup || listing.tableOf[g] == DuplicateListing::kNoTable) continue;
           std::memcpy(record.bytes.data(), records + i * store::kRecordSize, store::kRecordSize);
-          largeTables[tableOf[g]].Measure(record, number(n));
+          listing.largeTables[listing.tableOf[g]].Measure(record, number(n));
         }
         return true;
       }) != kStatusOk)
     return stopped("Reading the records failed");
   std::vector<uint32_t>().swap(groupOf);
-  // The listing is gathered in a buffer and written in large pieces: a write of the stream for
-  // each of a million lines would cost more than making them.
-  std::string text;
-  constexpr size_t kWriteAt = 1 << 16;
-  text.reserve(kWriteAt + 1024);
-  const auto spill = [&](bool all) {
-    if (all || text.size() >= kWriteAt) {
-      out.write(text.data(), static_cast<std::streamsize>(text.size()));
-      text.clear();
-    }
-    return static_cast<bool>(out);
-  };
-  // Each record is read once, in the order of the listing, which jumps about the data file:
-  // the records a few reads ahead are asked for meanwhile, so that the reads overlap.
-  constexpr size_t kAhead = 16;
-  size_t aheadGroup = 0, aheadMember = 0;  // the next record to ask for
-  const auto askNext = [&] {
-    if (aheadGroup == order.size()) return;
-    const std::vector<uint32_t>& members = groups[order[aheadGroup]].members;
-    s.PrefetchRecord(static_cast<store::RecNo>(members[aheadMember]));
-    if (++aheadMember == members.size()) {
-      ++aheadGroup;
-      aheadMember = 0;
-    }
-  };
-  for (size_t i = 0; i < kAhead; ++i) askNext();
-  const auto read = [&](store::RecNo n, store::DataRecord* record) {
-    askNext();
-    return s.CopyRecord(n, *record) == kStatusOk;
-  };
-  std::vector<store::DataRecord> held;
-  size_t records = 0;
-  for (size_t k = 0; k < order.size() && spill(false); ++k) {
-    const DuplicateGroup& group = groups[order[k]];
-    const bool hold = tableOf[order[k]] == UINT32_MAX;
-    held.resize(hold ? group.members.size() : 1);
-    RecordTable small;
-    for (size_t i = 0; hold && i < group.members.size(); ++i) {
-      if (!read(static_cast<store::RecNo>(group.members[i]), &held[i]))
-        return stopped("Reading record " + std::to_string(group.members[i]) + " failed");
-      small.Measure(held[i], number(static_cast<store::RecNo>(group.members[i])));
-    }
-    const RecordTable& table = hold ? small : largeTables[tableOf[order[k]]];
-    text += k > 0 ? "\nGroup " : "Group ";
-    text += std::to_string(k + 1) + ": " + std::to_string(group.members.size()) + " records with the same ";
-    text += group.sameName && group.sameTelephone ? "name or telephone number:\n"
-            : group.sameName                      ? "name:\n"
-                                                  : "telephone number:\n";
-    for (size_t i = 0; i < group.members.size(); ++i) {
-      const auto n = static_cast<store::RecNo>(group.members[i]);
-      if (!hold && !read(n, &held[0])) return stopped("Reading record " + std::to_string(n) + " failed");
-      table.Append(held[hold ? i : 0], number(n), &text);
-      if (!hold) spill(false);
-    }
-    records += group.members.size();
-  }
+  DuplicateLines lines(s, listing);
+  if (!lines.Write([&](const std::string& text) {
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        return static_cast<bool>(out);
+      }))
+    return stopped("Reading the records failed");
   // The records were read through the data file's mapping: a part of it that the file could
   // not deliver read as zeros, and what was written from it is not to be trusted.
   if (s.CheckRecordReads() != kStatusOk) return stopped("Reading the records failed");
+  size_t listed = 0;
+  for (uint32_t g : listing.order) listed += groups[g].members.size();
+  std::string text;
   if (groups.empty()) text += "No records look like the same person: no two share a name or a telephone number.\n";
-  else text += "\n" + std::to_string(groups.size()) + (groups.size() == 1 ? " group, " : " groups, ") + Records(static_cast<long>(records)) + ".\n";
-  spill(true);
+  else text += "\n" + std::to_string(groups.size()) + (groups.size() == 1 ? " group, " : " groups, ") + Records(static_cast<long>(listed)) + ".\n";
+  if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
   const int writeError = FlushError(out);
   const int closed = book.Close(err);
   if (writeError != 0) {

@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <exception>
+#include <map>
+#include <thread>
+#include <utility>
 
 #include "app/tool/ascii_text.h"
+#include "app/tool/held_rows.h"
 
 namespace zantp::tool {
 namespace {
@@ -134,31 +139,138 @@ void CardToContact(const Vcard& card, Contact* c, std::vector<std::string>* unus
   for (auto& e : emails) c->emails.push_back(std::move(e.second));
 }
 
+namespace {
+
+// What reading cards gives, for the whole text or for a part of it: the versions named, what
+// has no field, and each card's row (or its refusal, through the fitter's report).
+class CardPlanner {
+ public:
+  CardPlanner(FieldFitter& fitter, std::map<std::string, long>* notImported) : fitter_(fitter), notImported_(notImported) {}
+  // The card's row, or nullptr when it is refused.
+  const ImportRow* Plan(const Vcard& card) {
+    if (std::find(versions_.begin(), versions_.end(), card.version) == versions_.end()) versions_.push_back(card.version);
+    unused_.clear();
+    CardToContact(card, &contact_, &unused_, &scratch_);
+    std::sort(unused_.begin(), unused_.end());
+    unused_.erase(std::unique(unused_.begin(), unused_.end()), unused_.end());
+    for (const std::string& name : unused_) ++(*notImported_)[name];
+    return ContactToRecord(contact_, fitter_, &row_) ? &row_ : nullptr;
+  }
+  long line() const { return contact_.line; }
+  const std::vector<int>& versions() const { return versions_; }
+
+ private:
+  FieldFitter& fitter_;
+  std::map<std::string, long>* notImported_;
+  std::vector<int> versions_;  // the few that the cards name
+  Contact contact_;
+  std::vector<std::string> unused_, scratch_;
+  ImportRow row_;
+};
+
+// A file at least this large is read in two parts at once, when it can be split.
+constexpr size_t kSplitBytes = size_t{4} << 20;
+
+// Where the text may be split in two for reading on two threads: the start of a line
+// "BEGIN:VCARD" just after a line "END:VCARD", the first such after the middle (within a
+// megabyte); 0 when there is none. Both halves are then read as the whole text is: the line
+// before the split ends a card and continues nothing, and the one after begins the next.
+size_t SplitPoint(std::string_view text) {
+  constexpr std::string_view kBegin = "\nBEGIN:VCARD";
+  for (size_t at = text.find(kBegin, text.size() / 2); at != std::string_view::npos && at < text.size() / 2 + (1 << 20);
+       at = text.find(kBegin, at + 1)) {
+    const size_t after = at + kBegin.size();
+    if (after >= text.size() || (text[after] != '\r' && text[after] != '\n')) continue;
+    std::string_view before = text.substr(0, at);
+    if (!before.empty() && before.back() == '\r') before.remove_suffix(1);
+    const size_t lineStart = before.rfind('\n');
+    if (lineStart != std::string_view::npos && before.substr(lineStart + 1) == "END:VCARD") return at + 1;
+  }
+  return 0;
+}
+
+// The second part of a text read on a thread of its own: its rows and the lines of its
+// report kept, to be handed over in order once the first part is read.
+struct SecondPart {
+  ImportReport report;
+  std::vector<std::pair<ImportReport::Kind, std::string>> lines;
+  std::map<std::string, long> notImported;
+  std::vector<int> versions;
+  HeldRows rows;
+  bool read = false;
+  VcardError error;
+};
+
+void ReadSecondPart(std::string_view part, long firstLine, bool fit, SecondPart* out) {
+  out->report.emit = [out](ImportReport::Kind kind, const std::string& line) { out->lines.emplace_back(kind, line); };
+  FieldFitter fitter(fit, &out->report);
+  CardPlanner planner(fitter, &out->notImported);
+  out->read = ReadVcardsFrom(part, firstLine, '\n', [&](Vcard& card) {
+    if (const ImportRow* row = planner.Plan(card)) out->rows.Add(*row);
+  }, &out->error);
+  out->versions = planner.versions();
+}
+
+}  // namespace
+
 bool PlanVcardImport(std::string_view text, FieldFitter& fitter, ImportPlan* plan, const RowSink& sink) {
   plan->unit = "card";
-  std::vector<int> versions;  // the few that the file's cards name
-  Contact contact;
-  std::vector<std::string> unused, scratch;
+  CardPlanner planner(fitter, &plan->notImported);
   const size_t refusedBefore = fitter.report().refused;
   bool taking = true;
+  const auto onCard = [&](Vcard& card) {
+    const ImportRow* row = planner.Plan(card);
+    if (row == nullptr) {
+      if (sink.refused) sink.refused(planner.line());
+    } else if (taking) {
+      taking = sink.take(*row);
+    }
+  };
   VcardError error;
-  const bool read = ReadVcards(
-      text,
-      [&](Vcard& card) {
-        if (std::find(versions.begin(), versions.end(), card.version) == versions.end()) versions.push_back(card.version);
-        unused.clear();
-        CardToContact(card, &contact, &unused, &scratch);
-        std::sort(unused.begin(), unused.end());
-        unused.erase(std::unique(unused.begin(), unused.end()), unused.end());
-        for (const std::string& name : unused) ++plan->notImported[name];
-        ImportRow row;
-        if (!ContactToRecord(contact, fitter, &row)) {
-          if (sink.refused) sink.refused(contact.line);
-        } else if (taking) {
-          taking = sink.take(row);
-        }
-      },
-      &error);
+  // A large file is read in two parts at once where it can be split: the second part's rows
+  // and lines are handed over after the first part's, as one reading would give them. Where
+  // its rows cannot all be held, or the sink wants each refusal as it comes, it is read after
+  // the first part instead.
+  const size_t split = text.size() >= kSplitBytes && !sink.refused && VcardLineBreak(text) == '\n' ? SplitPoint(text) : 0;
+  bool read = false;
+  std::vector<int> versions;
+  if (split == 0) {
+    read = ReadVcards(text, onCard, &error);
+    versions = planner.versions();
+  } else {
+    const std::string_view first = text.substr(0, split), second = text.substr(split);
+    const long secondLine = 1 + static_cast<long>(std::count(first.begin(), first.end(), '\n'));
+    SecondPart part;
+    std::exception_ptr failure;
+    std::thread worker([&] {
+      try {
+        ReadSecondPart(second, secondLine, fitter.fit(), &part);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    });
+    try {
+      read = ReadVcards(first, onCard, &error);
+    } catch (...) {
+      worker.join();
+      throw;
+    }
+    worker.join();
+    if (failure) std::rethrow_exception(failure);
+    versions = planner.versions();
+    if (read && !part.rows.whole()) {
+      read = ReadVcardsFrom(second, secondLine, '\n', onCard, &error);
+      versions = planner.versions();
+    } else if (read) {
+      for (const auto& [kind, line] : part.lines) fitter.report().Add(kind, line);
+      for (const auto& [name, count] : part.notImported) plan->notImported[name] += count;
+      for (int v : part.versions)
+        if (std::find(versions.begin(), versions.end(), v) == versions.end()) versions.push_back(v);
+      if (taking) part.rows.ForEach([&](const ImportRow& row) { return taking = sink.take(row); });
+      read = part.read;
+      error = part.error;
+    }
+  }
   std::string names;
   std::sort(versions.begin(), versions.end());
   for (int v : versions) names += (names.empty() ? "" : ", ") + std::to_string(v / 10) + "." + std::to_string(v % 10);
@@ -172,4 +284,3 @@ bool PlanVcardImport(std::string_view text, FieldFitter& fitter, ImportPlan* pla
 }
 
 }  // namespace zantp::tool
-

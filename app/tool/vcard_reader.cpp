@@ -33,13 +33,17 @@ std::string Shown(std::string_view line) {
   return "\"" + out + (line.size() > 40 ? "...\"" : "\"");
 }
 
+std::string_view WithoutByteOrderMark(std::string_view text) {
+  return text.substr(0, 3) == "\xEF\xBB\xBF" ? text.substr(3) : text;
+}
+
 // The physical lines of the text, with one line of look-ahead.
 class Lines {
  public:
-  explicit Lines(std::string_view text) : text_(text) {
-    if (text_.substr(0, 3) == "\xEF\xBB\xBF") text_.remove_prefix(3);
-    breakAt_ = text_.find('\n') == std::string_view::npos ? '\r' : '\n';
-  }
+  explicit Lines(std::string_view text) : text_(WithoutByteOrderMark(text)), breakAt_(VcardLineBreak(text_)) {}
+  // Part of a text from the start of one of its lines: the line numbered number, lines ending
+  // at breakAt.
+  Lines(std::string_view part, long number, char breakAt) : text_(part), breakAt_(breakAt), number_(number - 1) {}
   // The next line without taking it; nullopt at the end.
   std::optional<std::string_view> Peek() {
     if (!peeked_) {
@@ -451,8 +455,16 @@ bool LooksLikeVcard(std::string_view text) {
   return false;
 }
 
+char VcardLineBreak(std::string_view text) { return text.find('\n') == std::string_view::npos ? '\r' : '\n'; }
+
 bool ReadVcards(std::string_view text, const std::function<void(Vcard&)>& onCard, VcardError* error) {
-  Lines lines(text);
+  text = WithoutByteOrderMark(text);
+  return ReadVcardsFrom(text, 1, VcardLineBreak(text), onCard, error);
+}
+
+bool ReadVcardsFrom(std::string_view part, long firstLine, char breakAt, const std::function<void(Vcard&)>& onCard,
+                    VcardError* error) {
+  Lines lines(part, firstLine, breakAt);
   PropertyReader reader(lines, error);
   Vcard card;
   bool inCard = false;
