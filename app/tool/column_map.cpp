@@ -10,14 +10,14 @@ namespace zantp::tool {
 namespace {
 
 // One option's mappings: split at commas when every piece is a mapping, else the whole.
-std::vector<std::string_view> Mappings(std::string_view spec) {
+std::vector<std::string_view> Mappings(std::string_view option) {
   std::vector<std::string_view> pieces;
   size_t start = 0;
-  for (size_t comma; (comma = spec.find(',', start)) != std::string_view::npos; start = comma + 1)
-    pieces.push_back(spec.substr(start, comma - start));
-  pieces.push_back(spec.substr(start));
+  for (size_t comma; (comma = option.find(',', start)) != std::string_view::npos; start = comma + 1)
+    pieces.push_back(option.substr(start, comma - start));
+  pieces.push_back(option.substr(start));
   for (std::string_view p : pieces)
-    if (p.find('=') == std::string_view::npos) return {spec};
+    if (p.find('=') == std::string_view::npos) return {option};
   return pieces;
 }
 
@@ -25,11 +25,11 @@ std::string Quote(std::string_view text) { return "\"" + std::string(text) + "\"
 
 }  // namespace
 
-bool ParseColumnMap(const std::vector<std::string>& specs, const std::vector<std::string>& titles, ColumnMap* map,
+bool ParseColumnMap(const std::vector<std::string>& mapOptions, const std::vector<std::string>& titles, ColumnMap* map,
                     std::string* why) {
   *map = ColumnMap();
-  for (const std::string& spec : specs) {
-    for (std::string_view m : Mappings(spec)) {
+  for (const std::string& option : mapOptions) {
+    for (std::string_view m : Mappings(option)) {
       const size_t eq = m.rfind('=');
       if (eq == std::string_view::npos) {
         *why = "--map " + Quote(m) + ": a mapping is COLUMN=FIELD, as in \"Vorname=first\" or \"3=telephone\"";
@@ -75,7 +75,7 @@ bool ParseColumnMap(const std::vector<std::string>& specs, const std::vector<std
   return true;
 }
 
-bool PlanMappedCsvImport(std::string_view csv, const std::vector<std::string>& specs, FieldFitter& fitter,
+bool PlanMappedCsvImport(std::string_view csv, const std::vector<std::string>& mapOptions, FieldFitter& fitter,
                          ImportPlan* plan, const RowSink& sink) {
   bool taking = true;
   ColumnMap map;
@@ -87,7 +87,7 @@ bool PlanMappedCsvImport(std::string_view csv, const std::vector<std::string>& s
     titles = row.fields;
     headerLine = row.line;
     std::string why;
-    usable = ParseColumnMap(specs, titles, &map, &why);
+    usable = ParseColumnMap(mapOptions, titles, &map, &why);
     if (!usable) {
       fitter.report().Add(ImportReport::Kind::kRefusal, why);
       if (sink.refused) sink.refused(row.line);

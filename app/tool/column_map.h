@@ -24,11 +24,11 @@ struct ColumnMap {
 // Reads the --map options against the titles of the header row. False with *why when a
 // mapping is malformed, names a field that does not exist or a column that the header row
 // does not have (or has twice, by title).
-bool ParseColumnMap(const std::vector<std::string>& specs, const std::vector<std::string>& titles, ColumnMap* map,
+bool ParseColumnMap(const std::vector<std::string>& mapOptions, const std::vector<std::string>& titles, ColumnMap* map,
                     std::string* why);
 
-// Hands a row for each data row of csv, mapped as specs say, to sink through fitter.
-bool PlanMappedCsvImport(std::string_view csv, const std::vector<std::string>& specs, FieldFitter& fitter,
+// Hands a row for each data row of csv, mapped as mapOptions say, to sink through fitter.
+bool PlanMappedCsvImport(std::string_view csv, const std::vector<std::string>& mapOptions, FieldFitter& fitter,
                          ImportPlan* plan, const RowSink& sink);
 
 }  // namespace zantp::tool
