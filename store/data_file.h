@@ -35,6 +35,12 @@ inline void PrefetchLine(const uint8_t* p) {
 #endif
 }
 
+// Asks for every cache line of the 272-byte record at record.
+inline void PrefetchRecordBytes(const uint8_t* record) {
+  for (int at = 0; at < kRecordSize; at += 64) PrefetchLine(record + at);
+  PrefetchLine(record + kRecordSize - 1);
+}
+
 class DataFile {
  public:
   // Records per block of the block cache: one read brings in 128 records (34,816 bytes).

@@ -100,9 +100,7 @@ const uint8_t* Store::MappedRecords() { return data_ ? data_->MappedRecords(Tota
 
 void Store::PrefetchRecord(RecNo recNo) const {
   const uint8_t* bytes = CachedRecord(recNo);
-  if (bytes == nullptr) return;
-  for (int at = 0; at < kRecordSize; at += 64) PrefetchLine(bytes + at);
-  PrefetchLine(bytes + kRecordSize - 1);
+  if (bytes != nullptr) PrefetchRecordBytes(bytes);
 }
 
 void Store::RemoveStalePackFile() {

@@ -1,10 +1,9 @@
 #include "app/tool/book_duplicates.h"
+#include "app/tool/background_task.h"
 
 #include <algorithm>
 #include <cstring>
 #include <array>
-#include <exception>
-#include <thread>
 #include <numeric>
 #include <utility>
 
@@ -196,23 +195,13 @@ void GroupDuplicates(const std::vector<RecordKey>& keys, std::vector<uint32_t>* 
       }
     });
   };
-  std::exception_ptr failure;
-  std::thread phones;
-  if (n >= kTwoThreadKeys) {
-    phones = std::thread([&] {
-      try {
-        linkPhones();
-      } catch (...) {
-        failure = std::current_exception();
-      }
-    });
-  } else {
-    linkPhones();
-  }
+  BackgroundTask phones;
+  if (n >= kTwoThreadKeys) phones.Start(linkPhones);
+  else linkPhones();
   // The same name: equal hashes, side by side once sorted. The sort by the hash's top bits
   // (a radix sort, in a few passes over the list) leaves only runs of equal top bits, which
   // nearly always hold one name each, to sort further.
-  try {
+  {
     std::vector<std::pair<uint64_t, uint32_t>> byName;
     byName.reserve(n);
     for (uint32_t i = 0; i < n; ++i)
@@ -223,12 +212,8 @@ void GroupDuplicates(const std::vector<RecordKey>& keys, std::vector<uint32_t>* 
       for (auto e = first + 1; e < last; ++e)
         if (e->first == (e - 1)->first) groups.Join((e - 1)->second, e->second, true);
     });
-  } catch (...) {
-    if (phones.joinable()) phones.join();
-    throw;
   }
-  if (phones.joinable()) phones.join();
-  if (failure) std::rethrow_exception(failure);
+  phones.Join();
   for (const auto& [a, b] : phoneLinks) groups.Join(a, b, false);
   std::vector<std::pair<uint32_t, uint32_t>>().swap(phoneLinks);
   // Each group under its root, the first member.

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <exception>
-#include <thread>
 
+#include "app/tool/background_task.h"
 #include "store/data_file.h"
 
 namespace zantp::tool {
@@ -68,11 +67,8 @@ bool DuplicateLines::Gather(size_t w, std::vector<uint8_t>* records) {
   // The records a few ahead are asked for meanwhile, so that their reads overlap.
   constexpr size_t kAhead = 8;
   for (size_t i = 0; i < count; ++i) {
-    if (i + kAhead < count) {
-      const uint8_t* ahead = mapped_ + static_cast<size_t>(numbers[i + kAhead]) * store::kRecordSize;
-      for (size_t at = 0; at < store::kRecordSize; at += 64) store::PrefetchLine(ahead + at);
-      store::PrefetchLine(ahead + store::kRecordSize - 1);
-    }
+    if (i + kAhead < count)
+      store::PrefetchRecordBytes(mapped_ + static_cast<size_t>(numbers[i + kAhead]) * store::kRecordSize);
     std::memcpy(slot(numbers[i]), mapped_ + static_cast<size_t>(numbers[i]) * store::kRecordSize, store::kRecordSize);
   }
   return true;
@@ -135,35 +131,18 @@ bool DuplicateLines::Write(const std::function<bool(const std::string&)>& write)
   // other of its two texts) while this thread writes windows w and w + 1.
   std::vector<uint8_t> theirRecords;
   std::string theirs[2];
-  std::exception_ptr failure;
-  std::thread worker;
+  BackgroundTask worker;
   const auto launch = [&](size_t w) {
-    if (w >= count) return;
-    worker = std::thread([&, w] {
-      try {
-        Make(w, &theirRecords, &theirs[(w / 2) % 2]);
-      } catch (...) {
-        failure = std::current_exception();
-      }
-    });
+    if (w < count) worker.Start([&, w] { Make(w, &theirRecords, &theirs[(w / 2) % 2]); });
   };
-  const auto join = [&] {
-    if (worker.joinable()) worker.join();
-  };
-  try {
-    launch(1);
-    for (size_t w = 0; w < count; w += 2) {
-      Make(w, &records, &text);
-      join();
-      if (failure) std::rethrow_exception(failure);
-      launch(w + 3);
-      if (!write(text) || (w + 1 < count && !write(theirs[(w / 2) % 2]))) break;
-    }
-  } catch (...) {
-    join();
-    throw;
+  launch(1);
+  for (size_t w = 0; w < count; w += 2) {
+    Make(w, &records, &text);
+    worker.Join();
+    launch(w + 3);
+    if (!write(text) || (w + 1 < count && !write(theirs[(w / 2) % 2]))) break;
   }
-  join();
+  worker.Join();
   return true;
 }
 

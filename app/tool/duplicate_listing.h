@@ -49,9 +49,9 @@ class RecordNumber {
 };
 
 // The listing's text, a window of it at a time. A window holds whole groups (a small group
-// larger than a window, one alone), but for a large group, which may go on into the next; its records are gathered in one pass in the order of
-// the data file: from its mapping where it holds every record (Store::MappedRecords), else
-// through Store::ForEachRecordRun. Where they are mapped, every other window is gathered and
+// larger than a window, one alone), but for a large group, which may go on into the next.
+// Its records are gathered in one pass in the order of the data file: from its mapping where
+// it holds every record (Store::MappedRecords), else through Store::ForEachRecordRun. Where they are mapped, every other window is gathered and
 // written on a second thread, while this one makes the windows between.
 class DuplicateLines {
  public:

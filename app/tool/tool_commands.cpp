@@ -6,11 +6,10 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
-#include <exception>
 #include <memory>
-#include <thread>
 #include <vector>
 
+#include "app/tool/background_task.h"
 #include "app/tool/book_duplicates.h"
 #include "app/tool/duplicate_listing.h"
 #include "app/tool/book_format.h"
@@ -358,12 +357,12 @@ int RunDuplicates(platform::FileSystem& fs, const std::string& folder, std::ostr
     const auto key = [&](store::RecNo n, const uint8_t* r) { keys[static_cast<size_t>(n)] = KeyOf(n, r); };
     const auto group = [&] { GroupDuplicates(keys, &groupOf, &listing.groups); };
     const size_t total = static_cast<size_t>(std::max(0, s.TotalCount));
+    keys.resize(total);
     const uint8_t* mapped = s.MappedRecords();
     if (mapped != nullptr) {
       // The records in chunks, taken in turn by both threads once this one has walked the
       // index (each chunk a whole number of live's words).
       constexpr size_t kChunk = 65536;
-      keys.resize(total);
       live.live.assign(total, false);
       std::atomic<size_t> nextChunk{0};
       const auto scanChunks = [&](int32_t* liveCount) {
@@ -372,28 +371,14 @@ int RunDuplicates(platform::FileSystem& fs, const std::string& folder, std::ostr
                       std::min(kChunk, total - from), key, &live.live, liveCount);
       };
       int32_t theirCount = 0, myCount = 0;
-      std::exception_ptr failure;
-      std::thread worker([&] {
-        try {
-          scanChunks(&theirCount);
-        } catch (...) {
-          failure = std::current_exception();
-        }
-      });
-      try {
-        walk = CollectEntries(s, 0, &walked);
-        scanChunks(&myCount);
-      } catch (...) {
-        worker.join();
-        throw;
-      }
-      worker.join();
-      if (failure) std::rethrow_exception(failure);
+      BackgroundTask worker([&] { scanChunks(&theirCount); });
+      walk = CollectEntries(s, 0, &walked);
+      scanChunks(&myCount);
+      worker.Join();
       live.count = theirCount + myCount;
       if (s.CheckRecordReads() != kStatusOk) return stopped("Reading the records failed");
       group();
     } else {
-      keys.resize(total);
       if (ScanLiveRecords(s, key, &live) != kStatusOk) return stopped("Reading the records failed");
       group();
       walk = CollectEntries(s, 0, &walked);

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <exception>
 #include <map>
-#include <thread>
 #include <utility>
 
 #include "app/tool/ascii_text.h"
+#include "app/tool/background_task.h"
 #include "app/tool/held_rows.h"
 
 namespace zantp::tool {
@@ -241,22 +240,9 @@ bool PlanVcardImport(std::string_view text, FieldFitter& fitter, ImportPlan* pla
     const std::string_view first = text.substr(0, split), second = text.substr(split);
     const long secondLine = 1 + static_cast<long>(std::count(first.begin(), first.end(), '\n'));
     SecondPart part;
-    std::exception_ptr failure;
-    std::thread worker([&] {
-      try {
-        ReadSecondPart(second, secondLine, fitter.fit(), &part);
-      } catch (...) {
-        failure = std::current_exception();
-      }
-    });
-    try {
-      read = ReadVcards(first, onCard, &error);
-    } catch (...) {
-      worker.join();
-      throw;
-    }
-    worker.join();
-    if (failure) std::rethrow_exception(failure);
+    BackgroundTask worker([&] { ReadSecondPart(second, secondLine, fitter.fit(), &part); });
+    read = ReadVcards(first, onCard, &error);
+    worker.Join();
     versions = planner.versions();
     if (read && !part.rows.whole()) {
       read = ReadVcardsFrom(second, secondLine, '\n', onCard, &error);
