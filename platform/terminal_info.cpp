@@ -30,7 +30,11 @@ std::optional<TerminalInfo> ReadTerminalInfo(std::string* error) {
   // A hardcopy or glass terminal (TERM=dumb, say) would get every row of the screen run
   // into one line: the program says so instead.
   if (Str("cup").empty() || tigetflag("hc") > 0) {
-    *error = std::string("The terminal type \"") + std::getenv("TERM") + "\" cannot move the cursor, which zantp needs.";
+    // With TERM unset ncurses reads the type "unknown", where there is one, which has no cup.
+    const char* term = std::getenv("TERM");
+    *error = term == nullptr || *term == '\0'
+                 ? "TERM is not set, so the terminal type is not known."
+                 : std::string("The terminal type \"") + term + "\" cannot move the cursor, which zantp needs.";
     del_curterm(cur_term);
     cur_term = nullptr;
     return std::nullopt;

@@ -57,11 +57,14 @@ TEST(TerminalInfo, SaysWhenTheTerminalTypeIsUnknownOrCannotMoveTheCursor) {
   const Case cases[] = {
       {"no-such-terminal-type", "The terminal type \"no-such-terminal-type\" is not known here."},
       {"dumb", "The terminal type \"dumb\" cannot move the cursor, which zantp needs."},
+      {nullptr, "TERM is not set, so the terminal type is not known."},
   };
   for (const Case& c : cases) {
-    setenv("TERM", c.term, 1);
+    SCOPED_TRACE(c.term == nullptr ? "TERM unset" : c.term);
+    if (c.term == nullptr) unsetenv("TERM");
+    else setenv("TERM", c.term, 1);
     std::string error;
-    EXPECT_FALSE(ReadTerminalInfo(&error).has_value()) << c.term;
+    EXPECT_FALSE(ReadTerminalInfo(&error).has_value());
     EXPECT_EQ(error, c.error);
   }
 }
