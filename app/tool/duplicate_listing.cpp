@@ -1,7 +1,9 @@
 #include "app/tool/duplicate_listing.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
+#include <memory>
 
 #include "app/tool/background_task.h"
 #include "store/data_file.h"
@@ -49,42 +51,59 @@ DuplicateLines::DuplicateLines(store::Store& store, const DuplicateListing& list
     if (placeOf_[n] != kNoPlace) numbers_[at[windowOf[n]]++] = static_cast<uint32_t>(n);
 }
 
-bool DuplicateLines::Gather(size_t w, std::vector<uint8_t>* records) {
+char* DuplicateLines::Text::Room(size_t n) {
+  if (room_ - used_ < n) {
+    const size_t room = std::max({2 * room_, used_ + n, size_t{1} << 16});
+    auto bytes = std::make_unique_for_overwrite<char[]>(room);
+    if (used_ > 0) std::memcpy(bytes.get(), bytes_.get(), used_);
+    bytes_ = std::move(bytes);
+    room_ = room;
+  }
+  return bytes_.get() + used_;
+}
+
+bool DuplicateLines::Gather(size_t w, Gathered* g) {
   const uint32_t* numbers = numbers_.data() + numbersAt_[w];
   const size_t count = numbersAt_[w + 1] - numbersAt_[w];
   const size_t first = windows_[w].first;
-  records->resize(count * store::kRecordSize);
-  const auto slot = [&](uint32_t n) { return records->data() + (placeOf_[n] - first) * store::kRecordSize; };
+  g->records.resize(count * store::kRecordSize);
+  const auto slot = [&](uint32_t n) { return g->records.data() + (placeOf_[n] - first) * store::kRecordSize; };
   if (mapped_ == nullptr) {
     size_t i = 0;
-    return store_.ForEachRecordRun([&](store::RecNo runFirst, const uint8_t* run, size_t runCount) {
-      const auto from = static_cast<uint32_t>(runFirst);
-      for (; i < count && numbers[i] < from + runCount; ++i)
-        std::memcpy(slot(numbers[i]), run + (numbers[i] - from) * store::kRecordSize, store::kRecordSize);
-      return i < count;
-    }) == store::kStatusOk;
+    if (store_.ForEachRecordRun([&](store::RecNo runFirst, const uint8_t* run, size_t runCount) {
+          const auto from = static_cast<uint32_t>(runFirst);
+          for (; i < count && numbers[i] < from + runCount; ++i)
+            std::memcpy(slot(numbers[i]), run + (numbers[i] - from) * store::kRecordSize, store::kRecordSize);
+          return i < count;
+        }) != store::kStatusOk)
+      return false;
+  } else {
+    // The records a few ahead are asked for meanwhile, so that their reads overlap.
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < count; ++i) {
+      if (i + kAhead < count)
+        store::PrefetchRecordBytes(mapped_ + static_cast<size_t>(numbers[i + kAhead]) * store::kRecordSize);
+      std::memcpy(slot(numbers[i]), mapped_ + static_cast<size_t>(numbers[i]) * store::kRecordSize, store::kRecordSize);
+    }
   }
-  // The records a few ahead are asked for meanwhile, so that their reads overlap.
-  constexpr size_t kAhead = 8;
-  for (size_t i = 0; i < count; ++i) {
-    if (i + kAhead < count)
-      store::PrefetchRecordBytes(mapped_ + static_cast<size_t>(numbers[i + kAhead]) * store::kRecordSize);
-    std::memcpy(slot(numbers[i]), mapped_ + static_cast<size_t>(numbers[i]) * store::kRecordSize, store::kRecordSize);
-  }
+  // Measured only once all are copied: work on a record's bytes as they come in would hold
+  // up the reads of the next ones, which are what takes the time.
+  g->lengths.resize(count);
+  for (size_t i = 0; i < count; ++i) g->lengths[i] = LengthsOf(g->records.data() + i * store::kRecordSize);
   return true;
 }
 
-bool DuplicateLines::Make(size_t w, std::vector<uint8_t>* records, std::string* text) {
-  text->clear();
-  if (!Gather(w, records)) return false;
+bool DuplicateLines::Make(size_t w, Gathered* g, Text* text) {
+  text->Clear();
+  if (!Gather(w, g)) return false;
   const Window& window = windows_[w];
-  const uint8_t* next = records->data();
-  const auto read = [&](store::DataRecord* record) {
-    std::memcpy(record->bytes.data(), next, store::kRecordSize);
-    next += store::kRecordSize;
+  const auto copy = [](char* out, std::string_view s) {
+    std::memcpy(out, s.data(), s.size());
+    return out + s.size();
   };
+  const auto decimal = [](char* out, size_t n) { return std::to_chars(out, out + 20, n).ptr; };
   RecordNumber number;
-  std::vector<store::DataRecord> held;
+  size_t at = 0;  // the window's record that comes next
   size_t left = window.end - window.first;
   for (size_t k = window.group, from = window.member; left > 0; ++k, from = 0) {
     const DuplicateGroup& group = listing_.groups[listing_.order[k]];
@@ -92,55 +111,58 @@ bool DuplicateLines::Make(size_t w, std::vector<uint8_t>* records, std::string* 
     const bool hold = large == DuplicateListing::kNoTable;
     const size_t to = std::min(group.members.size(), from + left);
     left -= to - from;
-    // A small group's records are held while it is measured; a large one's table is measured
-    // already.
-    held.resize(hold ? group.members.size() : 1);
+    // A small group is measured here, and is in this window whole; a large one's table is
+    // measured already.
     RecordTable small;
-    for (size_t i = 0; hold && i < group.members.size(); ++i) {
-      read(&held[i]);
-      small.Measure(held[i], number(static_cast<store::RecNo>(group.members[i])));
-    }
+    for (size_t i = 0; hold && i < group.members.size(); ++i)
+      small.Measure(g->lengths[at + i], number(static_cast<store::RecNo>(group.members[i])).size());
     const RecordTable& table = hold ? small : listing_.largeTables[large];
     if (from == 0) {
-      *text += k > 0 ? "\nGroup " : "Group ";
-      *text += std::to_string(k + 1) + ": " + std::to_string(group.members.size()) + " records with the same ";
-      *text += group.sameName && group.sameTelephone ? "name or telephone number:\n"
-               : group.sameName                      ? "name:\n"
-                                                     : "telephone number:\n";
+      char* out = text->Room(128);
+      out = copy(out, k > 0 ? "\nGroup " : "Group ");
+      out = decimal(out, k + 1);
+      out = copy(out, ": ");
+      out = decimal(out, group.members.size());
+      out = copy(out, " records with the same ");
+      out = copy(out, group.sameName && group.sameTelephone ? "name or telephone number:\n"
+                      : group.sameName                      ? "name:\n"
+                                                            : "telephone number:\n");
+      text->EndAt(out);
     }
-    for (size_t i = from; i < to; ++i) {
-      if (!hold) read(&held[0]);
-      table.Append(held[hold ? i : 0], number(static_cast<store::RecNo>(group.members[i])), text);
+    for (size_t i = from; i < to; ++i, ++at) {
+      const std::string_view prefix = number(static_cast<store::RecNo>(group.members[i]));
+      char* out = text->Room(table.LineRoom(prefix.size()));
+      text->EndAt(table.WriteLine(g->records.data() + at * store::kRecordSize, g->lengths[at], prefix, out));
     }
   }
   return true;
 }
 
-bool DuplicateLines::Write(const std::function<bool(const std::string&)>& write) {
+bool DuplicateLines::Write(const std::function<bool(std::string_view)>& write) {
   const size_t count = windows_.back().end > 0 ? windows_.size() : 0;
-  std::vector<uint8_t> records;
-  std::string text;
+  Gathered gathered;
+  Text text;
   if (mapped_ == nullptr || count < 2) {
     for (size_t w = 0; w < count; ++w) {
-      if (!Make(w, &records, &text)) return false;
-      if (!write(text)) return true;
+      if (!Make(w, &gathered, &text)) return false;
+      if (!write(text.View())) return true;
     }
     return true;
   }
   // The even windows here, the odd ones on the worker, which makes window w + 3 (into the
   // other of its two texts) while this thread writes windows w and w + 1.
-  std::vector<uint8_t> theirRecords;
-  std::string theirs[2];
+  Gathered theirGathered;
+  Text theirs[2];
   BackgroundTask worker;
   const auto launch = [&](size_t w) {
-    if (w < count) worker.Start([&, w] { Make(w, &theirRecords, &theirs[(w / 2) % 2]); });
+    if (w < count) worker.Start([&, w] { Make(w, &theirGathered, &theirs[(w / 2) % 2]); });
   };
   launch(1);
   for (size_t w = 0; w < count; w += 2) {
-    Make(w, &records, &text);
+    Make(w, &gathered, &text);
     worker.Join();
     launch(w + 3);
-    if (!write(text) || (w + 1 < count && !write(theirs[(w / 2) % 2]))) break;
+    if (!write(text.View()) || (w + 1 < count && !write(theirs[(w / 2) % 2].View()))) break;
   }
   worker.Join();
   return true;

@@ -3,13 +3,16 @@
 // groups and their members in the order of index "last". That order jumps about the data
 // file, and a read of each record where it lies would wait on memory for nearly every one:
 // the records are gathered instead a window of the listing at a time, in the data file's own
-// order, into a buffer that the listing then reads straight through.
+// order, into a buffer that the listing then reads straight through. Each record's fields are
+// measured once, when its window is gathered, and its line is copied from the gathered bytes
+// straight into the window's text.
 #pragma once
 
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,18 +64,38 @@ class DuplicateLines {
 
   // Writes the listing's text through write (false once it fails, which ends the listing);
   // false when the records could not be read (the store's LastError says why).
-  bool Write(const std::function<bool(const std::string&)>& write);
+  bool Write(const std::function<bool(std::string_view)>& write);
 
  private:
   struct Window {
     size_t first = 0, end = 0;     // its places in the listing
     size_t group = 0, member = 0;  // where its first record stands: order[group]'s member
   };
-  // The records of window w, in the listing's order, into *records: from the mapping (on any
-  // thread), or through the store; false when they cannot be read.
-  bool Gather(size_t w, std::vector<uint8_t>* records);
-  // Window w's text into *text (gathering its records into *records first).
-  bool Make(size_t w, std::vector<uint8_t>* records, std::string* text);
+  // A window's records in the listing's order, and their fields' lengths.
+  struct Gathered {
+    std::vector<uint8_t> records;
+    std::vector<FieldLengths> lengths;
+  };
+  // A window's text, in a buffer kept from window to window (bytes past the text are not
+  // set: they are room).
+  class Text {
+   public:
+    // Where the text goes on, with n bytes of room there.
+    char* Room(size_t n);
+    // The text now ends at end (inside the room).
+    void EndAt(const char* end) { used_ = static_cast<size_t>(end - bytes_.get()); }
+    void Clear() { used_ = 0; }
+    std::string_view View() const { return {bytes_.get(), used_}; }
+
+   private:
+    std::unique_ptr<char[]> bytes_;
+    size_t room_ = 0, used_ = 0;
+  };
+  // The records of window w into *g: from the mapping (on any thread), or through the
+  // store; false when they cannot be read.
+  bool Gather(size_t w, Gathered* g);
+  // Window w's text into *text (gathering its records into *g first).
+  bool Make(size_t w, Gathered* g, Text* text);
   store::Store& store_;
   const DuplicateListing& listing_;
   const uint8_t* mapped_;

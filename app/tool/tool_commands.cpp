@@ -422,7 +422,7 @@ int RunDuplicates(platform::FileSystem& fs, const std::string& folder, std::ostr
     return stopped("Reading the records failed");
   std::vector<uint32_t>().swap(groupOf);
   DuplicateLines lines(s, listing);
-  if (!lines.Write([&](const std::string& text) {
+  if (!lines.Write([&](std::string_view text) {
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
         return static_cast<bool>(out);
       }))
