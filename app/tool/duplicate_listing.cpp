@@ -18,11 +18,8 @@ constexpr uint32_t kNoPlace = UINT32_MAX;
 DuplicateLines::DuplicateLines(store::Store& store, const DuplicateListing& listing, size_t windowRecords)
     : store_(store), listing_(listing), mapped_(store.MappedRecords()) {
   windowRecords = std::max<size_t>(windowRecords, 1);
-  placeOf_.assign(static_cast<size_t>(std::max(0, store.TotalCount)), kNoPlace);
   // The windows: a small group goes into the next window when it would overfill this one; a
   // large one fills windows as they come.
-  std::vector<uint32_t> windowOf(placeOf_.size());  // by record number, for those listed
-  size_t place = 0;
   windows_.push_back({});
   for (size_t k = 0; k < listing.order.size(); ++k) {
     const uint32_t g = listing.order[k];
@@ -30,22 +27,31 @@ DuplicateLines::DuplicateLines(store::Store& store, const DuplicateListing& list
     const bool large = listing.tableOf[g] != DuplicateListing::kNoTable;
     for (size_t i = 0; i < members.size(); ++i) {
       Window& w = windows_.back();
+      const size_t place = listed_.size();
       const bool full = large ? place - w.first >= windowRecords : i == 0 && place - w.first + members.size() > windowRecords;
       if (full && place > w.first) {
         w.end = place;
         windows_.push_back({place, place, k, i});
       }
-      placeOf_[members[i]] = static_cast<uint32_t>(place++);
-      windowOf[members[i]] = static_cast<uint32_t>(windows_.size() - 1);
+      listed_.push_back(members[i]);
     }
   }
-  windows_.back().end = place;
-  // A counting sort of the records by their window, which keeps the order of their numbers.
+  windows_.back().end = listed_.size();
+  if (mapped_ != nullptr) return;
+  // Read through the store, the records come in the order of their numbers: a counting sort
+  // of them by their window, which keeps that order.
+  placeOf_.assign(static_cast<size_t>(std::max(0, store.TotalCount)), kNoPlace);
+  std::vector<uint32_t> windowOf(placeOf_.size());  // by record number, for those listed
+  for (size_t w = 0; w < windows_.size(); ++w)
+    for (size_t place = windows_[w].first; place < windows_[w].end; ++place) {
+      placeOf_[listed_[place]] = static_cast<uint32_t>(place);
+      windowOf[listed_[place]] = static_cast<uint32_t>(w);
+    }
   numbersAt_.assign(windows_.size() + 1, 0);
   for (size_t n = 0; n < placeOf_.size(); ++n)
     if (placeOf_[n] != kNoPlace) ++numbersAt_[windowOf[n] + 1];
   for (size_t w = 0; w < windows_.size(); ++w) numbersAt_[w + 1] += numbersAt_[w];
-  numbers_.resize(place);
+  numbers_.resize(listed_.size());
   std::vector<size_t> at(numbersAt_.begin(), numbersAt_.end() - 1);
   for (size_t n = 0; n < placeOf_.size(); ++n)
     if (placeOf_[n] != kNoPlace) numbers_[at[windowOf[n]]++] = static_cast<uint32_t>(n);
@@ -63,28 +69,31 @@ char* DuplicateLines::Text::Room(size_t n) {
 }
 
 bool DuplicateLines::Gather(size_t w, Gathered* g) {
-  const uint32_t* numbers = numbers_.data() + numbersAt_[w];
-  const size_t count = numbersAt_[w + 1] - numbersAt_[w];
   const size_t first = windows_[w].first;
+  const size_t count = windows_[w].end - first;
   g->records.resize(count * store::kRecordSize);
-  const auto slot = [&](uint32_t n) { return g->records.data() + (placeOf_[n] - first) * store::kRecordSize; };
-  if (mapped_ == nullptr) {
+  if (mapped_ != nullptr) {
+    // In the listing's order, which writes the buffer straight through; the records some way
+    // ahead are asked for meanwhile, so that their reads overlap.
+    constexpr size_t kAhead = 16;
+    const uint32_t* listed = listed_.data() + first;
+    for (size_t i = 0; i < count; ++i) {
+      if (i + kAhead < count)
+        store::PrefetchRecordBytes(mapped_ + static_cast<size_t>(listed[i + kAhead]) * store::kRecordSize);
+      std::memcpy(g->records.data() + i * store::kRecordSize, mapped_ + static_cast<size_t>(listed[i]) * store::kRecordSize,
+                  store::kRecordSize);
+    }
+  } else {
+    const uint32_t* numbers = numbers_.data() + numbersAt_[w];
     size_t i = 0;
     if (store_.ForEachRecordRun([&](store::RecNo runFirst, const uint8_t* run, size_t runCount) {
           const auto from = static_cast<uint32_t>(runFirst);
           for (; i < count && numbers[i] < from + runCount; ++i)
-            std::memcpy(slot(numbers[i]), run + (numbers[i] - from) * store::kRecordSize, store::kRecordSize);
+            std::memcpy(g->records.data() + (placeOf_[numbers[i]] - first) * store::kRecordSize,
+                        run + (numbers[i] - from) * store::kRecordSize, store::kRecordSize);
           return i < count;
         }) != store::kStatusOk)
       return false;
-  } else {
-    // The records a few ahead are asked for meanwhile, so that their reads overlap.
-    constexpr size_t kAhead = 8;
-    for (size_t i = 0; i < count; ++i) {
-      if (i + kAhead < count)
-        store::PrefetchRecordBytes(mapped_ + static_cast<size_t>(numbers[i + kAhead]) * store::kRecordSize);
-      std::memcpy(slot(numbers[i]), mapped_ + static_cast<size_t>(numbers[i]) * store::kRecordSize, store::kRecordSize);
-    }
   }
   // Measured only once all are copied: work on a record's bytes as they come in would hold
   // up the reads of the next ones, which are what takes the time.

@@ -1,11 +1,11 @@
 // The listing that duplicates writes: for each group a heading, then a line for each of its
 // records (its number and its fields, as a RecordTable aligns them over the group), the
 // groups and their members in the order of index "last". That order jumps about the data
-// file, and a read of each record where it lies would wait on memory for nearly every one:
-// the records are gathered instead a window of the listing at a time, in the data file's own
-// order, into a buffer that the listing then reads straight through. Each record's fields are
-// measured once, when its window is gathered, and its line is copied from the gathered bytes
-// straight into the window's text.
+// file, and a read of each record as its line is made would wait on memory for nearly every
+// one: the records are gathered instead a window of the listing at a time into a buffer, their
+// reads asked for well ahead so that many overlap, and the listing then reads it straight
+// through. Each record's fields are measured once, when its window is gathered, and its line
+// is copied from the gathered bytes straight into the window's text.
 #pragma once
 
 #include <charconv>
@@ -53,9 +53,10 @@ class RecordNumber {
 
 // The listing's text, a window of it at a time. A window holds whole groups (a small group
 // larger than a window, one alone), but for a large group, which may go on into the next.
-// Its records are gathered in one pass in the order of the data file: from its mapping where
-// it holds every record (Store::MappedRecords), else through Store::ForEachRecordRun. Where they are mapped, every other window is gathered and
-// written on a second thread, while this one makes the windows between.
+// Its records are gathered from the data file's mapping where it holds every record
+// (Store::MappedRecords), in the listing's order; else in one pass through
+// Store::ForEachRecordRun, in the data file's. Where they are mapped, every other window is
+// gathered and written on a second thread, while this one makes the windows between.
 class DuplicateLines {
  public:
   // Records in a window at most: about 4.5 MB of them.
@@ -100,9 +101,12 @@ class DuplicateLines {
   const DuplicateListing& listing_;
   const uint8_t* mapped_;
   std::vector<Window> windows_;
-  std::vector<uint32_t> placeOf_;  // by record number: its place in the listing, or kNoPlace
-  // The numbers of the records of each window in the data file's order, one window after
-  // another; window w's begin at numbersAt_[w].
+  std::vector<uint32_t> listed_;   // the numbers of the records in the order of the listing
+  // Where the records are read through the store, which hands them out in the order of their
+  // numbers: by record number its place in the listing (or kNoPlace), and the numbers of the
+  // records of each window in that order, one window after another (window w's begin at
+  // numbersAt_[w]).
+  std::vector<uint32_t> placeOf_;
   std::vector<uint32_t> numbers_;
   std::vector<size_t> numbersAt_;
 };
