@@ -86,6 +86,34 @@ bool Ends(const RecordKey& a, const RecordKey& b) {
          begins(a.low, b.low, a.digits - 16);
 }
 
+// Joins the records of equal names, as long as the names are few: false once they are too many
+// for a table that stays in the cache, with some of their links made.
+bool JoinNamesByTable(const std::vector<RecordKey>& keys, UnionFind* groups) {
+  constexpr size_t kMostSlots = size_t{1} << 18;  // 4 MB
+  size_t slots = 16;
+  while (slots < 2 * keys.size() && slots < kMostSlots) slots *= 2;
+  const size_t mostNames = slots / 2;
+  struct Slot {
+    uint64_t hash = 0;  // 0: free (an empty name has no hash)
+    uint32_t first = 0;
+  };
+  std::vector<Slot> table(slots);
+  size_t names = 0;
+  for (uint32_t i = 0; i < keys.size(); ++i) {
+    const uint64_t hash = keys[i].nameHash;
+    if (hash == 0) continue;
+    size_t at = hash & (slots - 1);
+    while (table[at].hash != 0 && table[at].hash != hash) at = (at + 1) & (slots - 1);
+    if (table[at].hash == hash) {
+      groups->Join(table[at].first, i, true);
+    } else {
+      if (++names > mostNames) return false;
+      table[at] = {hash, i};
+    }
+  }
+  return true;
+}
+
 // Sorts items by top(item), a 32-bit number, with a stable radix sort of three passes of 11
 // bits, then hands each run of items with equal top(item) to run(first, last).
 template <typename T, typename Top, typename Run>
@@ -198,10 +226,13 @@ void GroupDuplicates(const std::vector<RecordKey>& keys, std::vector<uint32_t>* 
   BackgroundTask phones;
   if (n >= kTwoThreadKeys) phones.Start(linkPhones);
   else linkPhones();
-  // The same name: equal hashes, side by side once sorted. The sort by the hash's top bits
-  // (a radix sort, in a few passes over the list) leaves only runs of equal top bits, which
-  // nearly always hold one name each, to sort further.
-  {
+  // The same name: equal hashes. Where the names repeat, a table of those met so far, each with
+  // its first record, finds them in one pass that stays in the cache. Once the names are too
+  // many for it, they are sorted: side by side once sorted, equal hashes are found in a few
+  // passes over the list (a radix sort by the hash's top bits leaves only runs of equal top
+  // bits, which nearly always hold one name each, to sort further). The links the table found
+  // before it filled are found again, which changes nothing.
+  if (!JoinNamesByTable(keys, &groups)) {
     std::vector<std::pair<uint64_t, uint32_t>> byName;
     byName.reserve(n);
     for (uint32_t i = 0; i < n; ++i)

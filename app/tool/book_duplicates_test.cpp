@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <sstream>
 
 #include "app/tool/book_text.h"
@@ -59,6 +61,41 @@ TEST(FindDuplicates, ALongBookOfOneNumberStaysOneGroupQuickly) {
   const auto groups = Groups(book);
   ASSERT_EQ(groups.size(), 1u);
   EXPECT_EQ(groups[0].size(), book.size());
+}
+
+// Equal names are found by a table while they are few, and by sorting once they are too many
+// for it (after the table has made some of the links): the same groups either way.
+TEST(FindDuplicates, FindsEqualNamesWhetherTheyAreFewOrMany) {
+  struct Case {
+    const char* what;
+    uint32_t keys;
+    uint32_t (*name)(uint32_t i);  // 0: no name
+  };
+  const Case cases[] = {
+      {"few names", 50000, [](uint32_t i) { return i % 7 == 0 ? 0 : 1 + i % 1000; }},
+      {"many names, a few repeated first", 400000, [](uint32_t i) { return i < 1000 ? 1 + i % 100 : 1 + (i * 7919u) % 150000; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<RecordKey> keys(c.keys);
+    std::map<uint32_t, std::vector<uint32_t>> byName;
+    for (uint32_t i = 0; i < c.keys; ++i) {
+      keys[i].recNo = static_cast<store::RecNo>(i);
+      const uint32_t name = c.name(i);
+      keys[i].nameHash = name == 0 ? 0 : (name * 0x9E3779B97F4A7C15ULL) ^ (uint64_t{name} << 40);
+      if (name != 0) byName[name].push_back(i);
+    }
+    std::vector<std::vector<uint32_t>> expected;
+    for (const auto& [name, members] : byName)
+      if (members.size() > 1) expected.push_back(members);
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::vector<uint32_t>> found;
+    for (const DuplicateGroup& g : FindDuplicates(keys)) {
+      EXPECT_TRUE(g.sameName && !g.sameTelephone);
+      found.push_back(g.members);
+    }
+    EXPECT_EQ(found, expected);
+  }
 }
 
 class Duplicates : public ::testing::Test {
