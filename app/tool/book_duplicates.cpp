@@ -119,15 +119,23 @@ bool JoinNamesByTable(const std::vector<RecordKey>& keys, UnionFind* groups) {
 template <typename T, typename Top, typename Run>
 void ForEachRunByTop(std::vector<T>* items, Top top, Run run) {
   constexpr int kBits = 11;
-  constexpr uint32_t kMask = (1u << kBits) - 1;
+  constexpr int kPasses = 3;
+  constexpr uint32_t kDigits = 1u << kBits;
+  constexpr uint32_t kMask = kDigits - 1;
+  // The counts of every pass's digits, from one reading of the list.
+  std::vector<uint32_t> counts(kPasses * kDigits, 0);
+  for (const T& t : *items) {
+    const uint32_t value = top(t);
+    for (int pass = 0; pass < kPasses; ++pass) ++counts[pass * kDigits + ((value >> (pass * kBits)) & kMask)];
+  }
   std::vector<T> other(items->size());
-  for (int shift = 0; shift < 32; shift += kBits) {
-    std::vector<uint32_t> at(kMask + 1, 0);
-    for (const T& t : *items) ++at[(top(t) >> shift) & kMask];
+  for (int pass = 0; pass < kPasses; ++pass) {
+    const auto at = counts.begin() + pass * kDigits;
     // A pass in which every item has the same digit would move nothing.
-    if (std::find(at.begin(), at.end(), items->size()) != at.end()) continue;
+    if (std::find(at, at + kDigits, items->size()) != at + kDigits) continue;
     uint32_t sum = 0;
-    for (uint32_t& a : at) sum += std::exchange(a, sum);
+    for (auto a = at; a != at + kDigits; ++a) sum += std::exchange(*a, sum);
+    const int shift = pass * kBits;
     for (const T& t : *items) other[at[(top(t) >> shift) & kMask]++] = t;
     items->swap(other);
   }
@@ -204,6 +212,7 @@ void GroupDuplicates(const std::vector<RecordKey>& keys, std::vector<uint32_t>* 
   std::vector<std::pair<uint32_t, uint32_t>> phoneLinks;
   const auto linkPhones = [&] {
     std::vector<std::pair<uint32_t, uint32_t>> byLastSeven;
+    byLastSeven.reserve(n);
     for (uint32_t i = 0; i < n; ++i)
       if (keys[i].digits >= kMinDigits)
         byLastSeven.emplace_back(static_cast<uint32_t>(keys[i].high >> (64 - 4 * kMinDigits)), i);
