@@ -15,6 +15,31 @@ constexpr uint32_t kNoPlace = UINT32_MAX;
 
 }  // namespace
 
+void ListInIndexOrder(const std::vector<uint32_t>& walked, const std::vector<uint32_t>& groupOf,
+                      DuplicateListing* listing) {
+  std::vector<DuplicateGroup>& groups = listing->groups;
+  listing->order.reserve(groups.size());
+  // Each record's group, and that group's list, lie anywhere in memory: they are asked for
+  // some records ahead, the list once its group is known.
+  constexpr size_t kAhead = 16;
+  const auto line = [](const void* p) { store::PrefetchLine(static_cast<const uint8_t*>(p)); };
+  for (size_t i = 0; i < walked.size(); ++i) {
+    if (i + kAhead < walked.size()) line(&groupOf[walked[i + kAhead]]);
+    if (i + kAhead / 2 < walked.size()) {
+      const uint32_t ahead = groupOf[walked[i + kAhead / 2]];
+      if (ahead != kNoGroup) line(&groups[ahead]);
+    }
+    const uint32_t g = groupOf[walked[i]];
+    if (g == kNoGroup) continue;
+    std::vector<uint32_t>& members = groups[g].members;
+    if (members.empty()) {
+      members.reserve(groups[g].size);
+      listing->order.push_back(g);
+    }
+    members.push_back(walked[i]);
+  }
+}
+
 DuplicateLines::DuplicateLines(store::Store& store, const DuplicateListing& listing, size_t windowRecords)
     : store_(store), listing_(listing), mapped_(store.MappedRecords()) {
   windowRecords = std::max<size_t>(windowRecords, 1);

@@ -33,6 +33,12 @@ struct DuplicateListing {
   std::vector<uint32_t> tableOf;
 };
 
+// Fills in the members of listing->groups from the records in the order of index "last"
+// (walked) and the group of each record (groupOf, kNoGroup for none), and puts the groups in
+// listing->order in the order of their first member there.
+void ListInIndexOrder(const std::vector<uint32_t>& walked, const std::vector<uint32_t>& groupOf,
+                      DuplicateListing* listing);
+
 // Groups of at most this many records are measured from the records as they are read for
 // their lines; the larger ones need their tables beforehand.
 inline constexpr size_t kHeldGroupRecords = 256;
