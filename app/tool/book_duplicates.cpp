@@ -180,22 +180,29 @@ RecordKey KeyOf(store::RecNo recNo, const uint8_t* record) {
   // The digits from the end; a number whose every digit was taken loses its leading zeros, a
   // trunk or an international prefix ("0113 ..." beside "+44 113 ...", "0044 ..." beside "+44 ...").
   const std::string_view phone = FieldView(record, 7);
-  std::array<uint8_t, kMaxDigits> digits{};
+  // The first 16 digits go into one word and the rest into another, each shifted up a nibble
+  // as the next digit comes in, so that the last digit read ends up lowest.
+  uint64_t first = 0, rest = 0;
   uint8_t count = 0;
   size_t i = phone.size();
   while (i > 0 && count < kMaxDigits) {
-    const char c = phone[--i];
-    if (c >= '0' && c <= '9') digits[count++] = static_cast<uint8_t>(c - '0');
+    const auto digit = static_cast<uint8_t>(phone[--i] - '0');
+    if (digit > 9) continue;
+    uint64_t& word = count < 16 ? first : rest;
+    word = word << 4 | (digit + 1u);
+    ++count;
   }
   bool whole = true;
   for (size_t j = 0; j < i; ++j) whole = whole && !(phone[j] >= '0' && phone[j] <= '9');
-  while (whole && count > 0 && digits[count - 1] == 0) --count;
-  key.digits = count;
-  for (uint8_t d = 0; d < count; ++d) {
-    const uint64_t nibble = static_cast<uint64_t>(digits[d] + 1);
-    if (d < 16) key.high |= nibble << (60 - 4 * d);
-    else key.low |= nibble << (60 - 4 * (d - 16));
+  while (whole && count > 0 && ((count > 16 ? rest : first) & 0xF) == 1) {
+    uint64_t& word = count > 16 ? rest : first;
+    word >>= 4;
+    --count;
   }
+  key.digits = count;
+  // The digit read first in the top nibble.
+  key.high = count == 0 ? 0 : first << (4 * (16 - std::min<int>(count, 16)));
+  key.low = count <= 16 ? 0 : rest << (4 * (16 - (count - 16)));
   return key;
 }
 

@@ -55,6 +55,27 @@ TEST(FindDuplicates, GroupsTheSameNameAndTheSameNumberAndNothingElse) {
   EXPECT_EQ(Groups(book), (std::vector<std::vector<store::RecNo>>{{0, 1, 14}, {2, 3}, {4, 5, 6}, {7, 8, 9}}));
 }
 
+// Up to 19 digits are compared, from the end; a number whose every digit was taken loses its
+// leading zeros.
+TEST(FindDuplicates, ComparesLongNumbersByTheirLastNineteenDigits) {
+  const std::vector<store::DataRecord> book = {
+      Person("A", "", "12 3456 7890 1234 5678"),       // 0: 18 digits
+      Person("B", "", "0 12 3456 7890 1234 5678"),     // 1: 0's once its zero is left out
+      Person("C", "", "9 12 3456 7890 1234 5678"),     // 2: 19 digits, ends with 0's
+      Person("D", "", "12 3456 7890 1234 5679"),       // 3: another last digit
+      Person("E", "", "6 3456 7890 1234 5678"),        // 4: unlike 0 in the 17th digit from the end
+      Person("F", "", "72 3456 7890 1234 5678"),       // 5: and in the 18th
+      Person("G", "", "5 6 11 2222 3333 4444 5555"),   // 6: 20 digits
+      Person("H", "", "4 6 11 2222 3333 4444 5555"),   // 7: unlike 6 only in the 20th
+      Person("I", "", "0044 5678 9012"),               // 8
+      Person("J", "", "+1 44 5678 9012"),              // 9: ends with 8's, its zeros left out
+      Person("K", "", "456 7890 1234 5679"),           // 10: 15 digits, the end of 3's 18
+      Person("L", "", "0 31 3456 7890 1234 5678"),     // 11: 19 digits, its zero left out...
+      Person("M", "", "5 31 3456 7890 1234 5678"),     // 12: ...the end of these
+  };
+  EXPECT_EQ(Groups(book), (std::vector<std::vector<store::RecNo>>{{0, 1, 2}, {3, 10}, {6, 7}, {8, 9}, {11, 12}}));
+}
+
 TEST(FindDuplicates, ALongBookOfOneNumberStaysOneGroupQuickly) {
   std::vector<store::DataRecord> book;
   for (int i = 0; i < 20000; ++i) book.push_back(Person("P" + std::to_string(i), "Q", i % 2 ? "555 0100" : "+1 555 0100"));
