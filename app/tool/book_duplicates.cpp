@@ -7,11 +7,7 @@
 #include <numeric>
 #include <utility>
 
-#include <unicode/uchar.h>
-
 #include "app/tool/book_format.h"
-#include "app/tool/text_folding.h"
-#include "platform/utf8.h"
 
 namespace zantp::tool {
 namespace {
@@ -22,27 +18,59 @@ constexpr uint8_t kMaxDigits = 19;
 constexpr uint32_t kTwoThreadKeys = 16384;
 
 // The fold of a CP437 byte for names: letters and digits only, UTF-8, at most 8 bytes (the
-// longest fold of a letter has 2).
+// longest has 3).
 struct NameBytes {
   uint8_t length = 0;
   char bytes[8] = {};
 };
 
+// Each byte's fold by FoldText, its letters and digits kept, by byte: written out, so that a
+// command that only compares names never loads a transliterator (which takes longer than the
+// rest of a small book's duplicates). A test makes it again from FoldText.
+constexpr std::array<std::string_view, 256> kNameFolds = {
+    "", "", "", "", "", "", "", "",
+    "", "", "", "", "", "", "", "",
+    "", "", "", "", "", "", "", "",
+    "", "", "", "", "", "", "", "",
+    "", "", "", "", "", "", "", "",
+    "", "", "", "", "", "", "", "",
+    "0", "1", "2", "3", "4", "5", "6", "7",
+    "8", "9", "", "", "", "", "", "",
+    "", "a", "b", "c", "d", "e", "f", "g",
+    "h", "i", "j", "k", "l", "m", "n", "o",
+    "p", "q", "r", "s", "t", "u", "v", "w",
+    "x", "y", "z", "", "", "", "", "",
+    "", "a", "b", "c", "d", "e", "f", "g",
+    "h", "i", "j", "k", "l", "m", "n", "o",
+    "p", "q", "r", "s", "t", "u", "v", "w",
+    "x", "y", "z", "", "", "", "", "",
+    "c", "u", "e", "a", "a", "a", "a", "c",
+    "e", "e", "e", "i", "i", "i", "a", "a",
+    "e", "ae", "ae", "o", "o", "o", "u", "u",
+    "y", "o", "u", "", "", "", "pts", "f",
+    "a", "i", "o", "u", "n", "n", "\xC2\xAA", "\xC2\xBA",
+    "", "", "", "12", "14", "", "", "",
+    "", "", "", "", "", "", "", "",
+    "", "", "", "", "", "", "", "",
+    "", "", "", "", "", "", "", "",
+    "", "", "", "", "", "", "", "",
+    "", "", "", "", "", "", "", "",
+    "", "", "", "", "", "", "", "",
+    "\xCE\xB1", "ss", "\xCE\xB3", "\xCF\x80", "\xCF\x83", "\xCF\x83", "\xCE\xBC", "\xCF\x84",
+    "\xCF\x86", "\xCE\xB8", "\xCF\x89", "\xCE\xB4", "", "\xCF\x86", "\xCE\xB5", "",
+    "", "", "", "", "", "", "", "",
+    "", "", "", "", "\xE2\x81\xBF", "", "", ""
+};
+
+static_assert(std::all_of(kNameFolds.begin(), kNameFolds.end(),
+                          [](std::string_view f) { return f.size() <= sizeof NameBytes::bytes; }));
+
 const std::array<NameBytes, 256>& NameFold() {
   static const std::array<NameBytes, 256> table = [] {
     std::array<NameBytes, 256> t;
-    const std::array<std::string, 256>& folded = FoldedCp437();
-    for (size_t b = 1; b < t.size(); ++b) {
-      const std::string& f = folded[b];
-      for (size_t at = 0; at < f.size();) {
-        platform::Utf8Char c = platform::DecodeUtf8(std::string_view(f).substr(at));
-        if (c.status != platform::Utf8Status::kCharacter) break;
-        if (u_isalnum(static_cast<UChar32>(c.code_point)) && t[b].length + c.length <= sizeof t[b].bytes) {
-          std::copy_n(f.data() + at, c.length, t[b].bytes + t[b].length);
-          t[b].length = static_cast<uint8_t>(t[b].length + c.length);
-        }
-        at += c.length;
-      }
+    for (size_t b = 0; b < t.size(); ++b) {
+      t[b].length = static_cast<uint8_t>(kNameFolds[b].size());
+      std::copy(kNameFolds[b].begin(), kNameFolds[b].end(), t[b].bytes);
     }
     return t;
   }();
@@ -149,6 +177,8 @@ void ForEachRunByTop(std::vector<T>* items, Top top, Run run) {
 }
 
 }  // namespace
+
+std::string_view NameFoldOf(uint8_t byte) { return kNameFolds[byte]; }
 
 RecordKey KeyOf(store::RecNo recNo, const uint8_t* record) {
   RecordKey key;

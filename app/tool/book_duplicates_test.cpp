@@ -6,7 +6,11 @@
 #include <map>
 #include <sstream>
 
+#include <unicode/uchar.h>
+
 #include "app/tool/book_text.h"
+#include "app/tool/text_folding.h"
+#include "platform/utf8.h"
 #include "app/tool/tool_commands.h"
 #include "platform/test_file_systems.h"
 #include "store/index_format.h"
@@ -32,6 +36,24 @@ std::vector<std::vector<store::RecNo>> Groups(const std::vector<store::DataRecor
     for (size_t m : g.members) out.back().push_back(keys[m].recNo);
   }
   return out;
+}
+
+// Names are compared by a table written out from FoldText: it holds for every byte what the
+// fold makes of it, its letters and digits only.
+TEST(NameFoldOf, IsTheFoldOfEachByteLettersAndDigitsOnly) {
+  const std::array<std::string, 256>& folded = FoldedCp437();
+  for (int b = 1; b < 256; ++b) {
+    std::string expected;
+    const std::string& f = folded[static_cast<size_t>(b)];
+    for (size_t at = 0; at < f.size();) {
+      const platform::Utf8Char c = platform::DecodeUtf8(std::string_view(f).substr(at));
+      ASSERT_EQ(c.status, platform::Utf8Status::kCharacter);
+      if (u_isalnum(static_cast<UChar32>(c.code_point))) expected.append(f, at, c.length);
+      at += c.length;
+    }
+    EXPECT_EQ(NameFoldOf(static_cast<uint8_t>(b)), expected) << "byte " << b;
+  }
+  EXPECT_EQ(NameFoldOf(0), "");
 }
 
 TEST(FindDuplicates, GroupsTheSameNameAndTheSameNumberAndNothingElse) {
