@@ -65,8 +65,8 @@ class RecordNumber {
 // gathered and written on a second thread, while this one makes the windows between.
 class DuplicateLines {
  public:
-  // Records in a window at most: about 4.5 MB of them.
-  static constexpr size_t kWindowRecords = 16384;
+  // Records in a window at most: about 2.2 MB of them.
+  static constexpr size_t kWindowRecords = 8192;
   DuplicateLines(store::Store& store, const DuplicateListing& listing, size_t windowRecords = kWindowRecords);
 
   // Writes the listing's text through write (false once it fails, which ends the listing);
