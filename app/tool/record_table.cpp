@@ -138,8 +138,7 @@ size_t RecordTable::LineRoom(size_t prefixLength) const { return prefixLength + 
 
 char* RecordTable::WriteLine(const uint8_t* record, const FieldLengths& lengths, std::string_view prefix,
                              char* out) const {
-  std::memcpy(out, prefix.data(), prefix.size());
-  out += prefix.size();
+  out = std::copy(prefix.begin(), prefix.end(), out);
   size_t pending = prefixWidth_ - std::min(prefixWidth_, prefix.size());  // blanks owed before the next text
   bool any = prefixWidth_ > 0;
   for (size_t f = 0; f < store::kFieldCount; ++f) {
