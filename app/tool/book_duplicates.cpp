@@ -5,9 +5,11 @@
 #include <cstring>
 #include <array>
 #include <numeric>
+#include <tuple>
 #include <utility>
 
 #include "app/tool/book_format.h"
+#include "store/data_file.h"
 
 namespace zantp::tool {
 namespace {
@@ -253,21 +255,39 @@ void GroupDuplicates(const std::vector<RecordKey>& keys, std::vector<uint32_t>* 
     for (uint32_t i = 0; i < n; ++i)
       if (keys[i].digits >= kMinDigits)
         byLastSeven.emplace_back(static_cast<uint32_t>(keys[i].high >> (64 - 4 * kMinDigits)), i);
-    std::vector<std::pair<std::pair<uint64_t, uint64_t>, uint32_t>> run;
-    std::vector<uint32_t> chain;
+    // The numbers that share their last seven digits with another, run after run, and where
+    // each run ends; their keys lie anywhere, and are read after, each asked for some ahead.
+    std::vector<uint32_t> shared;
+    std::vector<size_t> runEnds;
     ForEachRunByTop(&byLastSeven, [](const auto& e) { return e.first; }, [&](auto first, auto last) {
       if (last - first < 2) return;  // a number alone
-      run.clear();
-      for (auto e = first; e < last; ++e) run.push_back({{keys[e->second].high, keys[e->second].low}, e->second});
-      std::sort(run.begin(), run.end());
-      chain.clear();
-      for (const auto& e : run) {
-        const uint32_t i = e.second;
-        while (!chain.empty() && !Ends(keys[chain.back()], keys[i])) chain.pop_back();
-        if (!chain.empty()) phoneLinks.emplace_back(chain.back(), i);
-        chain.push_back(i);
-      }
+      for (auto e = first; e < last; ++e) shared.push_back(e->second);
+      runEnds.push_back(shared.size());
     });
+    std::vector<std::pair<uint32_t, uint32_t>>().swap(byLastSeven);
+    struct Sharer {
+      RecordKey key;
+      uint32_t i;
+      bool operator<(const Sharer& o) const { return std::tie(key.high, key.low, i) < std::tie(o.key.high, o.key.low, o.i); }
+    };
+    constexpr size_t kAhead = 16;
+    std::vector<Sharer> sharers(shared.size());
+    for (size_t k = 0; k < shared.size(); ++k) {
+      if (k + kAhead < shared.size()) store::PrefetchLine(reinterpret_cast<const uint8_t*>(&keys[shared[k + kAhead]]));
+      sharers[k] = {keys[shared[k]], shared[k]};
+    }
+    std::vector<const Sharer*> chain;
+    for (size_t begin = 0, r = 0; r < runEnds.size(); begin = runEnds[r++]) {
+      const auto first = sharers.begin() + static_cast<std::ptrdiff_t>(begin);
+      const auto last = sharers.begin() + static_cast<std::ptrdiff_t>(runEnds[r]);
+      std::sort(first, last);
+      chain.clear();
+      for (auto e = first; e < last; ++e) {
+        while (!chain.empty() && !Ends(chain.back()->key, e->key)) chain.pop_back();
+        if (!chain.empty()) phoneLinks.emplace_back(chain.back()->i, e->i);
+        chain.push_back(&*e);
+      }
+    }
   };
   BackgroundTask phones;
   if (n >= kTwoThreadKeys) phones.Start(linkPhones);
