@@ -5,13 +5,11 @@
 #include <cstring>
 #include <array>
 #include <numeric>
+#include <tuple>
 #include <utility>
 
-#include <unicode/uchar.h>
-
 #include "app/tool/book_format.h"
-#include "app/tool/text_folding.h"
-#include "platform/utf8.h"
+#include "store/data_file.h"
 
 namespace zantp::tool {
 namespace {
@@ -22,27 +20,59 @@ constexpr uint8_t kMaxDigits = 19;
 constexpr uint32_t kTwoThreadKeys = 16384;
 
 // The fold of a CP437 byte for names: letters and digits only, UTF-8, at most 8 bytes (the
-// longest fold of a letter has 2).
+// longest has 3).
 struct NameBytes {
   uint8_t length = 0;
   char bytes[8] = {};
 };
 
+// Each byte's fold by FoldText, its letters and digits kept, by byte: written out, so that a
+// command that only compares names never loads a transliterator (which takes longer than the
+// rest of a small book's duplicates). A test makes it again from FoldText.
+constexpr std::array<std::string_view, 256> kNameFolds = {
+    "", "", "", "", "", "", "", "",
+    "", "", "", "", "", "", "", "",
+    "", "", "", "", "", "", "", "",
+    "", "", "", "", "", "", "", "",
+    "", "", "", "", "", "", "", "",
+    "", "", "", "", "", "", "", "",
+    "0", "1", "2", "3", "4", "5", "6", "7",
+    "8", "9", "", "", "", "", "", "",
+    "", "a", "b", "c", "d", "e", "f", "g",
+    "h", "i", "j", "k", "l", "m", "n", "o",
+    "p", "q", "r", "s", "t", "u", "v", "w",
+    "x", "y", "z", "", "", "", "", "",
+    "", "a", "b", "c", "d", "e", "f", "g",
+    "h", "i", "j", "k", "l", "m", "n", "o",
+    "p", "q", "r", "s", "t", "u", "v", "w",
+    "x", "y", "z", "", "", "", "", "",
+    "c", "u", "e", "a", "a", "a", "a", "c",
+    "e", "e", "e", "i", "i", "i", "a", "a",
+    "e", "ae", "ae", "o", "o", "o", "u", "u",
+    "y", "o", "u", "", "", "", "pts", "f",
+    "a", "i", "o", "u", "n", "n", "\xC2\xAA", "\xC2\xBA",
+    "", "", "", "12", "14", "", "", "",
+    "", "", "", "", "", "", "", "",
+    "", "", "", "", "", "", "", "",
+    "", "", "", "", "", "", "", "",
+    "", "", "", "", "", "", "", "",
+    "", "", "", "", "", "", "", "",
+    "", "", "", "", "", "", "", "",
+    "\xCE\xB1", "ss", "\xCE\xB3", "\xCF\x80", "\xCF\x83", "\xCF\x83", "\xCE\xBC", "\xCF\x84",
+    "\xCF\x86", "\xCE\xB8", "\xCF\x89", "\xCE\xB4", "", "\xCF\x86", "\xCE\xB5", "",
+    "", "", "", "", "", "", "", "",
+    "", "", "", "", "\xE2\x81\xBF", "", "", ""
+};
+
+static_assert(std::all_of(kNameFolds.begin(), kNameFolds.end(),
+                          [](std::string_view f) { return f.size() <= sizeof NameBytes::bytes; }));
+
 const std::array<NameBytes, 256>& NameFold() {
   static const std::array<NameBytes, 256> table = [] {
     std::array<NameBytes, 256> t;
-    const std::array<std::string, 256>& folded = FoldedCp437();
-    for (size_t b = 1; b < t.size(); ++b) {
-      const std::string& f = folded[b];
-      for (size_t at = 0; at < f.size();) {
-        platform::Utf8Char c = platform::DecodeUtf8(std::string_view(f).substr(at));
-        if (c.status != platform::Utf8Status::kCharacter) break;
-        if (u_isalnum(static_cast<UChar32>(c.code_point)) && t[b].length + c.length <= sizeof t[b].bytes) {
-          std::copy_n(f.data() + at, c.length, t[b].bytes + t[b].length);
-          t[b].length = static_cast<uint8_t>(t[b].length + c.length);
-        }
-        at += c.length;
-      }
+    for (size_t b = 0; b < t.size(); ++b) {
+      t[b].length = static_cast<uint8_t>(kNameFolds[b].size());
+      std::copy(kNameFolds[b].begin(), kNameFolds[b].end(), t[b].bytes);
     }
     return t;
   }();
@@ -86,20 +116,56 @@ bool Ends(const RecordKey& a, const RecordKey& b) {
          begins(a.low, b.low, a.digits - 16);
 }
 
+// Joins the records of equal names, as long as the names are few: false once they are too many
+// for a table that stays in the cache, with some of their links made.
+bool JoinNamesByTable(const std::vector<RecordKey>& keys, UnionFind* groups) {
+  constexpr size_t kMostSlots = size_t{1} << 18;  // 4 MB
+  size_t slots = 16;
+  while (slots < 2 * keys.size() && slots < kMostSlots) slots *= 2;
+  const size_t mostNames = slots / 2;
+  struct Slot {
+    uint64_t hash = 0;  // 0: free (an empty name has no hash)
+    uint32_t first = 0;
+  };
+  std::vector<Slot> table(slots);
+  size_t names = 0;
+  for (uint32_t i = 0; i < keys.size(); ++i) {
+    const uint64_t hash = keys[i].nameHash;
+    if (hash == 0) continue;
+    size_t at = hash & (slots - 1);
+    while (table[at].hash != 0 && table[at].hash != hash) at = (at + 1) & (slots - 1);
+    if (table[at].hash == hash) {
+      groups->Join(table[at].first, i, true);
+    } else {
+      if (++names > mostNames) return false;
+      table[at] = {hash, i};
+    }
+  }
+  return true;
+}
+
 // Sorts items by top(item), a 32-bit number, with a stable radix sort of three passes of 11
 // bits, then hands each run of items with equal top(item) to run(first, last).
 template <typename T, typename Top, typename Run>
 void ForEachRunByTop(std::vector<T>* items, Top top, Run run) {
   constexpr int kBits = 11;
-  constexpr uint32_t kMask = (1u << kBits) - 1;
+  constexpr int kPasses = 3;
+  constexpr uint32_t kDigits = 1u << kBits;
+  constexpr uint32_t kMask = kDigits - 1;
+  // The counts of every pass's digits, from one reading of the list.
+  std::vector<uint32_t> counts(kPasses * kDigits, 0);
+  for (const T& t : *items) {
+    const uint32_t value = top(t);
+    for (int pass = 0; pass < kPasses; ++pass) ++counts[pass * kDigits + ((value >> (pass * kBits)) & kMask)];
+  }
   std::vector<T> other(items->size());
-  for (int shift = 0; shift < 32; shift += kBits) {
-    std::vector<uint32_t> at(kMask + 1, 0);
-    for (const T& t : *items) ++at[(top(t) >> shift) & kMask];
+  for (int pass = 0; pass < kPasses; ++pass) {
+    const auto at = counts.begin() + pass * kDigits;
     // A pass in which every item has the same digit would move nothing.
-    if (std::find(at.begin(), at.end(), items->size()) != at.end()) continue;
+    if (std::find(at, at + kDigits, items->size()) != at + kDigits) continue;
     uint32_t sum = 0;
-    for (uint32_t& a : at) sum += std::exchange(a, sum);
+    for (auto a = at; a != at + kDigits; ++a) sum += std::exchange(*a, sum);
+    const int shift = pass * kBits;
     for (const T& t : *items) other[at[(top(t) >> shift) & kMask]++] = t;
     items->swap(other);
   }
@@ -113,6 +179,8 @@ void ForEachRunByTop(std::vector<T>* items, Top top, Run run) {
 }
 
 }  // namespace
+
+std::string_view NameFoldOf(uint8_t byte) { return kNameFolds[byte]; }
 
 RecordKey KeyOf(store::RecNo recNo, const uint8_t* record) {
   RecordKey key;
@@ -144,22 +212,29 @@ RecordKey KeyOf(store::RecNo recNo, const uint8_t* record) {
   // The digits from the end; a number whose every digit was taken loses its leading zeros, a
   // trunk or an international prefix ("0113 ..." beside "+44 113 ...", "0044 ..." beside "+44 ...").
   const std::string_view phone = FieldView(record, 7);
-  std::array<uint8_t, kMaxDigits> digits{};
+  // The first 16 digits go into one word and the rest into another, each shifted up a nibble
+  // as the next digit comes in, so that the last digit read ends up lowest.
+  uint64_t first = 0, rest = 0;
   uint8_t count = 0;
   size_t i = phone.size();
   while (i > 0 && count < kMaxDigits) {
-    const char c = phone[--i];
-    if (c >= '0' && c <= '9') digits[count++] = static_cast<uint8_t>(c - '0');
+    const auto digit = static_cast<uint8_t>(phone[--i] - '0');
+    if (digit > 9) continue;
+    uint64_t& word = count < 16 ? first : rest;
+    word = word << 4 | (digit + 1u);
+    ++count;
   }
   bool whole = true;
   for (size_t j = 0; j < i; ++j) whole = whole && !(phone[j] >= '0' && phone[j] <= '9');
-  while (whole && count > 0 && digits[count - 1] == 0) --count;
-  key.digits = count;
-  for (uint8_t d = 0; d < count; ++d) {
-    const uint64_t nibble = static_cast<uint64_t>(digits[d] + 1);
-    if (d < 16) key.high |= nibble << (60 - 4 * d);
-    else key.low |= nibble << (60 - 4 * (d - 16));
+  while (whole && count > 0 && ((count > 16 ? rest : first) & 0xF) == 1) {
+    uint64_t& word = count > 16 ? rest : first;
+    word >>= 4;
+    --count;
   }
+  key.digits = count;
+  // The digit read first in the top nibble.
+  key.high = count == 0 ? 0 : first << (4 * (16 - std::min<int>(count, 16)));
+  key.low = count <= 16 ? 0 : rest << (4 * (16 - (count - 16)));
   return key;
 }
 
@@ -176,32 +251,54 @@ void GroupDuplicates(const std::vector<RecordKey>& keys, std::vector<uint32_t>* 
   std::vector<std::pair<uint32_t, uint32_t>> phoneLinks;
   const auto linkPhones = [&] {
     std::vector<std::pair<uint32_t, uint32_t>> byLastSeven;
+    byLastSeven.reserve(n);
     for (uint32_t i = 0; i < n; ++i)
       if (keys[i].digits >= kMinDigits)
         byLastSeven.emplace_back(static_cast<uint32_t>(keys[i].high >> (64 - 4 * kMinDigits)), i);
-    std::vector<std::pair<std::pair<uint64_t, uint64_t>, uint32_t>> run;
-    std::vector<uint32_t> chain;
+    // The numbers that share their last seven digits with another, run after run, and where
+    // each run ends; their keys lie anywhere, and are read after, each asked for some ahead.
+    std::vector<uint32_t> shared;
+    std::vector<size_t> runEnds;
     ForEachRunByTop(&byLastSeven, [](const auto& e) { return e.first; }, [&](auto first, auto last) {
       if (last - first < 2) return;  // a number alone
-      run.clear();
-      for (auto e = first; e < last; ++e) run.push_back({{keys[e->second].high, keys[e->second].low}, e->second});
-      std::sort(run.begin(), run.end());
-      chain.clear();
-      for (const auto& e : run) {
-        const uint32_t i = e.second;
-        while (!chain.empty() && !Ends(keys[chain.back()], keys[i])) chain.pop_back();
-        if (!chain.empty()) phoneLinks.emplace_back(chain.back(), i);
-        chain.push_back(i);
-      }
+      for (auto e = first; e < last; ++e) shared.push_back(e->second);
+      runEnds.push_back(shared.size());
     });
+    std::vector<std::pair<uint32_t, uint32_t>>().swap(byLastSeven);
+    struct Sharer {
+      RecordKey key;
+      uint32_t i;
+      bool operator<(const Sharer& o) const { return std::tie(key.high, key.low, i) < std::tie(o.key.high, o.key.low, o.i); }
+    };
+    constexpr size_t kAhead = 16;
+    std::vector<Sharer> sharers(shared.size());
+    for (size_t k = 0; k < shared.size(); ++k) {
+      if (k + kAhead < shared.size()) store::PrefetchLine(reinterpret_cast<const uint8_t*>(&keys[shared[k + kAhead]]));
+      sharers[k] = {keys[shared[k]], shared[k]};
+    }
+    std::vector<const Sharer*> chain;
+    for (size_t begin = 0, r = 0; r < runEnds.size(); begin = runEnds[r++]) {
+      const auto first = sharers.begin() + static_cast<std::ptrdiff_t>(begin);
+      const auto last = sharers.begin() + static_cast<std::ptrdiff_t>(runEnds[r]);
+      std::sort(first, last);
+      chain.clear();
+      for (auto e = first; e < last; ++e) {
+        while (!chain.empty() && !Ends(chain.back()->key, e->key)) chain.pop_back();
+        if (!chain.empty()) phoneLinks.emplace_back(chain.back()->i, e->i);
+        chain.push_back(&*e);
+      }
+    }
   };
   BackgroundTask phones;
   if (n >= kTwoThreadKeys) phones.Start(linkPhones);
   else linkPhones();
-  // The same name: equal hashes, side by side once sorted. The sort by the hash's top bits
-  // (a radix sort, in a few passes over the list) leaves only runs of equal top bits, which
-  // nearly always hold one name each, to sort further.
-  {
+  // The same name: equal hashes. Where the names repeat, a table of those met so far, each with
+  // its first record, finds them in one pass that stays in the cache. Once the names are too
+  // many for it, they are sorted: side by side once sorted, equal hashes are found in a few
+  // passes over the list (a radix sort by the hash's top bits leaves only runs of equal top
+  // bits, which nearly always hold one name each, to sort further). The links the table found
+  // before it filled are found again, which changes nothing.
+  if (!JoinNamesByTable(keys, &groups)) {
     std::vector<std::pair<uint64_t, uint32_t>> byName;
     byName.reserve(n);
     for (uint32_t i = 0; i < n; ++i)

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "store/record.h"
@@ -26,6 +27,10 @@ struct RecordKey {
   uint64_t high = 0;
   uint64_t low = 0;
 };
+
+// What a CP437 byte of a name counts as: its fold (FoldText) with only its letters and digits
+// kept, in UTF-8.
+std::string_view NameFoldOf(uint8_t byte);
 
 // The key of a record, from its 272 bytes.
 RecordKey KeyOf(store::RecNo recNo, const uint8_t* record);

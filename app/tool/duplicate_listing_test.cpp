@@ -63,7 +63,7 @@ TEST(DuplicateLines, WriteTheSameTextThroughEveryWindow) {
       ASSERT_EQ(s.OpenStoreForReading(), 0);
       ASSERT_EQ(s.MappedRecords() != nullptr, mapped);
       std::string text;
-      EXPECT_TRUE(DuplicateLines(s, listing, window).Write([&](const std::string& piece) {
+      EXPECT_TRUE(DuplicateLines(s, listing, window).Write([&](std::string_view piece) {
         text += piece;
         return true;
       }));

@@ -387,17 +387,7 @@ int RunDuplicates(platform::FileSystem& fs, const std::string& folder, std::ostr
   if (CheckCollectedEntries(s, 0, live, walked, walk) != kStatusOk)
     return stopped("The walk through the index failed", true);
   std::vector<DuplicateGroup>& groups = listing.groups;
-  listing.order.reserve(groups.size());
-  for (uint32_t recNo : walked) {
-    const uint32_t g = groupOf[recNo];
-    if (g == kNoGroup) continue;
-    std::vector<uint32_t>& members = groups[g].members;
-    if (members.empty()) {
-      members.reserve(groups[g].size);
-      listing.order.push_back(g);
-    }
-    members.push_back(recNo);
-  }
+  ListInIndexOrder(walked, groupOf, &listing);
   std::vector<uint32_t>().swap(walked);
   // The groups too large to be held while they are measured are measured in one pass over the
   // data file, in its own order; each of their records is read again as it is written.
@@ -422,7 +412,7 @@ int RunDuplicates(platform::FileSystem& fs, const std::string& folder, std::ostr
     return stopped("Reading the records failed");
   std::vector<uint32_t>().swap(groupOf);
   DuplicateLines lines(s, listing);
-  if (!lines.Write([&](const std::string& text) {
+  if (!lines.Write([&](std::string_view text) {
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
         return static_cast<bool>(out);
       }))
