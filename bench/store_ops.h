@@ -89,5 +89,7 @@ inline constexpr const char* kRowFind = "find, none";
 // find that matches nothing on what it imported. SQLite has no counterpart; the rows to hold
 // them against are the import of the CSV file, the reindex and the search.
 Figures RunToolRows(const Book& book, const std::string& folder);
+// The book as that phone's export: one 3.0 card a record.
+std::string BookVcard(const Book& book);
 
 }  // namespace zantp::bench

@@ -22,6 +22,8 @@ std::string Escaped(const char* field) {
   return out;
 }
 
+}  // namespace
+
 std::string BookVcard(const Book& book) {
   std::string out;
   out.reserve(book.records.size() * 140);
@@ -33,8 +35,6 @@ std::string BookVcard(const Book& book) {
   }
   return out;
 }
-
-}  // namespace
 
 Figures RunToolRows(const Book& book, const std::string& folder) {
 #ifdef ZANTP_TOOL_PATH

@@ -41,11 +41,12 @@ bool HeldRows::Add(const ImportRow& row) {
   if (pieces_.empty() || pieces_.back().size() + kMostRowBytes > kPieceBytes) {
     pieces_.emplace_back();
     pieces_.back().reserve(kPieceBytes);
+    pieceLine_ = 0;
   }
   std::vector<uint8_t>& piece = pieces_.back();
   const size_t start = piece.size();
   // Lines go forward; a line before the last one's is kept as a difference all the same.
-  PutNumber(static_cast<uint64_t>(row.line - lastLine_), &piece);
+  PutNumber(static_cast<uint64_t>(row.line - pieceLine_), &piece);
   // What the texts leave of the record, the deleted flag aside: kept only when it is all
   // zeros, as Unpack gives it back (a record with bytes after a text is not kept).
   store::DataRecord rest = row.record;
@@ -70,7 +71,25 @@ bool HeldRows::Add(const ImportRow& row) {
     return false;
   }
   ++rows_;
-  lastLine_ = row.line;
+  lastLine_ = pieceLine_ = row.line;
+  return true;
+}
+
+bool HeldRows::Append(HeldRows&& other) {
+  if (!whole_ || !other.whole_ || bytes_ + other.bytes_ > baseBytes_ + bytesPerRow_ * (rows_ + other.rows_)) {
+    Release();
+    other.Release();
+    return false;
+  }
+  if (other.rows_ == 0) return true;
+  for (std::vector<uint8_t>& piece : other.pieces_) pieces_.push_back(std::move(piece));
+  rows_ += other.rows_;
+  bytes_ += other.bytes_;
+  lastLine_ = other.lastLine_;
+  pieceLine_ = other.pieceLine_;
+  other.pieces_.clear();
+  other.rows_ = other.bytes_ = 0;
+  other.lastLine_ = other.pieceLine_ = 0;
   return true;
 }
 
@@ -85,6 +104,7 @@ void HeldRows::ForEach(const std::function<bool(const ImportRow&)>& take) const 
   ImportRow row;
   size_t left = rows_;
   for (const std::vector<uint8_t>& piece : pieces_) {
+    row.line = 0;
     const uint8_t* at = piece.data();
     const uint8_t* end = at + piece.size();
     while (left > 0 && at < end) {

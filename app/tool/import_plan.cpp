@@ -120,20 +120,58 @@ bool PlanImport(std::string_view text, const ImportOptions& options, ImportPlan*
   });
 }
 
-bool PlanImport(std::string_view text, const ImportOptions& options, ImportPlan* plan,
-                const std::function<void(const ImportRow&)>& each) {
+namespace {
+
+// The sink of a plan: counts the rows, keeps the first few and hands each to each (or, with
+// held, keeps them there).
+bool PlanInto(std::string_view text, const ImportOptions& options, ImportPlan* plan,
+              const std::function<void(const ImportRow&)>& each, HeldRows* held) {
   auto emit = std::move(plan->report.emit);
   *plan = ImportPlan();
   plan->report.emit = std::move(emit);
-  RowSink sink;
-  sink.take = [&](const ImportRow& row) {
+  const auto count = [plan](const ImportRow& row) {
     if (plan->count++ == 0) plan->firstLine = row.line;
     plan->lastLine = row.line;
     if (plan->preview.size() < kPreviewRecords) plan->preview.push_back(row);
-    each(row);
+  };
+  RowSink sink;
+  sink.take = [&](const ImportRow& row) {
+    count(row);
+    if (held != nullptr) held->Add(row);
+    else each(row);
     return true;
   };
+  if (held != nullptr) {
+    sink.takeHeld = [&](HeldRows& rows) {
+      // Only the rows that the preview still wants are read out; the others are counted.
+      size_t looked = 0;
+      if (plan->preview.size() < kPreviewRecords) {
+        rows.ForEach([&](const ImportRow& row) {
+          count(row);
+          ++looked;
+          return plan->preview.size() < kPreviewRecords;
+        });
+      }
+      if (rows.rows() > looked) {
+        plan->count += rows.rows() - looked;
+        plan->lastLine = rows.lastLine();
+      }
+      held->Append(std::move(rows));
+      return true;
+    };
+  }
   return ReadImport(text, options, plan, sink);
+}
+
+}  // namespace
+
+bool PlanImport(std::string_view text, const ImportOptions& options, ImportPlan* plan,
+                const std::function<void(const ImportRow&)>& each) {
+  return PlanInto(text, options, plan, each, nullptr);
+}
+
+bool PlanImport(std::string_view text, const ImportOptions& options, ImportPlan* plan, HeldRows* held) {
+  return PlanInto(text, options, plan, {}, held);
 }
 
 void ForEachPlannedRow(std::string_view text, const ImportOptions& options, ImportReport* report,

@@ -295,5 +295,33 @@ TEST(ImportPlan, ALargeVcardFileGivesWhatOneReadingGives) {
   }
 }
 
+// Planned into held rows, the second part's rows join the first part's whole: the rows, the
+// counts and the preview are those of the plan that takes the rows one by one.
+TEST(ImportPlan, ALargeVcardFilePlannedIntoHeldRowsGivesWhatOneByOneGives) {
+  std::string text;
+  for (long i = 0; i < 60000; ++i)
+    text += "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Smith" + std::to_string(i) + ";Ann;;;\r\nTEL:555 " + std::to_string(i) +
+            "\r\nEND:VCARD\r\n";
+  ImportPlan one, whole;
+  std::vector<ImportRow> rows;
+  ASSERT_TRUE(PlanImport(text, ImportOptions(), &one, &rows));
+  HeldRows held;
+  ASSERT_TRUE(PlanImport(text, ImportOptions(), &whole, &held));
+  ASSERT_TRUE(held.whole());
+  EXPECT_EQ(whole.count, one.count);
+  EXPECT_EQ(held.rows(), rows.size());
+  EXPECT_EQ(whole.firstLine, one.firstLine);
+  EXPECT_EQ(whole.lastLine, one.lastLine);
+  ASSERT_EQ(whole.preview.size(), one.preview.size());
+  for (size_t i = 0; i < one.preview.size(); ++i) EXPECT_EQ(whole.preview[i].record, one.preview[i].record);
+  size_t i = 0;
+  held.ForEach([&](const ImportRow& row) {
+    EXPECT_EQ(row.line, rows[i].line) << "row " << i;
+    EXPECT_EQ(row.record, rows[i].record) << "row " << i;
+    return ++i < rows.size();
+  });
+  EXPECT_EQ(i, rows.size());
+}
+
 }  // namespace
 }  // namespace zantp::tool

@@ -252,7 +252,8 @@ bool PlanVcardImport(std::string_view text, FieldFitter& fitter, ImportPlan* pla
       for (const auto& [name, count] : part.notImported) plan->notImported[name] += count;
       for (int v : part.versions)
         if (std::find(versions.begin(), versions.end(), v) == versions.end()) versions.push_back(v);
-      if (taking) part.rows.ForEach([&](const ImportRow& row) { return taking = sink.take(row); });
+      if (taking && sink.takeHeld) taking = sink.takeHeld(part.rows);
+      else if (taking) part.rows.ForEach([&](const ImportRow& row) { return taking = sink.take(row); });
       read = part.read;
       error = part.error;
     }
