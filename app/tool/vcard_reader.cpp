@@ -80,6 +80,13 @@ class Lines {
 // The head of a content line (group, name and parameters) ends at the first colon outside
 // double quotes; npos when there is none.
 size_t HeadEnd(std::string_view line) {
+  // Most heads hold no quote: the first colon ends them.
+  const void* colon = std::memchr(line.data(), ':', line.size());
+  if (colon == nullptr && std::memchr(line.data(), '"', line.size()) == nullptr) return std::string_view::npos;
+  if (colon != nullptr) {
+    const size_t at = static_cast<size_t>(static_cast<const char*>(colon) - line.data());
+    if (std::memchr(line.data(), '"', at) == nullptr) return at;
+  }
   bool quoted = false;
   for (size_t i = 0; i < line.size(); ++i) {
     if (line[i] == '"') quoted = !quoted;
@@ -172,6 +179,19 @@ bool IsName(std::string_view name) {
   return true;
 }
 
+// IsName(name), and when it holds, name in upper case in *out.
+bool AssignUpperName(std::string_view name, std::string* out) {
+  if (name.empty()) return false;
+  out->resize(name.size());
+  char* to = out->data();
+  for (size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    if (!IsNameChar(c)) return false;
+    to[i] = AsciiUpper(c);
+  }
+  return true;
+}
+
 bool IsEncodingWord(std::string_view word) {
   for (const char* e : {"QUOTED-PRINTABLE", "BASE64", "8BIT", "7BIT"})
     if (EqualNoCase(word, e)) return true;
@@ -207,11 +227,10 @@ bool ParseHead(std::string_view head, long line, VcardProperty* p, VcardError* e
     }
     name.remove_prefix(dot + 1);
   }
-  if (!IsName(name)) {
+  if (!AssignUpperName(name, &p->name)) {
     *error = {line, Where(line) + Shown(head) + " does not begin with a property name (letters, digits and dashes)"};
     return false;
   }
-  AssignUpper(name, &p->name);
   size_t used = 0;
   for (size_t i = 1; i < parts.size(); ++i) {
     std::string_view param = Trimmed(parts[i]);
@@ -274,7 +293,12 @@ bool DecodeQuotedPrintable(std::string_view raw, long line, std::string* out, Vc
 // Undoes the property's ENCODING and CHARSET and checks that the value is UTF-8.
 bool DecodeValue(std::string_view raw, long line, VcardProperty* p, VcardError* error) {
   bool quotedPrintable = false;
+  const std::string* charset = nullptr;  // the first CHARSET's first value
   for (const VcardParam& param : p->params) {
+    if (charset == nullptr && param.name == std::string_view("CHARSET") && !param.values.empty()) {
+      charset = &param.values[0];
+      continue;
+    }
     if (param.name != std::string_view("ENCODING")) continue;
     for (const std::string& e : param.values) {
       if (EqualNoCase(e, "QUOTED-PRINTABLE") || EqualNoCase(e, "Q")) {
@@ -293,7 +317,7 @@ bool DecodeValue(std::string_view raw, long line, VcardProperty* p, VcardError* 
   } else {
     p->value.assign(raw);
   }
-  if (const std::string* charset = p->First("CHARSET"); charset != nullptr && !IsUtf8Charset(*charset)) {
+  if (charset != nullptr && !IsUtf8Charset(*charset)) {
     std::string why, converted;
     if (!CharsetToUtf8(p->value, *charset, &converted, &why)) {
       *error = {line, Where(line) + p->name + ": " + why};
@@ -326,9 +350,13 @@ bool DecodeValue(std::string_view raw, long line, VcardProperty* p, VcardError* 
 // Whether the head names quoted-printable, and base64, as its encoding.
 void HeadEncodings(const VcardProperty& p, bool* quotedPrintable, bool* base64) {
   *quotedPrintable = *base64 = false;
-  if (p.params.empty()) return;  // as most heads have none
-  *quotedPrintable = p.Has("ENCODING", "QUOTED-PRINTABLE") || p.Has("ENCODING", "Q");
-  *base64 = p.Has("ENCODING", "BASE64") || p.Has("ENCODING", "B");
+  for (const VcardParam& param : p.params) {
+    if (param.name != std::string_view("ENCODING")) continue;
+    for (const std::string& e : param.values) {
+      *quotedPrintable = *quotedPrintable || EqualNoCase(e, "QUOTED-PRINTABLE") || EqualNoCase(e, "Q");
+      *base64 = *base64 || EqualNoCase(e, "BASE64") || EqualNoCase(e, "B");
+    }
+  }
 }
 
 // Reads one property, starting with the physical line just taken, through its continuation
@@ -337,7 +365,9 @@ class PropertyReader {
  public:
   PropertyReader(Lines& lines, VcardError* error) : lines_(lines), error_(error) {}
 
-  // A physical line is checked before anything else looks at it.
+  // A physical line is checked before anything else looks at it. mayHoldNul: whether the
+  // text holds a NUL at all (most do not, and their lines need no look for one).
+  void SetMayHoldNul(bool mayHoldNul) { mayHoldNul_ = mayHoldNul; }
   bool CheckLine(std::string_view line, long number) {
     if (line.size() > kMaxVcardLineBytes) {
       *error_ = {number, Where(number) + std::to_string(line.size()) + " bytes long; vCard lines are folded at 75 "
@@ -345,7 +375,7 @@ class PropertyReader {
                          " bytes is not taken"};
       return false;
     }
-    if (std::memchr(line.data(), '\0', line.size()) != nullptr) {
+    if (mayHoldNul_ && std::memchr(line.data(), '\0', line.size()) != nullptr) {
       *error_ = {number, Where(number) + "holds a NUL byte: this is not a text file in UTF-8 (a UTF-16 file must be "
                          "saved as UTF-8 first)"};
       return false;
@@ -418,6 +448,7 @@ class PropertyReader {
 
   Lines& lines_;
   VcardError* error_;
+  bool mayHoldNul_ = true;
   std::string logical_;
   HeadScratch scratch_;
 };
@@ -466,15 +497,19 @@ bool ReadVcardsFrom(std::string_view part, long firstLine, char breakAt, const s
                     VcardError* error) {
   Lines lines(part, firstLine, breakAt);
   PropertyReader reader(lines, error);
+  reader.SetMayHoldNul(std::memchr(part.data(), '\0', part.size()) != nullptr);
   Vcard card;
   bool inCard = false;
   bool versionSeen = false;
-  // Properties are kept for the next card once a card is handed over, so that their strings
-  // and vectors are reused rather than made anew for each property of the file: each
-  // property of a card is read into the one at its place in the card before, which in a file
-  // of cards alike has the same name and parameters.
+  // Each property is read into the one at its place in the card before, which in a file of
+  // cards alike has the same name and parameters, so that their strings and vectors are
+  // reused rather than made anew for each property of the file. A card shorter than the one
+  // before leaves the rest in spare, for a longer one; BEGIN, END and VERSION are read into
+  // the place after the card's last property, or into extra.
   std::vector<VcardProperty> spare;
-  VcardProperty p;
+  VcardProperty extra;
+  size_t used = 0;  // properties of the card so far
+  const auto slot = [&]() -> VcardProperty& { return used < card.properties.size() ? card.properties[used] : extra; };
   for (std::optional<std::string_view> line; (line = lines.Peek());) {
     lines.Take();
     const long number = lines.number();
@@ -490,15 +525,10 @@ bool ReadVcardsFrom(std::string_view part, long firstLine, char breakAt, const s
       versionSeen = false;
       card.line = number;
       card.version = 30;
-      if (!card.properties.empty()) {
-        // The first is read into straight away (VERSION goes into it too); the others are
-        // taken from the end of spare, so they go there last first.
-        p = std::move(card.properties.front());
-        for (size_t i = card.properties.size(); i-- > 1;) spare.push_back(std::move(card.properties[i]));
-      }
-      card.properties.clear();
+      used = 0;
       continue;
     }
+    VcardProperty& p = slot();
     if (!reader.Read(*line, &p)) return false;
     if (p.name == "BEGIN") {
       *error = {number, Where(number) + "BEGIN:" + p.value + " inside the card that begins on line " +
@@ -510,6 +540,10 @@ bool ReadVcardsFrom(std::string_view part, long firstLine, char breakAt, const s
         *error = {number, Where(number) + "END:" + p.value + " inside the card that begins on line " +
                           std::to_string(card.line)};
         return false;
+      }
+      while (card.properties.size() > used) {
+        spare.push_back(std::move(card.properties.back()));
+        card.properties.pop_back();
       }
       onCard(card);
       inCard = false;
@@ -527,13 +561,14 @@ bool ReadVcardsFrom(std::string_view part, long firstLine, char breakAt, const s
       }
       continue;
     }
-    card.properties.push_back(std::move(p));
-    if (spare.empty()) {
-      p = VcardProperty();
-    } else {
-      p = std::move(spare.back());
-      spare.pop_back();
+    if (&p == &extra) {
+      card.properties.push_back(std::move(extra));
+      if (!spare.empty()) {
+        extra = std::move(spare.back());
+        spare.pop_back();
+      }
     }
+    ++used;
   }
   if (inCard) {
     *error = {card.line, Where(card.line) + "the card that begins here has no END:VCARD"};
