@@ -69,20 +69,56 @@ struct Extra {
   const ContactValue* from;
 };
 
+
+void ClearValue(ContactValue* v) {
+  v->text.clear();
+  v->line = 0;
+  v->source = {};
+}
+
+// Moves the items of list to the end of spare, emptying list.
+template <typename T>
+void Spare(std::vector<T>* list, std::vector<T>* spare) {
+  for (T& item : *list) spare->push_back(std::move(item));
+  list->clear();
+}
+
+// A blank item at the end of list, taken from spare where it has one; blank makes it so.
+template <typename T, typename Blank>
+T& Added(std::vector<T>* list, std::vector<T>* spare, Blank blank) {
+  if (spare->empty()) return list->emplace_back();
+  list->push_back(std::move(spare->back()));
+  spare->pop_back();
+  blank(&list->back());
+  return list->back();
+}
+
 }  // namespace
 
 void Contact::Clear() {
   line = 0;
-  for (ContactValue* v : {&given, &family, &full, &prefix, &middle, &suffix}) {
-    v->text.clear();
-    v->line = 0;
-    v->source = {};
-  }
-  phones.clear();
-  addresses.clear();
+  for (ContactValue* v : {&given, &family, &full, &prefix, &middle, &suffix}) ClearValue(v);
+  Spare(&phones, &sparePhones_);
+  Spare(&addresses, &spareAddresses_);
   emails.clear();
   orgs.clear();
   notes.clear();
+}
+
+ContactPhone& Contact::AddPhone() {
+  return Added(&phones, &sparePhones_, [](ContactPhone* p) {
+    ClearValue(&p->number);
+    p->kinds.clear();
+    p->pref = 0;
+  });
+}
+
+ContactAddress& Contact::AddAddress() {
+  return Added(&addresses, &spareAddresses_, [](ContactAddress* a) {
+    for (ContactValue* v : {&a->street, &a->city, &a->region, &a->postal, &a->country}) ClearValue(v);
+    a->kinds.clear();
+    a->pref = 0;
+  });
 }
 
 bool ContactAddress::Empty() const {

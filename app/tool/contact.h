@@ -52,6 +52,14 @@ struct Contact {
   // Back to a Contact() that keeps the room its texts and lists have taken, for a reader that
   // fills one contact after another.
   void Clear();
+  // A blank telephone (address) at the end of its list, made of one that Clear let go where
+  // there is one, so that its texts and kinds keep their room.
+  ContactPhone& AddPhone();
+  ContactAddress& AddAddress();
+
+ private:
+  std::vector<ContactPhone> sparePhones_;
+  std::vector<ContactAddress> spareAddresses_;
 };
 
 // Adds a kind to a list, once, in lower case and in the words of the mapping ("CELL" and

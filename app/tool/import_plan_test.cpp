@@ -323,5 +323,31 @@ TEST(ImportPlan, ALargeVcardFilePlannedIntoHeldRowsGivesWhatOneByOneGives) {
   EXPECT_EQ(i, rows.size());
 }
 
+// A card read after others gives the record it gives alone: nothing of the cards before it
+// (their telephones' kinds and preferences, their addresses, their names) stays behind.
+TEST(ImportPlan, EachCardGivesTheRecordItGivesAlone) {
+  const std::string cards[] = {
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Smith;Ann;;;\r\nTEL;TYPE=WORK;TYPE=PREF:555 1\r\nTEL;TYPE=CELL:555 2\r\n"
+      "ADR;TYPE=WORK:;;1 Work Rd;Town;ST;1;Land\r\nADR;TYPE=HOME:;;2 Home Rd;Ville;;;\r\nEND:VCARD\r\n",
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Bob Jones\r\nTEL:555 3\r\nTEL:555 4\r\nEND:VCARD\r\n",
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;Kim;;;\r\nADR:;;;Oslo;;;\r\nTEL;TYPE=HOME:tel:555 5\r\nEND:VCARD\r\n",
+      "BEGIN:VCARD\r\nVERSION:4.0\r\nN:Ng;Al\\, Jr.;;;\r\nTEL;VALUE=text:tel:6\r\nORG:Acme;Lab\r\nEND:VCARD\r\n",
+      "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Roe;Jo\r\nTEL;CELL;PREF:7\r\nEND:VCARD\r\n",
+  };
+  std::string all;
+  for (const std::string& c : cards) all += c;
+  ImportPlan plan;
+  std::vector<ImportRow> rows;
+  ASSERT_TRUE(PlanImport(all, ImportOptions(), &plan, &rows));
+  ASSERT_EQ(rows.size(), std::size(cards));
+  for (size_t i = 0; i < std::size(cards); ++i) {
+    ImportPlan alone;
+    std::vector<ImportRow> row;
+    ASSERT_TRUE(PlanImport(cards[i], ImportOptions(), &alone, &row));
+    ASSERT_EQ(row.size(), 1u);
+    EXPECT_EQ(rows[i].record, row[0].record) << "card " << i;
+  }
+}
+
 }  // namespace
 }  // namespace zantp::tool

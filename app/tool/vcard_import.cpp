@@ -31,18 +31,34 @@ int Preference(const VcardProperty& p) {
   return p.Has("TYPE", "PREF") ? 1 : 0;
 }
 
-std::vector<std::string> Kinds(const VcardProperty& p) {
-  std::vector<std::string> kinds;
+// The kinds that the TYPE parameters name, into *kinds.
+void Kinds(const VcardProperty& p, std::vector<std::string>* kinds) {
+  kinds->clear();
   for (const VcardParam& param : p.params) {
     if (param.name != "TYPE") continue;
     for (const std::string& v : param.values) {
       size_t start = 0;
       for (size_t comma; (comma = v.find(',', start)) != std::string::npos; start = comma + 1)
-        AddKind(&kinds, std::string_view(v).substr(start, comma - start));
-      AddKind(&kinds, std::string_view(v).substr(start));
+        AddKind(kinds, std::string_view(v).substr(start, comma - start));
+      AddKind(kinds, std::string_view(v).substr(start));
     }
   }
-  return kinds;
+}
+
+// Sets *to to text, from p.
+void Set(ContactValue* to, std::string_view text, const VcardProperty& p) {
+  to->text.assign(text);
+  to->line = p.line;
+  to->source = p.name;
+}
+
+// Appends the texts of pieces that are not empty to *to, each after sep when *to is not empty.
+void AppendEach(std::string* to, const std::string_view* pieces, size_t count, std::string_view sep) {
+  for (size_t i = 0; i < count; ++i) {
+    if (pieces[i].empty()) continue;
+    if (!to->empty()) to->append(sep);
+    to->append(pieces[i]);
+  }
 }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
@@ -55,13 +71,13 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 }  // namespace
 
 void CardToContact(const Vcard& card, Contact* c, std::vector<std::string>* unused) {
-  std::vector<std::string> parts;
-  CardToContact(card, c, unused, &parts);
+  CardScratch scratch;
+  CardToContact(card, c, unused, &scratch);
 }
 
-void CardToContact(const Vcard& card, Contact* c, std::vector<std::string>* unused, std::vector<std::string>* scratch) {
+void CardToContact(const Vcard& card, Contact* c, std::vector<std::string>* unused, CardScratch* scratch) {
   c->Clear();
-  std::vector<std::string>& parts = *scratch;
+  std::vector<std::string_view>& parts = scratch->parts;
   c->line = card.line;
   const int v = card.version;
   bool nameSeen = false, fullSeen = false;
@@ -78,43 +94,50 @@ void CardToContact(const Vcard& card, Contact* c, std::vector<std::string>* unus
       unused->push_back(p.name);
     } else if (p.name == "N"sv && !nameSeen) {
       nameSeen = true;
-      VcardComponents(p.value, v, " ", &parts);
+      VcardComponentViews(p.value, v, " ", &scratch->strings, &parts);
       parts.resize(std::max<size_t>(parts.size(), 5));
-      c->family = value(parts[0]);
-      c->given = value(parts[1]);
-      c->middle = value(parts[2]);
-      c->prefix = value(parts[3]);
-      c->suffix = value(parts[4]);
-      for (size_t i = 5; i < parts.size(); ++i)
-        if (!parts[i].empty()) c->suffix.text += (c->suffix.text.empty() ? "" : " ") + parts[i];
+      Set(&c->family, parts[0], p);
+      Set(&c->given, parts[1], p);
+      Set(&c->middle, parts[2], p);
+      Set(&c->prefix, parts[3], p);
+      Set(&c->suffix, parts[4], p);
+      AppendEach(&c->suffix.text, parts.data() + 5, parts.size() - 5, " ");
     } else if (p.name == "FN"sv && !fullSeen) {
       fullSeen = true;
-      c->full = value(VcardText(p.value, v));
+      VcardText(p.value, v, &c->full.text);
+      c->full.line = p.line;
+      c->full.source = p.name;
     } else if (p.name == "ADR"sv) {
-      VcardComponents(p.value, v, ",", &parts);
+      VcardComponentViews(p.value, v, ",", &scratch->strings, &parts);
       parts.resize(std::max<size_t>(parts.size(), 7));
-      ContactAddress a;
+      ContactAddress& a = c->AddAddress();
       // PO box, extended address, street: the street first, as a letter is written.
-      std::string street = parts[2];
-      for (size_t i : {size_t{1}, size_t{0}})
-        if (!parts[i].empty()) street += (street.empty() ? "" : ", ") + parts[i];
-      a.street = value(street);
-      a.city = value(parts[3]);
-      a.region = value(parts[4]);
-      a.postal = value(parts[5]);
-      a.country = value(parts[6]);
-      for (size_t i = 7; i < parts.size(); ++i)
-        if (!parts[i].empty()) a.country.text += (a.country.text.empty() ? "" : ", ") + parts[i];
-      a.kinds = Kinds(p);
+      Set(&a.street, parts[2], p);
+      const std::string_view boxes[] = {parts[1], parts[0]};
+      AppendEach(&a.street.text, boxes, 2, ", ");
+      Set(&a.city, parts[3], p);
+      Set(&a.region, parts[4], p);
+      Set(&a.postal, parts[5], p);
+      Set(&a.country, parts[6], p);
+      AppendEach(&a.country.text, parts.data() + 7, parts.size() - 7, ", ");
+      Kinds(p, &a.kinds);
       a.pref = Preference(p);
-      if (!a.Empty()) c->addresses.push_back(std::move(a));
+      if (a.Empty()) c->addresses.pop_back();
     } else if (p.name == "TEL"sv) {
-      std::string number = VcardText(p.value, v);
+      ContactPhone& phone = c->AddPhone();
+      std::string& number = phone.number.text;
+      VcardText(p.value, v, &number);
       // A 4.0 number is often a tel: URI; the number is what follows the scheme.
       const bool text = p.Has("VALUE", "TEXT");
       if (!text && StartsWithNoCase(number, "tel:")) number.erase(0, 4);
-      if (number.empty()) continue;
-      c->phones.push_back({value(std::move(number)), Kinds(p), Preference(p)});
+      if (number.empty()) {
+        c->phones.pop_back();
+        continue;
+      }
+      phone.number.line = p.line;
+      phone.number.source = p.name;
+      Kinds(p, &phone.kinds);
+      phone.pref = Preference(p);
     } else if (p.name == "EMAIL"sv) {
       std::string address = VcardText(p.value, v);
       if (!address.empty()) emails.emplace_back(Preference(p), value(std::move(address)));
@@ -123,9 +146,8 @@ void CardToContact(const Vcard& card, Contact* c, std::vector<std::string>* unus
       if (!note.empty()) c->notes.push_back(value(std::move(note)));
     } else if (p.name == "ORG"sv) {
       std::string org;
-      VcardComponents(p.value, v, ",", &parts);
-      for (const std::string& part : parts)
-        if (!part.empty()) org += (org.empty() ? "" : ", ") + part;
+      VcardComponentViews(p.value, v, ",", &scratch->strings, &parts);
+      AppendEach(&org, parts.data(), parts.size(), ", ");
       if (!org.empty()) c->orgs.push_back(value(std::move(org)));
     } else if (!Housekeeping(p.name)) {
       unused->push_back(p.name);
@@ -163,7 +185,8 @@ class CardPlanner {
   std::map<std::string, long>* notImported_;
   std::vector<int> versions_;  // the few that the cards name
   Contact contact_;
-  std::vector<std::string> unused_, scratch_;
+  std::vector<std::string> unused_;
+  CardScratch scratch_;
   ImportRow row_;
 };
 

@@ -13,9 +13,13 @@ namespace zantp::tool {
 
 // The contact of one card; the names of its properties that have no field go to *unused.
 void CardToContact(const Vcard& card, Contact* contact, std::vector<std::string>* unused);
-// The same with scratch space for the components of structured values, kept from card to card.
-void CardToContact(const Vcard& card, Contact* contact, std::vector<std::string>* unused,
-                   std::vector<std::string>* scratch);
+// Room for the components of structured values, kept from card to card.
+struct CardScratch {
+  std::vector<std::string> strings;  // components that needed unescaping
+  std::vector<std::string_view> parts;
+};
+// The same with scratch space kept from card to card.
+void CardToContact(const Vcard& card, Contact* contact, std::vector<std::string>* unused, CardScratch* scratch);
 
 // Hands a row for each card of text to sink, through fitter (whose report is plan->report).
 // False when the file is malformed or a value is refused. A large file is read in two parts

@@ -618,9 +618,29 @@ std::vector<std::string> VcardComponents(std::string_view value, int version, st
 
 std::string VcardText(std::string_view value, int version) {
   std::string out;
-  out.reserve(value.size());
-  AppendText(value, version, &out);
+  VcardText(value, version, &out);
   return out;
+}
+
+void VcardText(std::string_view value, int version, std::string* out) {
+  out->clear();
+  out->reserve(value.size());
+  AppendText(value, version, out);
+}
+
+void VcardComponentViews(std::string_view value, int version, std::string_view joiner, std::vector<std::string>* scratch,
+                         std::vector<std::string_view>* views) {
+  views->clear();
+  if (std::none_of(value.begin(), value.end(), [](char c) { return c == '\\' || c == ','; })) {
+    for (size_t start = 0;;) {
+      const size_t semicolon = std::min(value.find(';', start), value.size());
+      views->push_back(value.substr(start, semicolon - start));
+      if (semicolon == value.size()) return;
+      start = semicolon + 1;
+    }
+  }
+  VcardComponents(value, version, joiner, scratch);
+  for (const std::string& component : *scratch) views->push_back(component);
 }
 
 }  // namespace zantp::tool

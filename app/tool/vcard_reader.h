@@ -77,5 +77,12 @@ void VcardComponents(std::string_view value, int version, std::string_view joine
 // A text value unescaped: "\n" (or "\N") a line feed; "\\", "\;" and "\," themselves (2.1
 // knows only "\;"); a backslash before anything else is kept with it.
 std::string VcardText(std::string_view value, int version);
+// The same into *out.
+void VcardText(std::string_view value, int version, std::string* out);
+
+// VcardComponents as views: of the value itself where it needs no unescaping (no backslash,
+// no comma), as most values do, else of the strings of *scratch.
+void VcardComponentViews(std::string_view value, int version, std::string_view joiner, std::vector<std::string>* scratch,
+                         std::vector<std::string_view>* views);
 
 }  // namespace zantp::tool
