@@ -1,5 +1,9 @@
 #include "app/tool/vcard_import.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstdlib>
 #include <map>
@@ -31,18 +35,32 @@ int Preference(const VcardProperty& p) {
   return p.Has("TYPE", "PREF") ? 1 : 0;
 }
 
-// The kinds that the TYPE parameters name, into *kinds.
-void Kinds(const VcardProperty& p, std::vector<std::string>* kinds) {
+// The kinds that the TYPE parameters name, into *kinds, and the Preference.
+void KindsAndPreference(const VcardProperty& p, std::vector<std::string>* kinds, int* pref) {
   kinds->clear();
+  bool typePref = false, quoted = false;
+  const std::string* prefValue = nullptr;
   for (const VcardParam& param : p.params) {
+    if (prefValue == nullptr && param.name == "PREF" && !param.values.empty()) prefValue = &param.values[0];
     if (param.name != "TYPE") continue;
     for (const std::string& v : param.values) {
+      // A value with a quote in it splits otherwise for TYPE=PREF: Has looks at those.
+      quoted = quoted || v.find('"') != std::string::npos;
       size_t start = 0;
-      for (size_t comma; (comma = v.find(',', start)) != std::string::npos; start = comma + 1)
-        AddKind(kinds, std::string_view(v).substr(start, comma - start));
-      AddKind(kinds, std::string_view(v).substr(start));
+      for (size_t comma;; start = comma + 1) {
+        comma = v.find(',', start);
+        const std::string_view kind = std::string_view(v).substr(start, comma == std::string::npos ? comma : comma - start);
+        AddKind(kinds, kind);
+        typePref = typePref || EqualNoCase(Trimmed(kind), "PREF");
+        if (comma == std::string::npos) break;
+      }
     }
   }
+  if (prefValue != nullptr || quoted) {
+    *pref = Preference(p);
+    return;
+  }
+  *pref = typePref ? 1 : 0;
 }
 
 // Sets *to to text, from p.
@@ -120,8 +138,7 @@ void CardToContact(const Vcard& card, Contact* c, std::vector<std::string>* unus
       Set(&a.postal, parts[5], p);
       Set(&a.country, parts[6], p);
       AppendEach(&a.country.text, parts.data() + 7, parts.size() - 7, ", ");
-      Kinds(p, &a.kinds);
-      a.pref = Preference(p);
+      KindsAndPreference(p, &a.kinds, &a.pref);
       if (a.Empty()) c->addresses.pop_back();
     } else if (p.name == "TEL"sv) {
       ContactPhone& phone = c->AddPhone();
@@ -136,8 +153,7 @@ void CardToContact(const Vcard& card, Contact* c, std::vector<std::string>* unus
       }
       phone.number.line = p.line;
       phone.number.source = p.name;
-      Kinds(p, &phone.kinds);
-      phone.pref = Preference(p);
+      KindsAndPreference(p, &phone.kinds, &phone.pref);
     } else if (p.name == "EMAIL"sv) {
       std::string address = VcardText(p.value, v);
       if (!address.empty()) emails.emplace_back(Preference(p), value(std::move(address)));
@@ -211,6 +227,20 @@ size_t SplitPoint(std::string_view text) {
   return 0;
 }
 
+// The line feeds of text, counted 16 bytes at a time where the machine has SSE2: the second
+// part's first line is counted before its thread can start.
+size_t CountLineFeeds(std::string_view text) {
+  size_t count = 0, at = 0;
+#ifdef __SSE2__
+  const __m128i feed = _mm_set1_epi8('\n');
+  for (; at + 16 <= text.size(); at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    count += static_cast<size_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed)))));
+  }
+#endif
+  return count + static_cast<size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), '\n'));
+}
+
 // The second part of a text read on a thread of its own: its rows and the lines of its
 // report kept, to be handed over in order once the first part is read.
 struct SecondPart {
@@ -227,7 +257,7 @@ void ReadSecondPart(std::string_view part, long firstLine, bool fit, SecondPart*
   out->report.emit = [out](ImportReport::Kind kind, const std::string& line) { out->lines.emplace_back(kind, line); };
   FieldFitter fitter(fit, &out->report);
   CardPlanner planner(fitter, &out->notImported);
-  out->read = ReadVcardsFrom(part, firstLine, '\n', [&](Vcard& card) {
+  out->read = ReadVcardsFrom(part, firstLine, '\n', [&](const Vcard& card) {
     if (const ImportRow* row = planner.Plan(card)) out->rows.Add(*row);
   }, &out->error);
   out->versions = planner.versions();
@@ -240,7 +270,7 @@ bool PlanVcardImport(std::string_view text, FieldFitter& fitter, ImportPlan* pla
   CardPlanner planner(fitter, &plan->notImported);
   const size_t refusedBefore = fitter.report().refused;
   bool taking = true;
-  const auto onCard = [&](Vcard& card) {
+  const auto onCard = [&](const Vcard& card) {
     const ImportRow* row = planner.Plan(card);
     if (row == nullptr) {
       if (sink.refused) sink.refused(planner.line());
@@ -261,7 +291,7 @@ bool PlanVcardImport(std::string_view text, FieldFitter& fitter, ImportPlan* pla
     versions = planner.versions();
   } else {
     const std::string_view first = text.substr(0, split), second = text.substr(split);
-    const long secondLine = 1 + static_cast<long>(std::count(first.begin(), first.end(), '\n'));
+    const long secondLine = 1 + static_cast<long>(CountLineFeeds(first));
     SecondPart part;
     BackgroundTask worker([&] { ReadSecondPart(second, secondLine, fitter.fit(), &part); });
     read = ReadVcards(first, onCard, &error);

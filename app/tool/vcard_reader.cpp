@@ -114,6 +114,15 @@ bool AnyOutsideQuotes(std::string_view text, char sep, Each each) {
 // Splits at sep outside double quotes, into *out.
 void SplitOutsideQuotes(std::string_view text, char sep, std::vector<std::string_view>* out) {
   out->clear();
+  if (std::memchr(text.data(), '"', text.size()) == nullptr) {  // as most texts are: every sep splits
+    for (size_t start = 0;;) {
+      const void* at = std::memchr(text.data() + start, sep, text.size() - start);
+      const size_t end = at == nullptr ? text.size() : static_cast<size_t>(static_cast<const char*>(at) - text.data());
+      out->push_back(text.substr(start, end - start));
+      if (at == nullptr) return;
+      start = end + 1;
+    }
+  }
   AnyOutsideQuotes(text, sep, [out](std::string_view piece) {
     out->push_back(piece);
     return false;
@@ -237,12 +246,18 @@ bool ParseHead(std::string_view head, long line, VcardProperty* p, VcardError* e
     if (param.empty()) continue;
     if (used == p->params.size()) p->params.emplace_back();
     VcardParam& out = p->params[used++];
-    out.values.clear();
+    // The strings of the values before are reused.
+    size_t n = 0;
+    const auto add = [&](std::string_view v) {
+      if (n == out.values.size()) out.values.emplace_back(v);
+      else out.values[n].assign(v);
+      ++n;
+    };
     const size_t eq = param.find('=');
     if (eq == std::string_view::npos) {
       // 2.1 writes a parameter as its value alone: TEL;HOME;VOICE, NOTE;QUOTED-PRINTABLE.
       out.name = IsEncodingWord(param) ? "ENCODING" : "TYPE";
-      out.values.emplace_back(param);
+      add(param);
     } else {
       std::string_view pname = Trimmed(param.substr(0, eq));
       if (!IsName(pname)) {
@@ -254,9 +269,10 @@ bool ParseHead(std::string_view head, long line, VcardProperty* p, VcardError* e
       for (std::string_view v : values) {
         v = Trimmed(v);
         if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
-        out.values.emplace_back(v);
+        add(v);
       }
     }
+    out.values.resize(n);
   }
   p->params.resize(used);
   return true;
@@ -404,7 +420,14 @@ class PropertyReader {
     bool qp = false, base64 = false;  // the head's encoding, once it is parsed
     const auto parseHead = [&]() {
       headParsed = true;
-      if (!ParseHead(logical.substr(0, headEnd), start, p, error_, &scratch_)) return false;
+      // A head like the one read into p before gives what it gave then (an empty one is
+      // never read, and so always refused).
+      const std::string_view head = logical.substr(0, headEnd);
+      if (p->head.empty() || head != std::string_view(p->head)) {
+        p->head.clear();  // until it is parsed
+        if (!ParseHead(head, start, p, error_, &scratch_)) return false;
+        p->head.assign(head);
+      }
       HeadEncodings(*p, &qp, &base64);
       return true;
     };
@@ -488,12 +511,12 @@ bool LooksLikeVcard(std::string_view text) {
 
 char VcardLineBreak(std::string_view text) { return text.find('\n') == std::string_view::npos ? '\r' : '\n'; }
 
-bool ReadVcards(std::string_view text, const std::function<void(Vcard&)>& onCard, VcardError* error) {
+bool ReadVcards(std::string_view text, const std::function<void(const Vcard&)>& onCard, VcardError* error) {
   text = WithoutByteOrderMark(text);
   return ReadVcardsFrom(text, 1, VcardLineBreak(text), onCard, error);
 }
 
-bool ReadVcardsFrom(std::string_view part, long firstLine, char breakAt, const std::function<void(Vcard&)>& onCard,
+bool ReadVcardsFrom(std::string_view part, long firstLine, char breakAt, const std::function<void(const Vcard&)>& onCard,
                     VcardError* error) {
   Lines lines(part, firstLine, breakAt);
   PropertyReader reader(lines, error);

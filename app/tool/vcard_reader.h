@@ -29,6 +29,7 @@ struct VcardParam {
 
 struct VcardProperty {
   long line = 0;     // where the property starts
+  std::string head;  // as written: group, name and parameters, which the two below are read from
   std::string name;  // upper case, without its group: "TEL"
   std::vector<VcardParam> params;
   std::string value;    // UTF-8, the vCard escapes still in it; empty when binary
@@ -57,14 +58,16 @@ bool LooksLikeVcard(std::string_view text);
 
 // Reads every card of text, handing each to onCard when its END:VCARD has been read. False at
 // the first malformed line, with *error naming it (the cards before it have been handed over).
-bool ReadVcards(std::string_view text, const std::function<void(Vcard&)>& onCard, VcardError* error);
+// A property whose head is the one of the property at its place in the card before keeps
+// the name and parameters read then, which is why onCard is given the card to read only.
+bool ReadVcards(std::string_view text, const std::function<void(const Vcard&)>& onCard, VcardError* error);
 
 // Where the lines of a text end for ReadVcards: at LF, or at CR in a text without any LF.
 char VcardLineBreak(std::string_view text);
 // ReadVcards over a part of a text (after its byte order mark) that begins at the start of one
 // of its lines: the part's lines numbered from firstLine, ending at breakAt (VcardLineBreak of
 // the whole text), so that the cards and messages are those of the whole text's reading.
-bool ReadVcardsFrom(std::string_view part, long firstLine, char breakAt, const std::function<void(Vcard&)>& onCard,
+bool ReadVcardsFrom(std::string_view part, long firstLine, char breakAt, const std::function<void(const Vcard&)>& onCard,
                     VcardError* error);
 
 // The components of a structured value (N, ADR, ORG) as the version escapes them: split at
