@@ -232,10 +232,16 @@ size_t SplitPoint(std::string_view text) {
 size_t CountLineFeeds(std::string_view text) {
   size_t count = 0, at = 0;
 #ifdef __SSE2__
+  // Each byte of sums counts the feeds at its place, for up to 255 blocks at a time.
   const __m128i feed = _mm_set1_epi8('\n');
-  for (; at + 16 <= text.size(); at += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-    count += static_cast<size_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed)))));
+  while (at + 16 <= text.size()) {
+    __m128i sums = _mm_setzero_si128();
+    for (int block = 0; block < 255 && at + 16 <= text.size(); ++block, at += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+      sums = _mm_sub_epi8(sums, _mm_cmpeq_epi8(bytes, feed));
+    }
+    const __m128i total = _mm_sad_epu8(sums, _mm_setzero_si128());
+    count += static_cast<size_t>(_mm_cvtsi128_si32(total)) + static_cast<size_t>(_mm_extract_epi16(total, 4));
   }
 #endif
   return count + static_cast<size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), '\n'));

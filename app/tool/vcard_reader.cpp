@@ -22,6 +22,8 @@
 namespace zantp::tool {
 namespace {
 
+using namespace std::string_view_literals;
+
 bool IsBlank(std::string_view line) { return Trimmed(line).empty(); }
 
 std::string Where(long line) { return "line " + std::to_string(line) + ": "; }
@@ -81,14 +83,13 @@ class Lines {
 // double quotes; npos when there is none.
 size_t HeadEnd(std::string_view line) {
   // Most heads hold no quote: the first colon ends them.
-  const void* colon = std::memchr(line.data(), ':', line.size());
-  if (colon == nullptr && std::memchr(line.data(), '"', line.size()) == nullptr) return std::string_view::npos;
-  if (colon != nullptr) {
-    const size_t at = static_cast<size_t>(static_cast<const char*>(colon) - line.data());
-    if (std::memchr(line.data(), '"', at) == nullptr) return at;
+  size_t i = 0;
+  for (; i < line.size(); ++i) {
+    if (line[i] == ':') return i;
+    if (line[i] == '"') break;
   }
   bool quoted = false;
-  for (size_t i = 0; i < line.size(); ++i) {
+  for (; i < line.size(); ++i) {
     if (line[i] == '"') quoted = !quoted;
     else if (line[i] == ':' && !quoted) return i;
   }
@@ -553,12 +554,12 @@ bool ReadVcardsFrom(std::string_view part, long firstLine, char breakAt, const s
     }
     VcardProperty& p = slot();
     if (!reader.Read(*line, &p)) return false;
-    if (p.name == "BEGIN") {
+    if (p.name == "BEGIN"sv) {
       *error = {number, Where(number) + "BEGIN:" + p.value + " inside the card that begins on line " +
                         std::to_string(card.line) + " (its END:VCARD is missing)"};
       return false;
     }
-    if (p.name == "END") {
+    if (p.name == "END"sv) {
       if (!EqualNoCase(Trimmed(p.value), "VCARD")) {
         *error = {number, Where(number) + "END:" + p.value + " inside the card that begins on line " +
                           std::to_string(card.line)};
@@ -572,7 +573,7 @@ bool ReadVcardsFrom(std::string_view part, long firstLine, char breakAt, const s
       inCard = false;
       continue;
     }
-    if (p.name == "VERSION" && !versionSeen) {
+    if (p.name == "VERSION"sv && !versionSeen) {
       versionSeen = true;
       const std::string_view v = Trimmed(p.value);
       if (v == "2.1") card.version = 21;
@@ -654,14 +655,22 @@ void VcardText(std::string_view value, int version, std::string* out) {
 void VcardComponentViews(std::string_view value, int version, std::string_view joiner, std::vector<std::string>* scratch,
                          std::vector<std::string_view>* views) {
   views->clear();
-  if (std::none_of(value.begin(), value.end(), [](char c) { return c == '\\' || c == ','; })) {
-    for (size_t start = 0;;) {
-      const size_t semicolon = std::min(value.find(';', start), value.size());
-      views->push_back(value.substr(start, semicolon - start));
-      if (semicolon == value.size()) return;
-      start = semicolon + 1;
+  // Split at each ';' until a backslash or a comma shows that the value needs unescaping.
+  size_t start = 0, i = 0;
+  for (; i < value.size(); ++i) {
+    const char c = value[i];
+    if (c == ';') {
+      views->push_back(value.substr(start, i - start));
+      start = i + 1;
+    } else if (c == '\\' || c == ',') {
+      break;
     }
   }
+  if (i == value.size()) {
+    views->push_back(value.substr(start));
+    return;
+  }
+  views->clear();
   VcardComponents(value, version, joiner, scratch);
   for (const std::string& component : *scratch) views->push_back(component);
 }
