@@ -76,37 +76,37 @@ void ClearValue(ContactValue* v) {
   v->source = {};
 }
 
-// Moves the items of list to the end of spare, emptying list.
-template <typename T>
-void Spare(std::vector<T>* list, std::vector<T>* spare) {
-  for (T& item : *list) spare->push_back(std::move(item));
-  list->clear();
-}
-
-// A blank item at the end of list, taken from spare where it has one; blank makes it so.
+// The next item of list after the given ones, blank: one kept from before, or a new one.
 template <typename T, typename Blank>
-T& Added(std::vector<T>* list, std::vector<T>* spare, Blank blank) {
-  if (spare->empty()) return list->emplace_back();
-  list->push_back(std::move(spare->back()));
-  spare->pop_back();
-  blank(&list->back());
-  return list->back();
+T& Given(std::vector<T>* list, size_t* given, Blank blank) {
+  if (*given == list->size()) {
+    ++*given;
+    return list->emplace_back();
+  }
+  T& item = (*list)[(*given)++];
+  blank(&item);
+  return item;
 }
 
 }  // namespace
 
 void Contact::Clear() {
+  Restart();
+  phones.clear();
+  addresses.clear();
+}
+
+void Contact::Restart() {
   line = 0;
   for (ContactValue* v : {&given, &family, &full, &prefix, &middle, &suffix}) ClearValue(v);
-  Spare(&phones, &sparePhones_);
-  Spare(&addresses, &spareAddresses_);
   emails.clear();
   orgs.clear();
   notes.clear();
+  phonesGiven_ = addressesGiven_ = 0;
 }
 
 ContactPhone& Contact::AddPhone() {
-  return Added(&phones, &sparePhones_, [](ContactPhone* p) {
+  return Given(&phones, &phonesGiven_, [](ContactPhone* p) {
     ClearValue(&p->number);
     p->kinds.clear();
     p->pref = 0;
@@ -114,11 +114,16 @@ ContactPhone& Contact::AddPhone() {
 }
 
 ContactAddress& Contact::AddAddress() {
-  return Added(&addresses, &spareAddresses_, [](ContactAddress* a) {
+  return Given(&addresses, &addressesGiven_, [](ContactAddress* a) {
     for (ContactValue* v : {&a->street, &a->city, &a->region, &a->postal, &a->country}) ClearValue(v);
     a->kinds.clear();
     a->pref = 0;
   });
+}
+
+void Contact::Trim() {
+  phones.resize(phonesGiven_);
+  addresses.resize(addressesGiven_);
 }
 
 bool ContactAddress::Empty() const {

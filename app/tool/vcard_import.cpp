@@ -94,7 +94,7 @@ void CardToContact(const Vcard& card, Contact* c, std::vector<std::string>* unus
 }
 
 void CardToContact(const Vcard& card, Contact* c, std::vector<std::string>* unused, CardScratch* scratch) {
-  c->Clear();
+  c->Restart();
   std::vector<std::string_view>& parts = scratch->parts;
   c->line = card.line;
   const int v = card.version;
@@ -139,7 +139,7 @@ void CardToContact(const Vcard& card, Contact* c, std::vector<std::string>* unus
       Set(&a.country, parts[6], p);
       AppendEach(&a.country.text, parts.data() + 7, parts.size() - 7, ", ");
       KindsAndPreference(p, &a.kinds, &a.pref);
-      if (a.Empty()) c->addresses.pop_back();
+      if (a.Empty()) c->DropAddress();
     } else if (p.name == "TEL"sv) {
       ContactPhone& phone = c->AddPhone();
       std::string& number = phone.number.text;
@@ -148,7 +148,7 @@ void CardToContact(const Vcard& card, Contact* c, std::vector<std::string>* unus
       const bool text = p.Has("VALUE", "TEXT");
       if (!text && StartsWithNoCase(number, "tel:")) number.erase(0, 4);
       if (number.empty()) {
-        c->phones.pop_back();
+        c->DropPhone();
         continue;
       }
       phone.number.line = p.line;
@@ -169,6 +169,7 @@ void CardToContact(const Vcard& card, Contact* c, std::vector<std::string>* unus
       unused->push_back(p.name);
     }
   }
+  c->Trim();
   // The preferred addresses first, in their order; the others as they came.
   std::stable_sort(emails.begin(), emails.end(), [](const auto& a, const auto& b) {
     return (a.first == 0 ? 101 : a.first) < (b.first == 0 ? 101 : b.first);
