@@ -24,6 +24,10 @@ namespace {
 
 using namespace std::string_view_literals;
 
+bool StartsNoCase(std::string_view line, std::string_view start) {
+  return line.size() >= start.size() && EqualNoCase(line.substr(0, start.size()), start);
+}
+
 bool IsBlank(std::string_view line) { return Trimmed(line).empty(); }
 
 std::string Where(long line) { return "line " + std::to_string(line) + ": "; }
@@ -529,9 +533,10 @@ bool ReadVcardsFrom(std::string_view part, long firstLine, char breakAt, const s
   // cards alike has the same name and parameters, so that their strings and vectors are
   // reused rather than made anew for each property of the file. A card shorter than the one
   // before leaves the rest in spare, for a longer one; BEGIN, END and VERSION are read into
-  // the place after the card's last property, or into extra.
+  // the place after the card's last property, or into extra; a line that begins "VERSION:"
+  // or "END:" is read into a property of its own, so that each place keeps its head.
   std::vector<VcardProperty> spare;
-  VcardProperty extra;
+  VcardProperty extra, version, end;
   size_t used = 0;  // properties of the card so far
   const auto slot = [&]() -> VcardProperty& { return used < card.properties.size() ? card.properties[used] : extra; };
   for (std::optional<std::string_view> line; (line = lines.Peek());) {
@@ -552,7 +557,7 @@ bool ReadVcardsFrom(std::string_view part, long firstLine, char breakAt, const s
       used = 0;
       continue;
     }
-    VcardProperty& p = slot();
+    VcardProperty& p = StartsNoCase(*line, "VERSION:") ? version : StartsNoCase(*line, "END:") ? end : slot();
     if (!reader.Read(*line, &p)) return false;
     if (p.name == "BEGIN"sv) {
       *error = {number, Where(number) + "BEGIN:" + p.value + " inside the card that begins on line " +
@@ -585,7 +590,10 @@ bool ReadVcardsFrom(std::string_view part, long firstLine, char breakAt, const s
       }
       continue;
     }
-    if (&p == &extra) {
+    if (&p == &version) {  // a VERSION after the first: kept with the others
+      if (used < card.properties.size()) card.properties[used] = std::move(version);
+      else card.properties.push_back(std::move(version));
+    } else if (&p == &extra) {
       card.properties.push_back(std::move(extra));
       if (!spare.empty()) {
         extra = std::move(spare.back());
