@@ -63,6 +63,30 @@ void KindsAndPreference(const VcardProperty& p, std::vector<std::string>* kinds,
   *pref = typePref ? 1 : 0;
 }
 
+// KindsAndPreference, remembered by p's head (a head gives the same parameters each time).
+void KindsAndPreference(const VcardProperty& p, CardScratch* scratch, std::vector<std::string>* kinds, int* pref) {
+  constexpr size_t kHeads = 4;
+  if (p.head.empty()) {  // a property that was not read from a text
+    KindsAndPreference(p, kinds, pref);
+    return;
+  }
+  CardScratch::Kinds* known = nullptr;
+  for (CardScratch::Kinds& k : scratch->kinds)
+    if (k.head == p.head) known = &k;
+  if (known == nullptr) {
+    if (scratch->kinds.size() < kHeads) {
+      known = &scratch->kinds.emplace_back();
+    } else {
+      known = &scratch->kinds[scratch->nextKinds];
+      scratch->nextKinds = (scratch->nextKinds + 1) % kHeads;
+    }
+    known->head = p.head;
+    KindsAndPreference(p, &known->kinds, &known->pref);
+  }
+  *kinds = known->kinds;
+  *pref = known->pref;
+}
+
 // Sets *to to text, from p.
 void Set(ContactValue* to, std::string_view text, const VcardProperty& p) {
   to->text.assign(text);
@@ -138,7 +162,7 @@ void CardToContact(const Vcard& card, Contact* c, std::vector<std::string>* unus
       Set(&a.postal, parts[5], p);
       Set(&a.country, parts[6], p);
       AppendEach(&a.country.text, parts.data() + 7, parts.size() - 7, ", ");
-      KindsAndPreference(p, &a.kinds, &a.pref);
+      KindsAndPreference(p, scratch, &a.kinds, &a.pref);
       if (a.Empty()) c->DropAddress();
     } else if (p.name == "TEL"sv) {
       ContactPhone& phone = c->AddPhone();
@@ -153,7 +177,7 @@ void CardToContact(const Vcard& card, Contact* c, std::vector<std::string>* unus
       }
       phone.number.line = p.line;
       phone.number.source = p.name;
-      KindsAndPreference(p, &phone.kinds, &phone.pref);
+      KindsAndPreference(p, scratch, &phone.kinds, &phone.pref);
     } else if (p.name == "EMAIL"sv) {
       std::string address = VcardText(p.value, v);
       if (!address.empty()) emails.emplace_back(Preference(p), value(std::move(address)));

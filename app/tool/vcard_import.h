@@ -17,6 +17,15 @@ void CardToContact(const Vcard& card, Contact* contact, std::vector<std::string>
 struct CardScratch {
   std::vector<std::string> strings;  // components that needed unescaping
   std::vector<std::string_view> parts;
+  // The kinds and the preference of telephones and addresses by the head they were read from
+  // (a file of cards alike has few heads): the last few heads seen.
+  struct Kinds {
+    std::string head;
+    std::vector<std::string> kinds;
+    int pref = 0;
+  };
+  std::vector<Kinds> kinds;
+  size_t nextKinds = 0;  // the one to be replaced next
 };
 // The same with scratch space kept from card to card.
 void CardToContact(const Vcard& card, Contact* contact, std::vector<std::string>* unused, CardScratch* scratch);
