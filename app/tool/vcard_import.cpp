@@ -89,7 +89,8 @@ void KindsAndPreference(const VcardProperty& p, CardScratch* scratch, std::vecto
 
 // Sets *to to text, from p.
 void Set(ContactValue* to, std::string_view text, const VcardProperty& p) {
-  to->text.assign(text);
+  if (text.empty()) to->text.clear();  // as many components are
+  else to->text.assign(text);
   to->line = p.line;
   to->source = p.name;
 }

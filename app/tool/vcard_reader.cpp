@@ -24,11 +24,13 @@ namespace {
 
 using namespace std::string_view_literals;
 
+// Whether line begins with start (upper case), case ignored.
 bool StartsNoCase(std::string_view line, std::string_view start) {
-  return line.size() >= start.size() && EqualNoCase(line.substr(0, start.size()), start);
+  return line.size() >= start.size() && AsciiUpper(line[0]) == start[0] &&
+         EqualNoCase(line.substr(0, start.size()), start);
 }
 
-bool IsBlank(std::string_view line) { return Trimmed(line).empty(); }
+bool IsBlank(std::string_view line) { return line.empty() || (IsAsciiSpace(line[0]) && Trimmed(line).empty()); }
 
 std::string Where(long line) { return "line " + std::to_string(line) + ": "; }
 
