@@ -137,7 +137,7 @@ void CardToContact(const Vcard& card, Contact* c, std::vector<std::string>* unus
       unused->push_back(p.name);
     } else if (p.name == "N"sv && !nameSeen) {
       nameSeen = true;
-      VcardComponentViews(p.value, v, " ", &scratch->strings, &parts);
+      VcardComponentViews(p.value(), v, " ", &scratch->strings, &parts);
       parts.resize(std::max<size_t>(parts.size(), 5));
       Set(&c->family, parts[0], p);
       Set(&c->given, parts[1], p);
@@ -147,11 +147,11 @@ void CardToContact(const Vcard& card, Contact* c, std::vector<std::string>* unus
       AppendEach(&c->suffix.text, parts.data() + 5, parts.size() - 5, " ");
     } else if (p.name == "FN"sv && !fullSeen) {
       fullSeen = true;
-      VcardText(p.value, v, &c->full.text);
+      VcardText(p.value(), v, &c->full.text);
       c->full.line = p.line;
       c->full.source = p.name;
     } else if (p.name == "ADR"sv) {
-      VcardComponentViews(p.value, v, ",", &scratch->strings, &parts);
+      VcardComponentViews(p.value(), v, ",", &scratch->strings, &parts);
       parts.resize(std::max<size_t>(parts.size(), 7));
       ContactAddress& a = c->AddAddress();
       // PO box, extended address, street: the street first, as a letter is written.
@@ -168,7 +168,7 @@ void CardToContact(const Vcard& card, Contact* c, std::vector<std::string>* unus
     } else if (p.name == "TEL"sv) {
       ContactPhone& phone = c->AddPhone();
       std::string& number = phone.number.text;
-      VcardText(p.value, v, &number);
+      VcardText(p.value(), v, &number);
       // A 4.0 number is often a tel: URI; the number is what follows the scheme.
       const bool text = p.Has("VALUE", "TEXT");
       if (!text && StartsWithNoCase(number, "tel:")) number.erase(0, 4);
@@ -180,14 +180,14 @@ void CardToContact(const Vcard& card, Contact* c, std::vector<std::string>* unus
       phone.number.source = p.name;
       KindsAndPreference(p, scratch, &phone.kinds, &phone.pref);
     } else if (p.name == "EMAIL"sv) {
-      std::string address = VcardText(p.value, v);
+      std::string address = VcardText(p.value(), v);
       if (!address.empty()) emails.emplace_back(Preference(p), value(std::move(address)));
     } else if (p.name == "NOTE"sv) {
-      std::string note = VcardText(p.value, v);
+      std::string note = VcardText(p.value(), v);
       if (!note.empty()) c->notes.push_back(value(std::move(note)));
     } else if (p.name == "ORG"sv) {
       std::string org;
-      VcardComponentViews(p.value, v, ",", &scratch->strings, &parts);
+      VcardComponentViews(p.value(), v, ",", &scratch->strings, &parts);
       AppendEach(&org, parts.data(), parts.size(), ", ");
       if (!org.empty()) c->orgs.push_back(value(std::move(org)));
     } else if (!Housekeeping(p.name)) {

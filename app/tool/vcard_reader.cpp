@@ -313,8 +313,9 @@ bool DecodeQuotedPrintable(std::string_view raw, long line, std::string* out, Vc
   return true;
 }
 
-// Undoes the property's ENCODING and CHARSET and checks that the value is UTF-8.
-bool DecodeValue(std::string_view raw, long line, VcardProperty* p, VcardError* error) {
+// Undoes the property's ENCODING and CHARSET and checks that the value is UTF-8. inText: raw
+// stands in the text read (it is not made of joined lines), and can be the value as it is.
+bool DecodeValue(std::string_view raw, bool inText, long line, VcardProperty* p, VcardError* error) {
   bool quotedPrintable = false;
   const std::string* charset = nullptr;  // the first CHARSET's first value
   for (const VcardParam& param : p->params) {
@@ -336,27 +337,30 @@ bool DecodeValue(std::string_view raw, long line, VcardProperty* p, VcardError* 
   }
   if (p->binary) return true;
   if (quotedPrintable) {
-    if (!DecodeQuotedPrintable(raw, line, &p->value, error)) return false;
+    if (!DecodeQuotedPrintable(raw, line, &p->OwnValue(), error)) return false;
+  } else if (inText) {
+    p->SetValueInText(raw);
   } else {
-    p->value.assign(raw);
+    p->OwnValue().assign(raw);
   }
   if (charset != nullptr && !IsUtf8Charset(*charset)) {
     std::string why, converted;
-    if (!CharsetToUtf8(p->value, *charset, &converted, &why)) {
+    if (!CharsetToUtf8(p->value(), *charset, &converted, &why)) {
       *error = {line, Where(line) + p->name + ": " + why};
       return false;
     }
-    p->value = std::move(converted);
+    p->OwnValue() = std::move(converted);
   }
-  for (size_t at = PlainAsciiPrefix(p->value); at < p->value.size();) {
-    if (static_cast<unsigned char>(p->value[at] - 1) < 0x7F) {  // ASCII but NUL
+  const std::string_view value = p->value();
+  for (size_t at = PlainAsciiPrefix(value); at < value.size();) {
+    if (static_cast<unsigned char>(value[at] - 1) < 0x7F) {  // ASCII but NUL
       ++at;
       continue;
     }
-    platform::Utf8Char c = platform::DecodeUtf8(std::string_view(p->value).substr(at));
+    platform::Utf8Char c = platform::DecodeUtf8(value.substr(at));
     if (c.status != platform::Utf8Status::kCharacter) {
       char hex[8];
-      std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned char>(p->value[at]));
+      std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned char>(value[at]));
       *error = {line, Where(line) + p->name + ": byte " + hex +
                           " is not UTF-8 (a property in another character set must name it with CHARSET)"};
       return false;
@@ -411,7 +415,7 @@ class PropertyReader {
     const long start = lines_.number();
     p->line = start;
     p->binary = false;
-    p->value.clear();
+    p->SetValueInText({});
     // The property's text: the line itself, until a continuation line joins it in logical_.
     std::string_view logical = first;
     bool joined = false;
@@ -467,7 +471,7 @@ class PropertyReader {
       return false;
     }
     if (!headParsed && !parseHead()) return false;
-    return DecodeValue(logical.substr(headEnd + 1), start, p, error_);
+    return DecodeValue(logical.substr(headEnd + 1), !joined, start, p, error_);
   }
 
  private:
@@ -562,13 +566,13 @@ bool ReadVcardsFrom(std::string_view part, long firstLine, char breakAt, const s
     VcardProperty& p = StartsNoCase(*line, "VERSION:") ? version : StartsNoCase(*line, "END:") ? end : slot();
     if (!reader.Read(*line, &p)) return false;
     if (p.name == "BEGIN"sv) {
-      *error = {number, Where(number) + "BEGIN:" + p.value + " inside the card that begins on line " +
+      *error = {number, Where(number) + "BEGIN:" + std::string(p.value()) + " inside the card that begins on line " +
                         std::to_string(card.line) + " (its END:VCARD is missing)"};
       return false;
     }
     if (p.name == "END"sv) {
-      if (!EqualNoCase(Trimmed(p.value), "VCARD")) {
-        *error = {number, Where(number) + "END:" + p.value + " inside the card that begins on line " +
+      if (!EqualNoCase(Trimmed(p.value()), "VCARD")) {
+        *error = {number, Where(number) + "END:" + std::string(p.value()) + " inside the card that begins on line " +
                           std::to_string(card.line)};
         return false;
       }
@@ -582,7 +586,7 @@ bool ReadVcardsFrom(std::string_view part, long firstLine, char breakAt, const s
     }
     if (p.name == "VERSION"sv && !versionSeen) {
       versionSeen = true;
-      const std::string_view v = Trimmed(p.value);
+      const std::string_view v = Trimmed(p.value());
       if (v == "2.1") card.version = 21;
       else if (v == "3.0") card.version = 30;
       else if (v == "4.0") card.version = 40;

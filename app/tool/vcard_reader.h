@@ -32,14 +32,32 @@ struct VcardProperty {
   std::string head;  // as written: group, name and parameters, which the two below are read from
   std::string name;  // upper case, without its group: "TEL"
   std::vector<VcardParam> params;
-  std::string value;    // UTF-8, the vCard escapes still in it; empty when binary
   bool binary = false;  // a base64 value: kept out, as nothing here uses one
+
+  // The value: UTF-8, the vCard escapes still in it; empty when binary. Most values stand in
+  // the text read as they are, and are a view of it (valid while that text is); the others
+  // are a text of their own.
+  std::string_view value() const { return inText_ ? inTextValue_ : std::string_view(own_); }
+  void SetValueInText(std::string_view value) {
+    inTextValue_ = value;
+    inText_ = true;
+  }
+  // The value as a text of its own, to be written.
+  std::string& OwnValue() {
+    inText_ = false;
+    return own_;
+  }
 
   // True when a value of parameter param is value, case ignored (TYPE's values also split
   // at commas, as 4.0 writes TYPE="work,voice").
   bool Has(std::string_view param, std::string_view value) const;
   // The first value of parameter param, or nullptr.
   const std::string* First(std::string_view param) const;
+
+ private:
+  std::string_view inTextValue_;
+  std::string own_;
+  bool inText_ = true;
 };
 
 struct Vcard {

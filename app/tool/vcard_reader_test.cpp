@@ -18,7 +18,7 @@ std::vector<Vcard> Cards(std::string_view text, VcardError* error = nullptr) {
 // The value of the first property called name, or "(none)".
 std::string ValueOf(const Vcard& card, const std::string& name) {
   for (const VcardProperty& p : card.properties)
-    if (p.name == name) return p.value;
+    if (p.name == name) return std::string(p.value());
   return "(none)";
 }
 
@@ -67,7 +67,7 @@ TEST(VcardReader, GivesParametersInEveryVersionsSpelling) {
     EXPECT_FALSE(tel.Has("TYPE", "HOME")) << c.line;
     EXPECT_TRUE(tel.Has("TYPE", "PREF") || tel.First("PREF") != nullptr) << c.line;
   }
-  EXPECT_EQ(cards[2].properties[0].value, "tel:3");
+  EXPECT_EQ(cards[2].properties[0].value(), "tel:3");
   EXPECT_EQ(cards[1].line, 5);
 }
 
