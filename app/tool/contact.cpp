@@ -155,7 +155,7 @@ void AddKind(std::vector<std::string>* kinds, std::string_view text) {
 
 bool ContactToRecord(const Contact& c, FieldFitter& fitter, ImportRow* row) {
   row->line = c.line;
-  row->record = store::DataRecord();
+  row->record.bytes.fill(0);
   bool ok = true;
   const auto set = [&](int n, const ContactValue& v) {
     if (!v.text.empty()) ok = fitter.SetField(&row->record, n, v.text, At(n, v)) && ok;
@@ -244,6 +244,8 @@ bool ContactToRecord(const Contact& c, FieldFitter& fitter, ImportRow* row) {
     extras.push_back({label.empty() ? text : label + ": " + text, &from});
   }
 
+  // Without notes or extras the notes stay empty, as most cards' do.
+  if (c.notes.empty() && extras.empty()) return ok;
   // The notes, then each extra while it fits whole.
   ContactValue notes;
   notes.line = c.notes.empty() ? c.line : c.notes.front().line;

@@ -11,6 +11,8 @@
 #include "app/tool/vcard_reader.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -670,15 +672,19 @@ void VcardComponentViews(std::string_view value, int version, std::string_view j
                          std::vector<std::string_view>* views) {
   views->clear();
   // Split at each ';' until a backslash or a comma shows that the value needs unescaping.
+  static constexpr auto kStops = [] {
+    std::array<uint8_t, 256> stops{};
+    stops[';'] = 1;
+    stops['\\'] = stops[','] = 2;
+    return stops;
+  }();
   size_t start = 0, i = 0;
   for (; i < value.size(); ++i) {
-    const char c = value[i];
-    if (c == ';') {
-      views->push_back(value.substr(start, i - start));
-      start = i + 1;
-    } else if (c == '\\' || c == ',') {
-      break;
-    }
+    const uint8_t stop = kStops[static_cast<unsigned char>(value[i])];
+    if (stop == 0) continue;
+    if (stop == 2) break;
+    views->push_back(value.substr(start, i - start));
+    start = i + 1;
   }
   if (i == value.size()) {
     views->push_back(value.substr(start));
