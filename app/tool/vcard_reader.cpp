@@ -26,10 +26,9 @@ namespace {
 
 using namespace std::string_view_literals;
 
-// Whether line begins with start (upper case), case ignored.
+// Whether line begins with start, case ignored.
 bool StartsNoCase(std::string_view line, std::string_view start) {
-  return line.size() >= start.size() && AsciiUpper(line[0]) == start[0] &&
-         EqualNoCase(line.substr(0, start.size()), start);
+  return line.size() >= start.size() && EqualNoCase(line.substr(0, start.size()), start);
 }
 
 bool IsBlank(std::string_view line) { return line.empty() || (IsAsciiSpace(line[0]) && Trimmed(line).empty()); }
@@ -565,7 +564,10 @@ bool ReadVcardsFrom(std::string_view part, long firstLine, char breakAt, const s
       used = 0;
       continue;
     }
-    VcardProperty& p = StartsNoCase(*line, "VERSION:") ? version : StartsNoCase(*line, "END:") ? end : slot();
+    const char initial = AsciiUpper((*line)[0]);  // a line that is not blank
+    VcardProperty& p = initial == 'V' && StartsNoCase(*line, "VERSION:") ? version
+                       : initial == 'E' && StartsNoCase(*line, "END:")   ? end
+                                                                         : slot();
     if (!reader.Read(*line, &p)) return false;
     if (p.name == "BEGIN"sv) {
       *error = {number, Where(number) + "BEGIN:" + std::string(p.value()) + " inside the card that begins on line " +
