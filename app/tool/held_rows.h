@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "app/tool/book_import.h"
@@ -52,7 +53,11 @@ class HeldRows {
   // In pieces of a fixed size, so that growing never copies what is held (nor needs it twice
   // over for a moment); a row never straddles two.
   static constexpr size_t kPieceBytes = size_t{1} << 20;
-  std::vector<std::vector<uint8_t>> pieces_;
+  struct Piece {
+    std::unique_ptr<uint8_t[]> bytes;  // kPieceBytes, written up to size
+    size_t size = 0;
+  };
+  std::vector<Piece> pieces_;
   size_t bytes_ = 0;
   size_t rows_ = 0;
   long lastLine_ = 0;
