@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -221,19 +222,32 @@ TEST(ImportDryRun, ShowsWhatWouldBeStoredAndStoresNothing) {
 }
 
 TEST(ImportRefusal, NonTextIsRefusedBeforeAnyReaderSeesIt) {
+  // A large file is looked through in two halves: the first NUL is named, in either half.
+  std::string large;
+  for (int i = 0; i < 120000; ++i) large += "Ann,Smith,,,,,,\r\n";  // 2 MB a half
+  std::string inSecond = large, inBoth = large;
+  inSecond[large.size() * 3 / 4] = '\0';
+  inBoth[large.size() / 4] = inBoth[large.size() * 3 / 4] = '\0';
+  const auto lineOf = [&](size_t at) {
+    return "line " + std::to_string(1 + std::count(large.begin(), large.begin() + static_cast<long>(at), '\n')) + ": ";
+  };
+  const std::string secondSays = lineOf(large.size() * 3 / 4) + "holds a NUL byte";
+  const std::string bothSays = lineOf(large.size() / 4) + "holds a NUL byte";
   struct Case {
     std::string text;
-    const char* says;
+    std::string says;
   } cases[] = {
       {std::string(1000, '\0'), "line 1: holds a NUL byte"},
       {"Ann,Smith,,,,,,\r\nBob,J\0nes,,,,,,\r\n"s, "line 2: holds a NUL byte"},
       {"\xFF\xFE" "A\0n\0n\0"s, "line 1: the file is UTF-16 text"},
+      {inSecond, secondSays},
+      {inBoth, bothSays},
   };
   for (const Case& c : cases) {
     platform::MemFileSystem fs;
     std::ostringstream out, err;
     EXPECT_EQ(RunImport(fs, "/book", c.text, "x", out, err), 1);
-    EXPECT_NE(err.str().find(std::string("x: ") + c.says), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("x: " + c.says), std::string::npos) << err.str();
     EXPECT_FALSE(fs.Exists("/book/ZANTP.DTA"));
   }
 }
