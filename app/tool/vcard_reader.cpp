@@ -122,15 +122,6 @@ bool AnyOutsideQuotes(std::string_view text, char sep, Each each) {
 // Splits at sep outside double quotes, into *out.
 void SplitOutsideQuotes(std::string_view text, char sep, std::vector<std::string_view>* out) {
   out->clear();
-  if (std::memchr(text.data(), '"', text.size()) == nullptr) {  // as most texts are: every sep splits
-    for (size_t start = 0;;) {
-      const void* at = std::memchr(text.data() + start, sep, text.size() - start);
-      const size_t end = at == nullptr ? text.size() : static_cast<size_t>(static_cast<const char*>(at) - text.data());
-      out->push_back(text.substr(start, end - start));
-      if (at == nullptr) return;
-      start = end + 1;
-    }
-  }
   AnyOutsideQuotes(text, sep, [out](std::string_view piece) {
     out->push_back(piece);
     return false;
