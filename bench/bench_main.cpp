@@ -8,7 +8,6 @@
 // rows for a book of N records (book.csv, book.vcf), to time or profile an import alone.
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -90,8 +89,8 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--write-inputs") {
     const zantp::bench::Book book = zantp::bench::MakeBook(static_cast<int32_t>(std::atol(argv[2])), kLookups, 1987);
     const std::string folder = argv[3];
-    std::ofstream(folder + "/book.csv", std::ios::binary) << zantp::bench::BookCsv(book);
-    std::ofstream(folder + "/book.vcf", std::ios::binary) << zantp::bench::BookVcard(book);
+    zantp::bench::WriteInputFile(folder + "/book.csv", zantp::bench::BookCsv(book));
+    zantp::bench::WriteInputFile(folder + "/book.vcf", zantp::bench::BookVcard(book));
     return 0;
   }
   std::vector<long> sizes;

@@ -2,7 +2,6 @@
 // 3.0 card a record.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -39,7 +38,7 @@ std::string BookVcard(const Book& book) {
 Figures RunToolRows(const Book& book, const std::string& folder) {
 #ifdef ZANTP_TOOL_PATH
   const std::string vcf = folder + "/book.vcf", dir = folder + "/book";
-  std::ofstream(vcf, std::ios::binary) << BookVcard(book);
+  WriteInputFile(vcf, BookVcard(book));
   std::filesystem::create_directories(dir);
   const std::string tool = ZANTP_TOOL_PATH;
   Figures out;
