@@ -4,6 +4,8 @@
 // its own. --only runs one engine (for profiling); --index-rows leaves out the whole-store
 // rows. zantp-bench --search-in FOLDER runs the criteria search of the search rows over the
 // book in FOLDER and prints its time in ms (the benchmark runs it as a process of its own).
+// zantp-bench --write-inputs N FOLDER writes the import files of the whole-process and tool
+// rows for a book of N records (book.csv, book.vcf), to time or profile an import alone.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -77,10 +79,18 @@ void PrintTable(long records, const Figures& zantp, const Figures& sqlite) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  constexpr int kLookups = 10000;
   if (argc == 3 && std::string(argv[1]) == "--search-in") {
     const double ms = zantp::bench::SearchBookIn(argv[2]);
     if (ms < 0) return 1;
     std::printf("%.3f\n", ms);
+    return 0;
+  }
+  if (argc == 4 && std::string(argv[1]) == "--write-inputs") {
+    const zantp::bench::Book book = zantp::bench::MakeBook(static_cast<int32_t>(std::atol(argv[2])), kLookups, 1987);
+    const std::string folder = argv[3];
+    zantp::bench::WriteInputFile(folder + "/book.csv", zantp::bench::BookCsv(book));
+    zantp::bench::WriteInputFile(folder + "/book.vcf", zantp::bench::BookVcard(book));
     return 0;
   }
   std::vector<long> sizes;
@@ -93,7 +103,6 @@ int main(int argc, char** argv) {
     else sizes.push_back(std::atol(argv[i]));
   }
   if (sizes.empty()) sizes = {100000, 1000000};
-  constexpr int kLookups = 10000;
   std::printf("ratio = zantp / SQLite (below 1: zantp is faster or smaller).\n"
               "Peak memory is each engine's own process and includes the generated book (272 bytes a record);\n"
               "the whole-process rows run the command line programs (zantp-tool, the sqlite3 shell).\n");

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 
 #include "bench/runs.h"
 
@@ -38,7 +37,7 @@ void AddStoreOpsRows(const Book& book, Figures& zantp, Figures& sqlite) {
   Merge(sqlite, sqliteAppend);
   ScratchFolder csvFolder;
   const std::string csv = csvFolder.path() + "/book.csv";
-  std::ofstream(csv, std::ios::binary) << BookCsv(book);
+  WriteInputFile(csv, BookCsv(book));
   {
     ScratchFolder folder;
     Merge(zantp, RunZantpWhole(book, csv, folder.path()));

@@ -60,6 +60,9 @@ std::string WholeCharacters(const char* text);
 
 // The book as RFC 4180 CSV, eight columns in form order, no header row.
 std::string BookCsv(const Book& book);
+// Writes an input file of a timed row and makes it durable, so that the row's own writes do
+// not wait for its input to reach the disk (a file to import has mostly long been there).
+void WriteInputFile(const std::string& path, const std::string& text);
 // Runs a command of a whole-process row and adds its figure; when it does not exit with
 // expected, a line of the row that says so (Failed), and false.
 bool Timed(Figures& figures, const char* row, const std::vector<std::string>& args, int expected = 0,
@@ -89,5 +92,7 @@ inline constexpr const char* kRowFind = "find, none";
 // find that matches nothing on what it imported. SQLite has no counterpart; the rows to hold
 // them against are the import of the CSV file, the reindex and the search.
 Figures RunToolRows(const Book& book, const std::string& folder);
+// The book as that phone's export: one 3.0 card a record.
+std::string BookVcard(const Book& book);
 
 }  // namespace zantp::bench

@@ -2,7 +2,6 @@
 // 3.0 card a record.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -22,6 +21,8 @@ std::string Escaped(const char* field) {
   return out;
 }
 
+}  // namespace
+
 std::string BookVcard(const Book& book) {
   std::string out;
   out.reserve(book.records.size() * 140);
@@ -34,12 +35,10 @@ std::string BookVcard(const Book& book) {
   return out;
 }
 
-}  // namespace
-
 Figures RunToolRows(const Book& book, const std::string& folder) {
 #ifdef ZANTP_TOOL_PATH
   const std::string vcf = folder + "/book.vcf", dir = folder + "/book";
-  std::ofstream(vcf, std::ios::binary) << BookVcard(book);
+  WriteInputFile(vcf, BookVcard(book));
   std::filesystem::create_directories(dir);
   const std::string tool = ZANTP_TOOL_PATH;
   Figures out;

@@ -2,7 +2,9 @@
 // shell, each as a program of its own in a folder of its own, import it (into an empty
 // folder), reindex it, check it, export it, search it and pack it; each run is timed whole
 // (start, work, make durable, exit) and its peak private memory sampled.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -57,9 +59,14 @@ std::string BookCsv(const Book& book) {
   return out;
 }
 
-namespace {
-
-}  // namespace
+void WriteInputFile(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
 
 bool Timed(Figures& figures, const char* row, const std::vector<std::string>& args, int expected,
            const std::string& input, const std::string& output) {

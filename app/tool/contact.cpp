@@ -69,20 +69,61 @@ struct Extra {
   const ContactValue* from;
 };
 
+
+void ClearValue(ContactValue* v) {
+  v->text.clear();
+  v->line = 0;
+  v->source = {};
+}
+
+// The next item of list after the given ones, blank: one kept from before, or a new one.
+template <typename T, typename Blank>
+T& Given(std::vector<T>* list, size_t* given, Blank blank) {
+  if (*given == list->size()) {
+    ++*given;
+    return list->emplace_back();
+  }
+  T& item = (*list)[(*given)++];
+  blank(&item);
+  return item;
+}
+
 }  // namespace
 
 void Contact::Clear() {
-  line = 0;
-  for (ContactValue* v : {&given, &family, &full, &prefix, &middle, &suffix}) {
-    v->text.clear();
-    v->line = 0;
-    v->source = {};
-  }
+  Restart();
   phones.clear();
   addresses.clear();
+}
+
+void Contact::Restart() {
+  line = 0;
+  for (ContactValue* v : {&given, &family, &full, &prefix, &middle, &suffix}) ClearValue(v);
   emails.clear();
   orgs.clear();
   notes.clear();
+  phonesGiven_ = addressesGiven_ = 0;
+}
+
+ContactPhone& Contact::AddPhone() {
+  return Given(&phones, &phonesGiven_, [](ContactPhone* p) {
+    ClearValue(&p->number);
+    p->kinds.clear();
+    p->pref = 0;
+  });
+}
+
+ContactAddress& Contact::AddAddress() {
+  return Given(&addresses, &addressesGiven_, [](ContactAddress* a) {
+    for (ContactValue* v : {&a->street, &a->city, &a->region, &a->postal, &a->country}) ClearValue(v);
+    a->kinds.clear();
+    a->pref = 0;
+  });
+}
+
+void Contact::Trim() {
+  phones.resize(phonesGiven_);
+  addresses.resize(addressesGiven_);
 }
 
 bool ContactAddress::Empty() const {
@@ -114,7 +155,7 @@ void AddKind(std::vector<std::string>* kinds, std::string_view text) {
 
 bool ContactToRecord(const Contact& c, FieldFitter& fitter, ImportRow* row) {
   row->line = c.line;
-  row->record = store::DataRecord();
+  row->record.bytes.fill(0);
   bool ok = true;
   const auto set = [&](int n, const ContactValue& v) {
     if (!v.text.empty()) ok = fitter.SetField(&row->record, n, v.text, At(n, v)) && ok;
@@ -203,6 +244,8 @@ bool ContactToRecord(const Contact& c, FieldFitter& fitter, ImportRow* row) {
     extras.push_back({label.empty() ? text : label + ": " + text, &from});
   }
 
+  // Without notes or extras the notes stay empty, as most cards' do.
+  if (c.notes.empty() && extras.empty()) return ok;
   // The notes, then each extra while it fits whole.
   ContactValue notes;
   notes.line = c.notes.empty() ? c.line : c.notes.front().line;

@@ -52,6 +52,21 @@ struct Contact {
   // Back to a Contact() that keeps the room its texts and lists have taken, for a reader that
   // fills one contact after another.
   void Clear();
+
+  // For a reader that fills one contact after another and keeps the room of the telephones
+  // and addresses as well: Restart is Clear but for those, which stay where they are; each
+  // AddPhone (AddAddress) gives the next of them back blank, or a new one at the end; and
+  // Trim drops the ones not given back. Between Restart and Trim the lists are added to only
+  // so; DropPhone (DropAddress) takes back the last one given.
+  void Restart();
+  ContactPhone& AddPhone();
+  ContactAddress& AddAddress();
+  void DropPhone() { --phonesGiven_; }
+  void DropAddress() { --addressesGiven_; }
+  void Trim();
+
+ private:
+  size_t phonesGiven_ = 0, addressesGiven_ = 0;  // since Restart
 };
 
 // Adds a kind to a list, once, in lower case and in the words of the mapping ("CELL" and

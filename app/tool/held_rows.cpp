@@ -5,12 +5,16 @@
 namespace zantp::tool {
 namespace {
 
-void PutNumber(uint64_t n, std::vector<uint8_t>* out) {
-  while (n >= 0x80) {
-    out->push_back(static_cast<uint8_t>(n | 0x80));
-    n >>= 7;
+// Whether the n bytes at p are all zeros: eight at a time.
+bool AllZero(const uint8_t* p, size_t n) {
+  uint64_t any = 0;
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    any |= word;
   }
-  out->push_back(static_cast<uint8_t>(n));
+  for (; n > 0; --n) any |= *p++;
+  return any == 0;
 }
 
 uint64_t GetNumber(const uint8_t** at) {
@@ -38,39 +42,59 @@ bool HeldRows::Add(const ImportRow& row) {
   if (!whole_) return false;
   // The most a row takes: its line's difference, and each slot's bytes with a NUL after them.
   constexpr size_t kMostRowBytes = 10 + store::kRecordSize + store::kFieldCount;
-  if (pieces_.empty() || pieces_.back().size() + kMostRowBytes > kPieceBytes) {
-    pieces_.emplace_back();
-    pieces_.back().reserve(kPieceBytes);
+  if (pieces_.empty() || pieces_.back().size + kMostRowBytes > kPieceBytes) {
+    pieces_.push_back({std::make_unique_for_overwrite<uint8_t[]>(kPieceBytes), 0});
+    pieceLine_ = 0;
   }
-  std::vector<uint8_t>& piece = pieces_.back();
-  const size_t start = piece.size();
+  Piece& piece = pieces_.back();
+  uint8_t* const start = piece.bytes.get() + piece.size;
+  uint8_t* out = start;
   // Lines go forward; a line before the last one's is kept as a difference all the same.
-  PutNumber(static_cast<uint64_t>(row.line - lastLine_), &piece);
-  // What the texts leave of the record, the deleted flag aside: kept only when it is all
-  // zeros, as Unpack gives it back (a record with bytes after a text is not kept).
-  store::DataRecord rest = row.record;
-  store::PutI16(rest.bytes.data() + store::kDeletedFlagOffset, 0);
+  uint64_t n = static_cast<uint64_t>(row.line - pieceLine_);
+  for (; n >= 0x80; n >>= 7) *out++ = static_cast<uint8_t>(n | 0x80);
+  *out++ = static_cast<uint8_t>(n);
+  // The slots and the deleted flag make the whole record. What follows a text in its slot
+  // must be zeros, as Unpack gives it back: a record with bytes after a text is not kept.
+  static_assert(store::kFieldSlots.back().offset + store::kFieldSlots.back().width + 1 == store::kDeletedFlagOffset);
   for (const store::FieldSlot& slot : store::kFieldSlots) {
     const uint8_t* text = row.record.bytes.data() + slot.offset;
-    const size_t length = strnlen(reinterpret_cast<const char*>(text), static_cast<size_t>(slot.width) + 1);
-    piece.insert(piece.end(), text, text + length);
-    piece.push_back(0);
-    std::memset(rest.bytes.data() + slot.offset, 0, length);
+    const size_t room = static_cast<size_t>(slot.width) + 1;
+    const size_t length = strnlen(reinterpret_cast<const char*>(text), room);
+    if (!AllZero(text + length, room - length)) {
+      Release();
+      return false;
+    }
+    std::memcpy(out, text, length);
+    out[length] = 0;
+    out += length + 1;
   }
-  bytes_ += piece.size() - start;
-  static_assert(store::kRecordSize % 8 == 0);
-  uint64_t left = 0;
-  for (size_t at = 0; at < rest.bytes.size(); at += 8) {
-    uint64_t word;
-    std::memcpy(&word, rest.bytes.data() + at, 8);
-    left |= word;
-  }
-  if (left != 0 || bytes_ > baseBytes_ + bytesPerRow_ * (rows_ + 1)) {
+  const size_t used = static_cast<size_t>(out - start);
+  if (bytes_ + used > baseBytes_ + bytesPerRow_ * (rows_ + 1)) {
     Release();
     return false;
   }
+  piece.size += used;
+  bytes_ += used;
   ++rows_;
-  lastLine_ = row.line;
+  lastLine_ = pieceLine_ = row.line;
+  return true;
+}
+
+bool HeldRows::Append(HeldRows&& other) {
+  if (!whole_ || !other.whole_ || bytes_ + other.bytes_ > baseBytes_ + bytesPerRow_ * (rows_ + other.rows_)) {
+    Release();
+    other.Release();
+    return false;
+  }
+  if (other.rows_ == 0) return true;
+  for (Piece& piece : other.pieces_) pieces_.push_back(std::move(piece));
+  rows_ += other.rows_;
+  bytes_ += other.bytes_;
+  lastLine_ = other.lastLine_;
+  pieceLine_ = other.pieceLine_;
+  other.pieces_.clear();
+  other.rows_ = other.bytes_ = 0;
+  other.lastLine_ = other.pieceLine_ = 0;
   return true;
 }
 
@@ -78,15 +102,16 @@ void HeldRows::Release() {
   whole_ = false;
   rows_ = 0;
   bytes_ = 0;
-  std::vector<std::vector<uint8_t>>().swap(pieces_);
+  std::vector<Piece>().swap(pieces_);
 }
 
 void HeldRows::ForEach(const std::function<bool(const ImportRow&)>& take) const {
   ImportRow row;
   size_t left = rows_;
-  for (const std::vector<uint8_t>& piece : pieces_) {
-    const uint8_t* at = piece.data();
-    const uint8_t* end = at + piece.size();
+  for (const Piece& piece : pieces_) {
+    row.line = 0;
+    const uint8_t* at = piece.bytes.get();
+    const uint8_t* end = at + piece.size;
     while (left > 0 && at < end) {
       row.line += static_cast<long>(GetNumber(&at));
       Unpack(&at, &row.record);

@@ -79,5 +79,42 @@ TEST(HeldRows, LetsEverythingGoPastItsBudgetOrForARecordItCannotGiveBack) {
   }
 }
 
+TEST(HeldRows, RowsHeldApartJoinWholeAfterTheOthers) {
+  std::vector<ImportRow> rows;
+  for (int i = 0; i < 30000; ++i) rows.push_back(Row(5 + 3 * i, {"R" + std::to_string(i), std::string(i % 30, 'x')}));
+  const size_t split = 17000;  // more than a piece on either side
+  HeldRows first, second;
+  for (size_t i = 0; i < rows.size(); ++i) ASSERT_TRUE((i < split ? first : second).Add(rows[i]));
+  ASSERT_TRUE(first.Append(std::move(second)));
+  EXPECT_EQ(first.rows(), rows.size());
+  EXPECT_EQ(first.lastLine(), rows.back().line);
+  EXPECT_EQ(second.rows(), 0u);
+  ASSERT_TRUE(first.Add(Row(1000000, {"After"}))) << "rows added after the join follow it";
+  rows.push_back(Row(1000000, {"After"}));
+  const std::vector<ImportRow> back = Given(first);
+  ASSERT_EQ(back.size(), rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) EXPECT_TRUE(back[i] == rows[i]) << "row " << i;
+
+  struct Case {
+    const char* what;
+    bool firstWhole, secondWhole;
+    size_t baseBytes;
+  } cases[] = {
+      {"the first lets go", false, true, HeldRows::kBaseBytes},
+      {"the second let go", true, false, HeldRows::kBaseBytes},
+      {"together past the budget", true, true, 40},  // 29 bytes a row
+  };
+  for (const Case& c : cases) {
+    HeldRows a(c.baseBytes, 0), b(c.baseBytes, 0);
+    ASSERT_TRUE(a.Add(Row(1, {std::string(20, 'a')})));
+    ASSERT_TRUE(b.Add(Row(2, {std::string(20, 'b')})));
+    if (!c.firstWhole) a.Release();
+    if (!c.secondWhole) b.Release();
+    EXPECT_FALSE(a.Append(std::move(b))) << c.what;
+    EXPECT_FALSE(a.whole()) << c.what;
+    EXPECT_TRUE(Given(a).empty()) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace zantp::tool

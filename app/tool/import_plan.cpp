@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "app/tool/background_task.h"
 #include "app/tool/book_format.h"
 #include "app/tool/column_map.h"
 #include "app/tool/csv_contacts.h"
@@ -24,13 +25,28 @@ std::vector<std::string> FirstRowTitles(std::string_view text) {
   return rows[0].fields;
 }
 
+// A text at least this large is looked through for a NUL on two threads.
+constexpr size_t kHalvedBytes = size_t{4} << 20;
+
 // The file is not text in UTF-8 at all: refused before any reader sees it.
 bool RefuseNonText(std::string_view text, ImportReport* report) {
   if (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF") {
     report->Add(ImportReport::Kind::kRefusal, "line 1: the file is UTF-16 text; save it as UTF-8 and import that");
     return true;
   }
-  const void* nul = std::memchr(text.data(), '\0', text.size());
+  // A large text is looked through in two halves at once: the first NUL is the first
+  // half's, else the second's.
+  const void* nul = nullptr;
+  if (text.size() >= kHalvedBytes) {
+    const std::string_view first = text.substr(0, text.size() / 2), second = text.substr(text.size() / 2);
+    const void* inSecond = nullptr;
+    BackgroundTask look([&] { inSecond = std::memchr(second.data(), '\0', second.size()); });
+    nul = std::memchr(first.data(), '\0', first.size());
+    look.Join();
+    if (nul == nullptr) nul = inSecond;
+  } else {
+    nul = std::memchr(text.data(), '\0', text.size());
+  }
   if (nul == nullptr) return false;
   const size_t at = static_cast<size_t>(static_cast<const char*>(nul) - text.data());
   const long line = 1 + static_cast<long>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
@@ -120,20 +136,58 @@ bool PlanImport(std::string_view text, const ImportOptions& options, ImportPlan*
   });
 }
 
-bool PlanImport(std::string_view text, const ImportOptions& options, ImportPlan* plan,
-                const std::function<void(const ImportRow&)>& each) {
+namespace {
+
+// The sink of a plan: counts the rows, keeps the first few and hands each to each (or, with
+// held, keeps them there).
+bool PlanInto(std::string_view text, const ImportOptions& options, ImportPlan* plan,
+              const std::function<void(const ImportRow&)>& each, HeldRows* held) {
   auto emit = std::move(plan->report.emit);
   *plan = ImportPlan();
   plan->report.emit = std::move(emit);
-  RowSink sink;
-  sink.take = [&](const ImportRow& row) {
+  const auto count = [plan](const ImportRow& row) {
     if (plan->count++ == 0) plan->firstLine = row.line;
     plan->lastLine = row.line;
     if (plan->preview.size() < kPreviewRecords) plan->preview.push_back(row);
-    each(row);
+  };
+  RowSink sink;
+  sink.take = [&](const ImportRow& row) {
+    count(row);
+    if (held != nullptr) held->Add(row);
+    else each(row);
     return true;
   };
+  if (held != nullptr) {
+    sink.takeHeld = [&](HeldRows& rows) {
+      // Only the rows that the preview still wants are read out; the others are counted.
+      size_t looked = 0;
+      if (plan->preview.size() < kPreviewRecords) {
+        rows.ForEach([&](const ImportRow& row) {
+          count(row);
+          ++looked;
+          return plan->preview.size() < kPreviewRecords;
+        });
+      }
+      if (rows.rows() > looked) {
+        plan->count += rows.rows() - looked;
+        plan->lastLine = rows.lastLine();
+      }
+      held->Append(std::move(rows));
+      return true;
+    };
+  }
   return ReadImport(text, options, plan, sink);
+}
+
+}  // namespace
+
+bool PlanImport(std::string_view text, const ImportOptions& options, ImportPlan* plan,
+                const std::function<void(const ImportRow&)>& each) {
+  return PlanInto(text, options, plan, each, nullptr);
+}
+
+bool PlanImport(std::string_view text, const ImportOptions& options, ImportPlan* plan, HeldRows* held) {
+  return PlanInto(text, options, plan, {}, held);
 }
 
 void ForEachPlannedRow(std::string_view text, const ImportOptions& options, ImportReport* report,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -221,19 +222,32 @@ TEST(ImportDryRun, ShowsWhatWouldBeStoredAndStoresNothing) {
 }
 
 TEST(ImportRefusal, NonTextIsRefusedBeforeAnyReaderSeesIt) {
+  // A large file is looked through in two halves: the first NUL is named, in either half.
+  std::string large;
+  for (int i = 0; i < 120000; ++i) large += "Ann,Smith,,,,,,\r\n";  // 2 MB a half
+  std::string inSecond = large, inBoth = large;
+  inSecond[large.size() * 3 / 4] = '\0';
+  inBoth[large.size() / 4] = inBoth[large.size() * 3 / 4] = '\0';
+  const auto lineOf = [&](size_t at) {
+    return "line " + std::to_string(1 + std::count(large.begin(), large.begin() + static_cast<long>(at), '\n')) + ": ";
+  };
+  const std::string secondSays = lineOf(large.size() * 3 / 4) + "holds a NUL byte";
+  const std::string bothSays = lineOf(large.size() / 4) + "holds a NUL byte";
   struct Case {
     std::string text;
-    const char* says;
+    std::string says;
   } cases[] = {
       {std::string(1000, '\0'), "line 1: holds a NUL byte"},
       {"Ann,Smith,,,,,,\r\nBob,J\0nes,,,,,,\r\n"s, "line 2: holds a NUL byte"},
       {"\xFF\xFE" "A\0n\0n\0"s, "line 1: the file is UTF-16 text"},
+      {inSecond, secondSays},
+      {inBoth, bothSays},
   };
   for (const Case& c : cases) {
     platform::MemFileSystem fs;
     std::ostringstream out, err;
     EXPECT_EQ(RunImport(fs, "/book", c.text, "x", out, err), 1);
-    EXPECT_NE(err.str().find(std::string("x: ") + c.says), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("x: " + c.says), std::string::npos) << err.str();
     EXPECT_FALSE(fs.Exists("/book/ZANTP.DTA"));
   }
 }
@@ -292,6 +306,60 @@ TEST(ImportPlan, ALargeVcardFileGivesWhatOneReadingGives) {
     }
     EXPECT_EQ(plan.notImported["BDAY"], c.bdays);
     EXPECT_EQ(plan.kind, c.kind);
+  }
+}
+
+// Planned into held rows, the second part's rows join the first part's whole: the rows, the
+// counts and the preview are those of the plan that takes the rows one by one.
+TEST(ImportPlan, ALargeVcardFilePlannedIntoHeldRowsGivesWhatOneByOneGives) {
+  std::string text;
+  for (long i = 0; i < 60000; ++i)
+    text += "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Smith" + std::to_string(i) + ";Ann;;;\r\nTEL:555 " + std::to_string(i) +
+            "\r\nEND:VCARD\r\n";
+  ImportPlan one, whole;
+  std::vector<ImportRow> rows;
+  ASSERT_TRUE(PlanImport(text, ImportOptions(), &one, &rows));
+  HeldRows held;
+  ASSERT_TRUE(PlanImport(text, ImportOptions(), &whole, &held));
+  ASSERT_TRUE(held.whole());
+  EXPECT_EQ(whole.count, one.count);
+  EXPECT_EQ(held.rows(), rows.size());
+  EXPECT_EQ(whole.firstLine, one.firstLine);
+  EXPECT_EQ(whole.lastLine, one.lastLine);
+  ASSERT_EQ(whole.preview.size(), one.preview.size());
+  for (size_t i = 0; i < one.preview.size(); ++i) EXPECT_EQ(whole.preview[i].record, one.preview[i].record);
+  size_t i = 0;
+  held.ForEach([&](const ImportRow& row) {
+    EXPECT_EQ(row.line, rows[i].line) << "row " << i;
+    EXPECT_EQ(row.record, rows[i].record) << "row " << i;
+    return ++i < rows.size();
+  });
+  EXPECT_EQ(i, rows.size());
+}
+
+// A card read after others gives the record it gives alone: nothing of the cards before it
+// (their telephones' kinds and preferences, their addresses, their names) stays behind.
+TEST(ImportPlan, EachCardGivesTheRecordItGivesAlone) {
+  const std::string cards[] = {
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Smith;Ann;;;\r\nTEL;TYPE=WORK;TYPE=PREF:555 1\r\nTEL;TYPE=CELL:555 2\r\n"
+      "ADR;TYPE=WORK:;;1 Work Rd;Town;ST;1;Land\r\nADR;TYPE=HOME:;;2 Home Rd;Ville;;;\r\nEND:VCARD\r\n",
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Bob Jones\r\nTEL:555 3\r\nTEL:555 4\r\nEND:VCARD\r\n",
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;Kim;;;\r\nADR:;;;Oslo;;;\r\nTEL;TYPE=HOME:tel:555 5\r\nEND:VCARD\r\n",
+      "BEGIN:VCARD\r\nVERSION:4.0\r\nN:Ng;Al\\, Jr.;;;\r\nTEL;VALUE=text:tel:6\r\nORG:Acme;Lab\r\nEND:VCARD\r\n",
+      "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Roe;Jo\r\nTEL;CELL;PREF:7\r\nEND:VCARD\r\n",
+  };
+  std::string all;
+  for (const std::string& c : cards) all += c;
+  ImportPlan plan;
+  std::vector<ImportRow> rows;
+  ASSERT_TRUE(PlanImport(all, ImportOptions(), &plan, &rows));
+  ASSERT_EQ(rows.size(), std::size(cards));
+  for (size_t i = 0; i < std::size(cards); ++i) {
+    ImportPlan alone;
+    std::vector<ImportRow> row;
+    ASSERT_TRUE(PlanImport(cards[i], ImportOptions(), &alone, &row));
+    ASSERT_EQ(row.size(), 1u);
+    EXPECT_EQ(rows[i].record, row[0].record) << "card " << i;
   }
 }
 

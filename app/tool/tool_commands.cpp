@@ -161,7 +161,7 @@ int RunImport(platform::FileSystem& fs, const std::string& folder, std::string_v
   if (options.dryRun) out << name << ": dry run: nothing is stored.\n";
   HeldRows held;
   if (options.dryRun) held.Release();
-  const bool planned = PlanImport(text, options, &plan, [&](const ImportRow& row) { held.Add(row); });
+  const bool planned = PlanImport(text, options, &plan, &held);
   if (plan.report.changed + plan.report.omitted > 0 || held.rows() != plan.count) held.Release();
   if (options.dryRun) {
     WriteDryRun(plan, out);

@@ -1,5 +1,9 @@
 #include "app/tool/vcard_import.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstdlib>
 #include <map>
@@ -31,18 +35,73 @@ int Preference(const VcardProperty& p) {
   return p.Has("TYPE", "PREF") ? 1 : 0;
 }
 
-std::vector<std::string> Kinds(const VcardProperty& p) {
-  std::vector<std::string> kinds;
+// The kinds that the TYPE parameters name, into *kinds, and the Preference.
+void KindsAndPreference(const VcardProperty& p, std::vector<std::string>* kinds, int* pref) {
+  kinds->clear();
+  bool typePref = false, quoted = false;
+  const std::string* prefValue = nullptr;
   for (const VcardParam& param : p.params) {
+    if (prefValue == nullptr && param.name == "PREF" && !param.values.empty()) prefValue = &param.values[0];
     if (param.name != "TYPE") continue;
     for (const std::string& v : param.values) {
+      // A value with a quote in it splits otherwise for TYPE=PREF: Has looks at those.
+      quoted = quoted || v.find('"') != std::string::npos;
       size_t start = 0;
-      for (size_t comma; (comma = v.find(',', start)) != std::string::npos; start = comma + 1)
-        AddKind(&kinds, std::string_view(v).substr(start, comma - start));
-      AddKind(&kinds, std::string_view(v).substr(start));
+      for (size_t comma;; start = comma + 1) {
+        comma = v.find(',', start);
+        const std::string_view kind = std::string_view(v).substr(start, comma == std::string::npos ? comma : comma - start);
+        AddKind(kinds, kind);
+        typePref = typePref || EqualNoCase(Trimmed(kind), "PREF");
+        if (comma == std::string::npos) break;
+      }
     }
   }
-  return kinds;
+  if (prefValue != nullptr || quoted) {
+    *pref = Preference(p);
+    return;
+  }
+  *pref = typePref ? 1 : 0;
+}
+
+// KindsAndPreference, remembered by p's head (a head gives the same parameters each time).
+void KindsAndPreference(const VcardProperty& p, CardScratch* scratch, std::vector<std::string>* kinds, int* pref) {
+  constexpr size_t kHeads = 4;
+  if (p.head.empty()) {  // a property that was not read from a text
+    KindsAndPreference(p, kinds, pref);
+    return;
+  }
+  CardScratch::Kinds* known = nullptr;
+  for (CardScratch::Kinds& k : scratch->kinds)
+    if (k.head == p.head) known = &k;
+  if (known == nullptr) {
+    if (scratch->kinds.size() < kHeads) {
+      known = &scratch->kinds.emplace_back();
+    } else {
+      known = &scratch->kinds[scratch->nextKinds];
+      scratch->nextKinds = (scratch->nextKinds + 1) % kHeads;
+    }
+    known->head = p.head;
+    KindsAndPreference(p, &known->kinds, &known->pref);
+  }
+  *kinds = known->kinds;
+  *pref = known->pref;
+}
+
+// Sets *to to text, from p.
+void Set(ContactValue* to, std::string_view text, const VcardProperty& p) {
+  if (text.empty()) to->text.clear();  // as many components are
+  else to->text.assign(text);
+  to->line = p.line;
+  to->source = p.name;
+}
+
+// Appends the texts of pieces that are not empty to *to, each after sep when *to is not empty.
+void AppendEach(std::string* to, const std::string_view* pieces, size_t count, std::string_view sep) {
+  for (size_t i = 0; i < count; ++i) {
+    if (pieces[i].empty()) continue;
+    if (!to->empty()) to->append(sep);
+    to->append(pieces[i]);
+  }
 }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
@@ -55,13 +114,13 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 }  // namespace
 
 void CardToContact(const Vcard& card, Contact* c, std::vector<std::string>* unused) {
-  std::vector<std::string> parts;
-  CardToContact(card, c, unused, &parts);
+  CardScratch scratch;
+  CardToContact(card, c, unused, &scratch);
 }
 
-void CardToContact(const Vcard& card, Contact* c, std::vector<std::string>* unused, std::vector<std::string>* scratch) {
-  c->Clear();
-  std::vector<std::string>& parts = *scratch;
+void CardToContact(const Vcard& card, Contact* c, std::vector<std::string>* unused, CardScratch* scratch) {
+  c->Restart();
+  std::vector<std::string_view>& parts = scratch->parts;
   c->line = card.line;
   const int v = card.version;
   bool nameSeen = false, fullSeen = false;
@@ -78,59 +137,64 @@ void CardToContact(const Vcard& card, Contact* c, std::vector<std::string>* unus
       unused->push_back(p.name);
     } else if (p.name == "N"sv && !nameSeen) {
       nameSeen = true;
-      VcardComponents(p.value, v, " ", &parts);
+      VcardComponentViews(p.value(), v, " ", &scratch->strings, &parts);
       parts.resize(std::max<size_t>(parts.size(), 5));
-      c->family = value(parts[0]);
-      c->given = value(parts[1]);
-      c->middle = value(parts[2]);
-      c->prefix = value(parts[3]);
-      c->suffix = value(parts[4]);
-      for (size_t i = 5; i < parts.size(); ++i)
-        if (!parts[i].empty()) c->suffix.text += (c->suffix.text.empty() ? "" : " ") + parts[i];
+      Set(&c->family, parts[0], p);
+      Set(&c->given, parts[1], p);
+      Set(&c->middle, parts[2], p);
+      Set(&c->prefix, parts[3], p);
+      Set(&c->suffix, parts[4], p);
+      AppendEach(&c->suffix.text, parts.data() + 5, parts.size() - 5, " ");
     } else if (p.name == "FN"sv && !fullSeen) {
       fullSeen = true;
-      c->full = value(VcardText(p.value, v));
+      VcardText(p.value(), v, &c->full.text);
+      c->full.line = p.line;
+      c->full.source = p.name;
     } else if (p.name == "ADR"sv) {
-      VcardComponents(p.value, v, ",", &parts);
+      VcardComponentViews(p.value(), v, ",", &scratch->strings, &parts);
       parts.resize(std::max<size_t>(parts.size(), 7));
-      ContactAddress a;
+      ContactAddress& a = c->AddAddress();
       // PO box, extended address, street: the street first, as a letter is written.
-      std::string street = parts[2];
-      for (size_t i : {size_t{1}, size_t{0}})
-        if (!parts[i].empty()) street += (street.empty() ? "" : ", ") + parts[i];
-      a.street = value(street);
-      a.city = value(parts[3]);
-      a.region = value(parts[4]);
-      a.postal = value(parts[5]);
-      a.country = value(parts[6]);
-      for (size_t i = 7; i < parts.size(); ++i)
-        if (!parts[i].empty()) a.country.text += (a.country.text.empty() ? "" : ", ") + parts[i];
-      a.kinds = Kinds(p);
-      a.pref = Preference(p);
-      if (!a.Empty()) c->addresses.push_back(std::move(a));
+      Set(&a.street, parts[2], p);
+      const std::string_view boxes[] = {parts[1], parts[0]};
+      AppendEach(&a.street.text, boxes, 2, ", ");
+      Set(&a.city, parts[3], p);
+      Set(&a.region, parts[4], p);
+      Set(&a.postal, parts[5], p);
+      Set(&a.country, parts[6], p);
+      AppendEach(&a.country.text, parts.data() + 7, parts.size() - 7, ", ");
+      KindsAndPreference(p, scratch, &a.kinds, &a.pref);
+      if (a.Empty()) c->DropAddress();
     } else if (p.name == "TEL"sv) {
-      std::string number = VcardText(p.value, v);
+      ContactPhone& phone = c->AddPhone();
+      std::string& number = phone.number.text;
+      VcardText(p.value(), v, &number);
       // A 4.0 number is often a tel: URI; the number is what follows the scheme.
       const bool text = p.Has("VALUE", "TEXT");
       if (!text && StartsWithNoCase(number, "tel:")) number.erase(0, 4);
-      if (number.empty()) continue;
-      c->phones.push_back({value(std::move(number)), Kinds(p), Preference(p)});
+      if (number.empty()) {
+        c->DropPhone();
+        continue;
+      }
+      phone.number.line = p.line;
+      phone.number.source = p.name;
+      KindsAndPreference(p, scratch, &phone.kinds, &phone.pref);
     } else if (p.name == "EMAIL"sv) {
-      std::string address = VcardText(p.value, v);
+      std::string address = VcardText(p.value(), v);
       if (!address.empty()) emails.emplace_back(Preference(p), value(std::move(address)));
     } else if (p.name == "NOTE"sv) {
-      std::string note = VcardText(p.value, v);
+      std::string note = VcardText(p.value(), v);
       if (!note.empty()) c->notes.push_back(value(std::move(note)));
     } else if (p.name == "ORG"sv) {
       std::string org;
-      VcardComponents(p.value, v, ",", &parts);
-      for (const std::string& part : parts)
-        if (!part.empty()) org += (org.empty() ? "" : ", ") + part;
+      VcardComponentViews(p.value(), v, ",", &scratch->strings, &parts);
+      AppendEach(&org, parts.data(), parts.size(), ", ");
       if (!org.empty()) c->orgs.push_back(value(std::move(org)));
     } else if (!Housekeeping(p.name)) {
       unused->push_back(p.name);
     }
   }
+  c->Trim();
   // The preferred addresses first, in their order; the others as they came.
   std::stable_sort(emails.begin(), emails.end(), [](const auto& a, const auto& b) {
     return (a.first == 0 ? 101 : a.first) < (b.first == 0 ? 101 : b.first);
@@ -163,7 +227,8 @@ class CardPlanner {
   std::map<std::string, long>* notImported_;
   std::vector<int> versions_;  // the few that the cards name
   Contact contact_;
-  std::vector<std::string> unused_, scratch_;
+  std::vector<std::string> unused_;
+  CardScratch scratch_;
   ImportRow row_;
 };
 
@@ -188,6 +253,26 @@ size_t SplitPoint(std::string_view text) {
   return 0;
 }
 
+// The line feeds of text, counted 16 bytes at a time where the machine has SSE2: the second
+// part's first line is counted before its thread can start.
+size_t CountLineFeeds(std::string_view text) {
+  size_t count = 0, at = 0;
+#ifdef __SSE2__
+  // Each byte of sums counts the feeds at its place, for up to 255 blocks at a time.
+  const __m128i feed = _mm_set1_epi8('\n');
+  while (at + 16 <= text.size()) {
+    __m128i sums = _mm_setzero_si128();
+    for (int block = 0; block < 255 && at + 16 <= text.size(); ++block, at += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+      sums = _mm_sub_epi8(sums, _mm_cmpeq_epi8(bytes, feed));
+    }
+    const __m128i total = _mm_sad_epu8(sums, _mm_setzero_si128());
+    count += static_cast<size_t>(_mm_cvtsi128_si32(total)) + static_cast<size_t>(_mm_extract_epi16(total, 4));
+  }
+#endif
+  return count + static_cast<size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), '\n'));
+}
+
 // The second part of a text read on a thread of its own: its rows and the lines of its
 // report kept, to be handed over in order once the first part is read.
 struct SecondPart {
@@ -204,7 +289,7 @@ void ReadSecondPart(std::string_view part, long firstLine, bool fit, SecondPart*
   out->report.emit = [out](ImportReport::Kind kind, const std::string& line) { out->lines.emplace_back(kind, line); };
   FieldFitter fitter(fit, &out->report);
   CardPlanner planner(fitter, &out->notImported);
-  out->read = ReadVcardsFrom(part, firstLine, '\n', [&](Vcard& card) {
+  out->read = ReadVcardsFrom(part, firstLine, '\n', [&](const Vcard& card) {
     if (const ImportRow* row = planner.Plan(card)) out->rows.Add(*row);
   }, &out->error);
   out->versions = planner.versions();
@@ -217,7 +302,7 @@ bool PlanVcardImport(std::string_view text, FieldFitter& fitter, ImportPlan* pla
   CardPlanner planner(fitter, &plan->notImported);
   const size_t refusedBefore = fitter.report().refused;
   bool taking = true;
-  const auto onCard = [&](Vcard& card) {
+  const auto onCard = [&](const Vcard& card) {
     const ImportRow* row = planner.Plan(card);
     if (row == nullptr) {
       if (sink.refused) sink.refused(planner.line());
@@ -238,7 +323,7 @@ bool PlanVcardImport(std::string_view text, FieldFitter& fitter, ImportPlan* pla
     versions = planner.versions();
   } else {
     const std::string_view first = text.substr(0, split), second = text.substr(split);
-    const long secondLine = 1 + static_cast<long>(std::count(first.begin(), first.end(), '\n'));
+    const long secondLine = 1 + static_cast<long>(CountLineFeeds(first));
     SecondPart part;
     BackgroundTask worker([&] { ReadSecondPart(second, secondLine, fitter.fit(), &part); });
     read = ReadVcards(first, onCard, &error);
@@ -252,7 +337,8 @@ bool PlanVcardImport(std::string_view text, FieldFitter& fitter, ImportPlan* pla
       for (const auto& [name, count] : part.notImported) plan->notImported[name] += count;
       for (int v : part.versions)
         if (std::find(versions.begin(), versions.end(), v) == versions.end()) versions.push_back(v);
-      if (taking) part.rows.ForEach([&](const ImportRow& row) { return taking = sink.take(row); });
+      if (taking && sink.takeHeld) taking = sink.takeHeld(part.rows);
+      else if (taking) part.rows.ForEach([&](const ImportRow& row) { return taking = sink.take(row); });
       read = part.read;
       error = part.error;
     }

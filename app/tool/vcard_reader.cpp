@@ -11,6 +11,8 @@
 #include "app/tool/vcard_reader.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -22,7 +24,14 @@
 namespace zantp::tool {
 namespace {
 
-bool IsBlank(std::string_view line) { return Trimmed(line).empty(); }
+using namespace std::string_view_literals;
+
+// Whether line begins with start, case ignored.
+bool StartsNoCase(std::string_view line, std::string_view start) {
+  return line.size() >= start.size() && EqualNoCase(line.substr(0, start.size()), start);
+}
+
+bool IsBlank(std::string_view line) { return line.empty() || (IsAsciiSpace(line[0]) && Trimmed(line).empty()); }
 
 std::string Where(long line) { return "line " + std::to_string(line) + ": "; }
 
@@ -80,8 +89,14 @@ class Lines {
 // The head of a content line (group, name and parameters) ends at the first colon outside
 // double quotes; npos when there is none.
 size_t HeadEnd(std::string_view line) {
+  // Most heads hold no quote: the first colon ends them.
+  size_t i = 0;
+  for (; i < line.size(); ++i) {
+    if (line[i] == ':') return i;
+    if (line[i] == '"') break;
+  }
   bool quoted = false;
-  for (size_t i = 0; i < line.size(); ++i) {
+  for (; i < line.size(); ++i) {
     if (line[i] == '"') quoted = !quoted;
     else if (line[i] == ':' && !quoted) return i;
   }
@@ -172,6 +187,19 @@ bool IsName(std::string_view name) {
   return true;
 }
 
+// IsName(name), and when it holds, name in upper case in *out.
+bool AssignUpperName(std::string_view name, std::string* out) {
+  if (name.empty()) return false;
+  out->resize(name.size());
+  char* to = out->data();
+  for (size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    if (!IsNameChar(c)) return false;
+    to[i] = AsciiUpper(c);
+  }
+  return true;
+}
+
 bool IsEncodingWord(std::string_view word) {
   for (const char* e : {"QUOTED-PRINTABLE", "BASE64", "8BIT", "7BIT"})
     if (EqualNoCase(word, e)) return true;
@@ -207,23 +235,28 @@ bool ParseHead(std::string_view head, long line, VcardProperty* p, VcardError* e
     }
     name.remove_prefix(dot + 1);
   }
-  if (!IsName(name)) {
+  if (!AssignUpperName(name, &p->name)) {
     *error = {line, Where(line) + Shown(head) + " does not begin with a property name (letters, digits and dashes)"};
     return false;
   }
-  AssignUpper(name, &p->name);
   size_t used = 0;
   for (size_t i = 1; i < parts.size(); ++i) {
     std::string_view param = Trimmed(parts[i]);
     if (param.empty()) continue;
     if (used == p->params.size()) p->params.emplace_back();
     VcardParam& out = p->params[used++];
-    out.values.clear();
+    // The strings of the values before are reused.
+    size_t n = 0;
+    const auto add = [&](std::string_view v) {
+      if (n == out.values.size()) out.values.emplace_back(v);
+      else out.values[n].assign(v);
+      ++n;
+    };
     const size_t eq = param.find('=');
     if (eq == std::string_view::npos) {
       // 2.1 writes a parameter as its value alone: TEL;HOME;VOICE, NOTE;QUOTED-PRINTABLE.
       out.name = IsEncodingWord(param) ? "ENCODING" : "TYPE";
-      out.values.emplace_back(param);
+      add(param);
     } else {
       std::string_view pname = Trimmed(param.substr(0, eq));
       if (!IsName(pname)) {
@@ -235,9 +268,10 @@ bool ParseHead(std::string_view head, long line, VcardProperty* p, VcardError* e
       for (std::string_view v : values) {
         v = Trimmed(v);
         if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
-        out.values.emplace_back(v);
+        add(v);
       }
     }
+    out.values.resize(n);
   }
   p->params.resize(used);
   return true;
@@ -271,10 +305,16 @@ bool DecodeQuotedPrintable(std::string_view raw, long line, std::string* out, Vc
   return true;
 }
 
-// Undoes the property's ENCODING and CHARSET and checks that the value is UTF-8.
-bool DecodeValue(std::string_view raw, long line, VcardProperty* p, VcardError* error) {
+// Undoes the property's ENCODING and CHARSET and checks that the value is UTF-8. inText: raw
+// stands in the text read (it is not made of joined lines), and can be the value as it is.
+bool DecodeValue(std::string_view raw, bool inText, long line, VcardProperty* p, VcardError* error) {
   bool quotedPrintable = false;
+  const std::string* charset = nullptr;  // the first CHARSET's first value
   for (const VcardParam& param : p->params) {
+    if (charset == nullptr && param.name == std::string_view("CHARSET") && !param.values.empty()) {
+      charset = &param.values[0];
+      continue;
+    }
     if (param.name != std::string_view("ENCODING")) continue;
     for (const std::string& e : param.values) {
       if (EqualNoCase(e, "QUOTED-PRINTABLE") || EqualNoCase(e, "Q")) {
@@ -289,27 +329,30 @@ bool DecodeValue(std::string_view raw, long line, VcardProperty* p, VcardError* 
   }
   if (p->binary) return true;
   if (quotedPrintable) {
-    if (!DecodeQuotedPrintable(raw, line, &p->value, error)) return false;
+    if (!DecodeQuotedPrintable(raw, line, &p->OwnValue(), error)) return false;
+  } else if (inText) {
+    p->SetValueInText(raw);
   } else {
-    p->value.assign(raw);
+    p->OwnValue().assign(raw);
   }
-  if (const std::string* charset = p->First("CHARSET"); charset != nullptr && !IsUtf8Charset(*charset)) {
+  if (charset != nullptr && !IsUtf8Charset(*charset)) {
     std::string why, converted;
-    if (!CharsetToUtf8(p->value, *charset, &converted, &why)) {
+    if (!CharsetToUtf8(p->value(), *charset, &converted, &why)) {
       *error = {line, Where(line) + p->name + ": " + why};
       return false;
     }
-    p->value = std::move(converted);
+    p->OwnValue() = std::move(converted);
   }
-  for (size_t at = PlainAsciiPrefix(p->value); at < p->value.size();) {
-    if (static_cast<unsigned char>(p->value[at] - 1) < 0x7F) {  // ASCII but NUL
+  const std::string_view value = p->value();
+  for (size_t at = PlainAsciiPrefix(value); at < value.size();) {
+    if (static_cast<unsigned char>(value[at] - 1) < 0x7F) {  // ASCII but NUL
       ++at;
       continue;
     }
-    platform::Utf8Char c = platform::DecodeUtf8(std::string_view(p->value).substr(at));
+    platform::Utf8Char c = platform::DecodeUtf8(value.substr(at));
     if (c.status != platform::Utf8Status::kCharacter) {
       char hex[8];
-      std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned char>(p->value[at]));
+      std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned char>(value[at]));
       *error = {line, Where(line) + p->name + ": byte " + hex +
                           " is not UTF-8 (a property in another character set must name it with CHARSET)"};
       return false;
@@ -326,9 +369,13 @@ bool DecodeValue(std::string_view raw, long line, VcardProperty* p, VcardError* 
 // Whether the head names quoted-printable, and base64, as its encoding.
 void HeadEncodings(const VcardProperty& p, bool* quotedPrintable, bool* base64) {
   *quotedPrintable = *base64 = false;
-  if (p.params.empty()) return;  // as most heads have none
-  *quotedPrintable = p.Has("ENCODING", "QUOTED-PRINTABLE") || p.Has("ENCODING", "Q");
-  *base64 = p.Has("ENCODING", "BASE64") || p.Has("ENCODING", "B");
+  for (const VcardParam& param : p.params) {
+    if (param.name != std::string_view("ENCODING")) continue;
+    for (const std::string& e : param.values) {
+      *quotedPrintable = *quotedPrintable || EqualNoCase(e, "QUOTED-PRINTABLE") || EqualNoCase(e, "Q");
+      *base64 = *base64 || EqualNoCase(e, "BASE64") || EqualNoCase(e, "B");
+    }
+  }
 }
 
 // Reads one property, starting with the physical line just taken, through its continuation
@@ -337,7 +384,9 @@ class PropertyReader {
  public:
   PropertyReader(Lines& lines, VcardError* error) : lines_(lines), error_(error) {}
 
-  // A physical line is checked before anything else looks at it.
+  // A physical line is checked before anything else looks at it. mayHoldNul: whether the
+  // text holds a NUL at all (most do not, and their lines need no look for one).
+  void SetMayHoldNul(bool mayHoldNul) { mayHoldNul_ = mayHoldNul; }
   bool CheckLine(std::string_view line, long number) {
     if (line.size() > kMaxVcardLineBytes) {
       *error_ = {number, Where(number) + std::to_string(line.size()) + " bytes long; vCard lines are folded at 75 "
@@ -345,7 +394,7 @@ class PropertyReader {
                          " bytes is not taken"};
       return false;
     }
-    if (std::memchr(line.data(), '\0', line.size()) != nullptr) {
+    if (mayHoldNul_ && std::memchr(line.data(), '\0', line.size()) != nullptr) {
       *error_ = {number, Where(number) + "holds a NUL byte: this is not a text file in UTF-8 (a UTF-16 file must be "
                          "saved as UTF-8 first)"};
       return false;
@@ -358,7 +407,7 @@ class PropertyReader {
     const long start = lines_.number();
     p->line = start;
     p->binary = false;
-    p->value.clear();
+    p->SetValueInText({});
     // The property's text: the line itself, until a continuation line joins it in logical_.
     std::string_view logical = first;
     bool joined = false;
@@ -374,7 +423,14 @@ class PropertyReader {
     bool qp = false, base64 = false;  // the head's encoding, once it is parsed
     const auto parseHead = [&]() {
       headParsed = true;
-      if (!ParseHead(logical.substr(0, headEnd), start, p, error_, &scratch_)) return false;
+      // A head like the one read into p before gives what it gave then (an empty one is
+      // never read, and so always refused).
+      const std::string_view head = logical.substr(0, headEnd);
+      if (p->head.empty() || head != std::string_view(p->head)) {
+        p->head.clear();  // until it is parsed
+        if (!ParseHead(head, start, p, error_, &scratch_)) return false;
+        p->head.assign(head);
+      }
       HeadEncodings(*p, &qp, &base64);
       return true;
     };
@@ -407,7 +463,7 @@ class PropertyReader {
       return false;
     }
     if (!headParsed && !parseHead()) return false;
-    return DecodeValue(logical.substr(headEnd + 1), start, p, error_);
+    return DecodeValue(logical.substr(headEnd + 1), !joined, start, p, error_);
   }
 
  private:
@@ -418,6 +474,7 @@ class PropertyReader {
 
   Lines& lines_;
   VcardError* error_;
+  bool mayHoldNul_ = true;
   std::string logical_;
   HeadScratch scratch_;
 };
@@ -457,24 +514,29 @@ bool LooksLikeVcard(std::string_view text) {
 
 char VcardLineBreak(std::string_view text) { return text.find('\n') == std::string_view::npos ? '\r' : '\n'; }
 
-bool ReadVcards(std::string_view text, const std::function<void(Vcard&)>& onCard, VcardError* error) {
+bool ReadVcards(std::string_view text, const std::function<void(const Vcard&)>& onCard, VcardError* error) {
   text = WithoutByteOrderMark(text);
   return ReadVcardsFrom(text, 1, VcardLineBreak(text), onCard, error);
 }
 
-bool ReadVcardsFrom(std::string_view part, long firstLine, char breakAt, const std::function<void(Vcard&)>& onCard,
+bool ReadVcardsFrom(std::string_view part, long firstLine, char breakAt, const std::function<void(const Vcard&)>& onCard,
                     VcardError* error) {
   Lines lines(part, firstLine, breakAt);
   PropertyReader reader(lines, error);
+  reader.SetMayHoldNul(std::memchr(part.data(), '\0', part.size()) != nullptr);
   Vcard card;
   bool inCard = false;
   bool versionSeen = false;
-  // Properties are kept for the next card once a card is handed over, so that their strings
-  // and vectors are reused rather than made anew for each property of the file: each
-  // property of a card is read into the one at its place in the card before, which in a file
-  // of cards alike has the same name and parameters.
+  // Each property is read into the one at its place in the card before, which in a file of
+  // cards alike has the same name and parameters, so that their strings and vectors are
+  // reused rather than made anew for each property of the file. A card shorter than the one
+  // before leaves the rest in spare, for a longer one; BEGIN, END and VERSION are read into
+  // the place after the card's last property, or into extra; a line that begins "VERSION:"
+  // or "END:" is read into a property of its own, so that each place keeps its head.
   std::vector<VcardProperty> spare;
-  VcardProperty p;
+  VcardProperty extra, version, end;
+  size_t used = 0;  // properties of the card so far
+  const auto slot = [&]() -> VcardProperty& { return used < card.properties.size() ? card.properties[used] : extra; };
   for (std::optional<std::string_view> line; (line = lines.Peek());) {
     lines.Take();
     const long number = lines.number();
@@ -490,34 +552,36 @@ bool ReadVcardsFrom(std::string_view part, long firstLine, char breakAt, const s
       versionSeen = false;
       card.line = number;
       card.version = 30;
-      if (!card.properties.empty()) {
-        // The first is read into straight away (VERSION goes into it too); the others are
-        // taken from the end of spare, so they go there last first.
-        p = std::move(card.properties.front());
-        for (size_t i = card.properties.size(); i-- > 1;) spare.push_back(std::move(card.properties[i]));
-      }
-      card.properties.clear();
+      used = 0;
       continue;
     }
+    const char initial = AsciiUpper((*line)[0]);  // a line that is not blank
+    VcardProperty& p = initial == 'V' && StartsNoCase(*line, "VERSION:") ? version
+                       : initial == 'E' && StartsNoCase(*line, "END:")   ? end
+                                                                         : slot();
     if (!reader.Read(*line, &p)) return false;
-    if (p.name == "BEGIN") {
-      *error = {number, Where(number) + "BEGIN:" + p.value + " inside the card that begins on line " +
+    if (p.name == "BEGIN"sv) {
+      *error = {number, Where(number) + "BEGIN:" + std::string(p.value()) + " inside the card that begins on line " +
                         std::to_string(card.line) + " (its END:VCARD is missing)"};
       return false;
     }
-    if (p.name == "END") {
-      if (!EqualNoCase(Trimmed(p.value), "VCARD")) {
-        *error = {number, Where(number) + "END:" + p.value + " inside the card that begins on line " +
+    if (p.name == "END"sv) {
+      if (!EqualNoCase(Trimmed(p.value()), "VCARD")) {
+        *error = {number, Where(number) + "END:" + std::string(p.value()) + " inside the card that begins on line " +
                           std::to_string(card.line)};
         return false;
+      }
+      while (card.properties.size() > used) {
+        spare.push_back(std::move(card.properties.back()));
+        card.properties.pop_back();
       }
       onCard(card);
       inCard = false;
       continue;
     }
-    if (p.name == "VERSION" && !versionSeen) {
+    if (p.name == "VERSION"sv && !versionSeen) {
       versionSeen = true;
-      const std::string_view v = Trimmed(p.value);
+      const std::string_view v = Trimmed(p.value());
       if (v == "2.1") card.version = 21;
       else if (v == "3.0") card.version = 30;
       else if (v == "4.0") card.version = 40;
@@ -527,13 +591,17 @@ bool ReadVcardsFrom(std::string_view part, long firstLine, char breakAt, const s
       }
       continue;
     }
-    card.properties.push_back(std::move(p));
-    if (spare.empty()) {
-      p = VcardProperty();
-    } else {
-      p = std::move(spare.back());
-      spare.pop_back();
+    if (&p == &version) {  // a VERSION after the first: kept with the others
+      if (used < card.properties.size()) card.properties[used] = std::move(version);
+      else card.properties.push_back(std::move(version));
+    } else if (&p == &extra) {
+      card.properties.push_back(std::move(extra));
+      if (!spare.empty()) {
+        extra = std::move(spare.back());
+        spare.pop_back();
+      }
     }
+    ++used;
   }
   if (inCard) {
     *error = {card.line, Where(card.line) + "the card that begins here has no END:VCARD"};
@@ -583,9 +651,41 @@ std::vector<std::string> VcardComponents(std::string_view value, int version, st
 
 std::string VcardText(std::string_view value, int version) {
   std::string out;
-  out.reserve(value.size());
-  AppendText(value, version, &out);
+  VcardText(value, version, &out);
   return out;
+}
+
+void VcardText(std::string_view value, int version, std::string* out) {
+  out->clear();
+  out->reserve(value.size());
+  AppendText(value, version, out);
+}
+
+void VcardComponentViews(std::string_view value, int version, std::string_view joiner, std::vector<std::string>* scratch,
+                         std::vector<std::string_view>* views) {
+  views->clear();
+  // Split at each ';' until a backslash or a comma shows that the value needs unescaping.
+  static constexpr auto kStops = [] {
+    std::array<uint8_t, 256> stops{};
+    stops[';'] = 1;
+    stops['\\'] = stops[','] = 2;
+    return stops;
+  }();
+  size_t start = 0, i = 0;
+  for (; i < value.size(); ++i) {
+    const uint8_t stop = kStops[static_cast<unsigned char>(value[i])];
+    if (stop == 0) continue;
+    if (stop == 2) break;
+    views->push_back(value.substr(start, i - start));
+    start = i + 1;
+  }
+  if (i == value.size()) {
+    views->push_back(value.substr(start));
+    return;
+  }
+  views->clear();
+  VcardComponents(value, version, joiner, scratch);
+  for (const std::string& component : *scratch) views->push_back(component);
 }
 
 }  // namespace zantp::tool

@@ -29,16 +29,35 @@ struct VcardParam {
 
 struct VcardProperty {
   long line = 0;     // where the property starts
+  std::string head;  // as written: group, name and parameters, which the two below are read from
   std::string name;  // upper case, without its group: "TEL"
   std::vector<VcardParam> params;
-  std::string value;    // UTF-8, the vCard escapes still in it; empty when binary
   bool binary = false;  // a base64 value: kept out, as nothing here uses one
+
+  // The value: UTF-8, the vCard escapes still in it; empty when binary. Most values stand in
+  // the text read as they are, and are a view of it (valid while that text is); the others
+  // are a text of their own.
+  std::string_view value() const { return inText_ ? inTextValue_ : std::string_view(own_); }
+  void SetValueInText(std::string_view value) {
+    inTextValue_ = value;
+    inText_ = true;
+  }
+  // The value as a text of its own, to be written.
+  std::string& OwnValue() {
+    inText_ = false;
+    return own_;
+  }
 
   // True when a value of parameter param is value, case ignored (TYPE's values also split
   // at commas, as 4.0 writes TYPE="work,voice").
   bool Has(std::string_view param, std::string_view value) const;
   // The first value of parameter param, or nullptr.
   const std::string* First(std::string_view param) const;
+
+ private:
+  std::string_view inTextValue_;
+  std::string own_;
+  bool inText_ = true;
 };
 
 struct Vcard {
@@ -57,14 +76,16 @@ bool LooksLikeVcard(std::string_view text);
 
 // Reads every card of text, handing each to onCard when its END:VCARD has been read. False at
 // the first malformed line, with *error naming it (the cards before it have been handed over).
-bool ReadVcards(std::string_view text, const std::function<void(Vcard&)>& onCard, VcardError* error);
+// A property whose head is the one of the property at its place in the card before keeps
+// the name and parameters read then, which is why onCard is given the card to read only.
+bool ReadVcards(std::string_view text, const std::function<void(const Vcard&)>& onCard, VcardError* error);
 
 // Where the lines of a text end for ReadVcards: at LF, or at CR in a text without any LF.
 char VcardLineBreak(std::string_view text);
 // ReadVcards over a part of a text (after its byte order mark) that begins at the start of one
 // of its lines: the part's lines numbered from firstLine, ending at breakAt (VcardLineBreak of
 // the whole text), so that the cards and messages are those of the whole text's reading.
-bool ReadVcardsFrom(std::string_view part, long firstLine, char breakAt, const std::function<void(Vcard&)>& onCard,
+bool ReadVcardsFrom(std::string_view part, long firstLine, char breakAt, const std::function<void(const Vcard&)>& onCard,
                     VcardError* error);
 
 // The components of a structured value (N, ADR, ORG) as the version escapes them: split at
@@ -77,5 +98,12 @@ void VcardComponents(std::string_view value, int version, std::string_view joine
 // A text value unescaped: "\n" (or "\N") a line feed; "\\", "\;" and "\," themselves (2.1
 // knows only "\;"); a backslash before anything else is kept with it.
 std::string VcardText(std::string_view value, int version);
+// The same into *out.
+void VcardText(std::string_view value, int version, std::string* out);
+
+// VcardComponents as views: of the value itself where it needs no unescaping (no backslash,
+// no comma), as most values do, else of the strings of *scratch.
+void VcardComponentViews(std::string_view value, int version, std::string_view joiner, std::vector<std::string>* scratch,
+                         std::vector<std::string_view>* views);
 
 }  // namespace zantp::tool

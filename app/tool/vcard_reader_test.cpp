@@ -10,7 +10,7 @@ using namespace std::string_literals;
 std::vector<Vcard> Cards(std::string_view text, VcardError* error = nullptr) {
   std::vector<Vcard> cards;
   VcardError ignored;
-  EXPECT_TRUE(ReadVcards(text, [&](Vcard& c) { cards.push_back(c); }, error ? error : &ignored))
+  EXPECT_TRUE(ReadVcards(text, [&](const Vcard& c) { cards.push_back(c); }, error ? error : &ignored))
       << (error ? error->message : ignored.message);
   return cards;
 }
@@ -18,7 +18,7 @@ std::vector<Vcard> Cards(std::string_view text, VcardError* error = nullptr) {
 // The value of the first property called name, or "(none)".
 std::string ValueOf(const Vcard& card, const std::string& name) {
   for (const VcardProperty& p : card.properties)
-    if (p.name == name) return p.value;
+    if (p.name == name) return std::string(p.value());
   return "(none)";
 }
 
@@ -67,7 +67,7 @@ TEST(VcardReader, GivesParametersInEveryVersionsSpelling) {
     EXPECT_FALSE(tel.Has("TYPE", "HOME")) << c.line;
     EXPECT_TRUE(tel.Has("TYPE", "PREF") || tel.First("PREF") != nullptr) << c.line;
   }
-  EXPECT_EQ(cards[2].properties[0].value, "tel:3");
+  EXPECT_EQ(cards[2].properties[0].value(), "tel:3");
   EXPECT_EQ(cards[1].line, 5);
 }
 
@@ -94,10 +94,15 @@ TEST(VcardReader, RefusesMalformedInputNamingItsLine) {
       {"BEGIN:VCARD\r\nEND:VCALENDAR\r\n", 2, "END:VCALENDAR inside the card"},
       {"BEGIN:VCARD\r\nT?L:1\r\nEND:VCARD\r\n", 2, "does not begin with a property name"},
       {"BEGIN:VCARD\r\nTEL;TY PE=x:1\r\nEND:VCARD\r\n", 2, "is not a valid parameter name"},
+      {"BEGIN:VCARD\r\n:1\r\nEND:VCARD\r\n", 2, "does not begin with a property name"},
+      // A head unlike the one at its place in the card before is read afresh.
+      {"BEGIN:VCARD\r\nTEL;TYPE=x:1\r\nEND:VCARD\r\nBEGIN:VCARD\r\nTEL;TY PE=x:1\r\nEND:VCARD\r\n", 5,
+       "is not a valid parameter name"},
+      {"BEGIN:VCARD\r\nTEL:1\r\nEND:VCARD\r\nBEGIN:VCARD\r\n:1\r\nEND:VCARD\r\n", 5, "does not begin with a property name"},
   };
   for (const Case& c : cases) {
     VcardError error;
-    EXPECT_FALSE(ReadVcards(c.text, [](Vcard&) {}, &error)) << c.says;
+    EXPECT_FALSE(ReadVcards(c.text, [](const Vcard&) {}, &error)) << c.says;
     EXPECT_EQ(error.line, c.line) << error.message;
     EXPECT_NE(error.message.find(c.says), std::string::npos) << error.message;
     EXPECT_EQ(error.message.rfind("line " + std::to_string(c.line) + ": ", 0), 0u) << error.message;
