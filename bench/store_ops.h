@@ -82,15 +82,20 @@ Figures RunSqliteWhole(const std::string& csvPath, const std::string& folder);
 // in ms, or a negative number when it failed.
 double SearchBookIn(const std::string& folder);
 
+inline constexpr const char* kRowImportCsvBeside = "import CSV, paired";
 inline constexpr const char* kRowImportVcard = "import vCard";
 inline constexpr const char* kRowDuplicates = "duplicates";
 inline constexpr const char* kRowFind = "find, none";
 
 // zantp-tool's exchange and look-up commands, each a process of its own with its peak
-// private memory, on a book of their own in folder: the import of the book as a vCard file
-// (a phone's export: N, FN, ADR, TEL;TYPE=CELL) into an empty folder, then duplicates and a
-// find that matches nothing on what it imported. SQLite has no counterpart; the rows to hold
-// them against are the import of the CSV file, the reindex and the search.
+// private memory, on a book of their own in folder: the import of the book as a CSV file and
+// then as a vCard file (a phone's export: N, FN, ADR, TEL;TYPE=CELL), each into an empty
+// folder, then duplicates and a find that matches nothing on what the vCard import stored.
+// The vCard import is held to the CSV import of the same records, and the time of an import
+// depends on what the disk is still busy with, so the two are timed back to back here rather
+// than against the whole-process CSV row, which runs before the other rows have written
+// anything. SQLite has no counterpart; the rows to hold duplicates and find against are the
+// reindex and the search.
 Figures RunToolRows(const Book& book, const std::string& folder);
 // The book as that phone's export: one 3.0 card a record.
 std::string BookVcard(const Book& book);

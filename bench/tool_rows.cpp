@@ -37,11 +37,15 @@ std::string BookVcard(const Book& book) {
 
 Figures RunToolRows(const Book& book, const std::string& folder) {
 #ifdef ZANTP_TOOL_PATH
-  const std::string vcf = folder + "/book.vcf", dir = folder + "/book";
+  const std::string csv = folder + "/book.csv", vcf = folder + "/book.vcf", dir = folder + "/book",
+                    csvDir = folder + "/csv";
+  WriteInputFile(csv, BookCsv(book));
   WriteInputFile(vcf, BookVcard(book));
   std::filesystem::create_directories(dir);
+  std::filesystem::create_directories(csvDir);
   const std::string tool = ZANTP_TOOL_PATH;
   Figures out;
+  if (!Timed(out, kRowImportCsvBeside, {tool, "-C", csvDir, "import", csv})) return out;
   // A run that fails leaves a line that says so in the table, and the rows after it out.
   for (const auto& [row, args, status] : {
            std::tuple{kRowImportVcard, std::vector<std::string>{"import", vcf}, 0},
