@@ -270,23 +270,34 @@ void GroupDuplicates(const std::vector<RecordKey>& keys, std::vector<uint32_t>* 
       uint32_t i;
       bool operator<(const Sharer& o) const { return std::tie(key.high, key.low, i) < std::tie(o.key.high, o.key.low, o.i); }
     };
+    // The keys are read a batch of runs at a time (one run at least), each asked for some
+    // ahead: where nearly every number shares its last seven digits with another, holding
+    // them all at once would cost 40 bytes a record.
     constexpr size_t kAhead = 16;
-    std::vector<Sharer> sharers(shared.size());
-    for (size_t k = 0; k < shared.size(); ++k) {
-      if (k + kAhead < shared.size()) store::PrefetchLine(reinterpret_cast<const uint8_t*>(&keys[shared[k + kAhead]]));
-      sharers[k] = {keys[shared[k]], shared[k]};
-    }
+    constexpr size_t kBatch = 65536;
+    std::vector<Sharer> sharers;
     std::vector<const Sharer*> chain;
-    for (size_t begin = 0, r = 0; r < runEnds.size(); begin = runEnds[r++]) {
-      const auto first = sharers.begin() + static_cast<std::ptrdiff_t>(begin);
-      const auto last = sharers.begin() + static_cast<std::ptrdiff_t>(runEnds[r]);
-      std::sort(first, last);
-      chain.clear();
-      for (auto e = first; e < last; ++e) {
-        while (!chain.empty() && !Ends(chain.back()->key, e->key)) chain.pop_back();
-        if (!chain.empty()) phoneLinks.emplace_back(chain.back()->i, e->i);
-        chain.push_back(&*e);
+    for (size_t r = 0, begin = 0; r < runEnds.size();) {
+      size_t stop = r + 1;
+      while (stop < runEnds.size() && runEnds[stop] - begin <= kBatch) ++stop;
+      const size_t end = runEnds[stop - 1];
+      sharers.resize(end - begin);
+      for (size_t k = begin; k < end; ++k) {
+        if (k + kAhead < end) store::PrefetchLine(reinterpret_cast<const uint8_t*>(&keys[shared[k + kAhead]]));
+        sharers[k - begin] = {keys[shared[k]], shared[k]};
       }
+      for (size_t runBegin = begin; r < stop; runBegin = runEnds[r++]) {
+        const auto first = sharers.begin() + static_cast<std::ptrdiff_t>(runBegin - begin);
+        const auto last = sharers.begin() + static_cast<std::ptrdiff_t>(runEnds[r] - begin);
+        std::sort(first, last);
+        chain.clear();
+        for (auto e = first; e < last; ++e) {
+          while (!chain.empty() && !Ends(chain.back()->key, e->key)) chain.pop_back();
+          if (!chain.empty()) phoneLinks.emplace_back(chain.back()->i, e->i);
+          chain.push_back(&*e);
+        }
+      }
+      begin = end;
     }
   };
   BackgroundTask phones;
