@@ -38,29 +38,16 @@ int Preference(const VcardProperty& p) {
 // The kinds that the TYPE parameters name, into *kinds, and the Preference.
 void KindsAndPreference(const VcardProperty& p, std::vector<std::string>* kinds, int* pref) {
   kinds->clear();
-  bool typePref = false, quoted = false;
-  const std::string* prefValue = nullptr;
   for (const VcardParam& param : p.params) {
-    if (prefValue == nullptr && param.name == "PREF" && !param.values.empty()) prefValue = &param.values[0];
     if (param.name != "TYPE") continue;
     for (const std::string& v : param.values) {
-      // A value with a quote in it splits otherwise for TYPE=PREF: Has looks at those.
-      quoted = quoted || v.find('"') != std::string::npos;
       size_t start = 0;
-      for (size_t comma;; start = comma + 1) {
-        comma = v.find(',', start);
-        const std::string_view kind = std::string_view(v).substr(start, comma == std::string::npos ? comma : comma - start);
-        AddKind(kinds, kind);
-        typePref = typePref || EqualNoCase(Trimmed(kind), "PREF");
-        if (comma == std::string::npos) break;
-      }
+      for (size_t comma; (comma = v.find(',', start)) != std::string::npos; start = comma + 1)
+        AddKind(kinds, std::string_view(v).substr(start, comma - start));
+      AddKind(kinds, std::string_view(v).substr(start));
     }
   }
-  if (prefValue != nullptr || quoted) {
-    *pref = Preference(p);
-    return;
-  }
-  *pref = typePref ? 1 : 0;
+  *pref = Preference(p);
 }
 
 // KindsAndPreference, remembered by p's head (a head gives the same parameters each time).
