@@ -612,18 +612,6 @@ bool ReadVcardsFrom(std::string_view part, long firstLine, char breakAt, const s
 
 void VcardComponents(std::string_view value, int version, std::string_view joiner, std::vector<std::string>* out) {
   size_t n = 0;
-  // Without a backslash or a comma, as most values are, each component is its text.
-  if (std::none_of(value.begin(), value.end(), [](char c) { return c == '\\' || c == ','; })) {
-    for (size_t start = 0;;) {
-      const size_t semicolon = std::min(value.find(';', start), value.size());
-      if (n == out->size()) out->emplace_back();
-      (*out)[n++].assign(value.substr(start, semicolon - start));
-      if (semicolon == value.size()) break;
-      start = semicolon + 1;
-    }
-    out->resize(n);
-    return;
-  }
   ForEachUnescaped(value, ';', [&](std::string_view component) {
     if (n == out->size()) out->emplace_back();
     std::string& joined = (*out)[n++];

@@ -127,8 +127,17 @@ TEST(VcardValues, SplitAndUnescapeByVersion) {
       {"a\\nb\\\\c;d\\Ne", 30, {"a\nb\\c", "d\ne"}},
       {"a\\nb\\\\c", 21, {"a\\nb\\\\c"}},
       {"\\x;", 40, {"\\x", ""}},
+      {"Doe;Jane;;;", 30, {"Doe", "Jane", "", "", ""}},
+      {"", 40, {""}},
   };
-  for (const Case& c : cases) EXPECT_EQ(VcardComponents(c.value, c.version, " "), c.components) << c.value;
+  for (const Case& c : cases) {
+    EXPECT_EQ(VcardComponents(c.value, c.version, " "), c.components) << c.value;
+    // The views give the same components, whether of the value itself or of unescaped copies.
+    std::vector<std::string> scratch;
+    std::vector<std::string_view> views;
+    VcardComponentViews(c.value, c.version, " ", &scratch, &views);
+    EXPECT_EQ(std::vector<std::string>(views.begin(), views.end()), c.components) << c.value;
+  }
   EXPECT_EQ(VcardText("tea\\, not coffee\\; no", 30), "tea, not coffee; no");
   EXPECT_EQ(VcardText("tea\\, not coffee\\; no", 21), "tea\\, not coffee; no");
   EXPECT_EQ(VcardText("ends in \\", 40), "ends in \\");
