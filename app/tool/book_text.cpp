@@ -5,6 +5,7 @@
 // which makes every byte round-trip and refuses everything else.
 #include "app/tool/book_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -95,20 +96,29 @@ bool Utf8ToCp437(std::string_view utf8, std::string* out, std::string* bad) {
   return true;
 }
 
-void AppendScreenText(std::string_view cp437, std::string* out) {
+const ScreenChar& ScreenCharOf(uint8_t byte) {
   // The UTF-8 of each byte's character, made once: a table look-up a byte.
-  static const std::array<std::string, 256> table = [] {
-    std::array<std::string, 256> t;
-    for (size_t b = 0; b < t.size(); ++b) platform::AppendUtf8(platform::Cp437ToUnicode(static_cast<uint8_t>(b)), t[b]);
+  static const std::array<ScreenChar, 256> table = [] {
+    std::array<ScreenChar, 256> t;
+    for (size_t b = 0; b < t.size(); ++b) {
+      std::string utf8;
+      platform::AppendUtf8(platform::Cp437ToUnicode(static_cast<uint8_t>(b)), utf8);
+      t[b].length = static_cast<uint8_t>(std::min(utf8.size(), sizeof t[b].bytes));
+      std::copy_n(utf8.data(), t[b].length, t[b].bytes);
+    }
     return t;
   }();
+  return table[byte];
+}
+
+void AppendScreenText(std::string_view cp437, std::string* out) {
   for (size_t i = 0; i < cp437.size();) {
     // A run of printable ASCII is itself.
     size_t end = i;
     while (end < cp437.size() && cp437[end] >= 0x20 && cp437[end] < 0x7F) ++end;
     out->append(cp437.data() + i, end - i);
     if (end == cp437.size()) break;
-    out->append(table[static_cast<uint8_t>(cp437[end])]);
+    out->append(ScreenCharOf(static_cast<uint8_t>(cp437[end])).view());
     i = end + 1;
   }
 }

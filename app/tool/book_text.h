@@ -24,6 +24,15 @@ std::string Cp437ToUtf8(std::string_view cp437);
 std::string ScreenText(std::string_view cp437);
 void AppendScreenText(std::string_view cp437, std::string* out);
 
+// The UTF-8 of the character the screen shows for a CP437 byte, as ScreenText gives it: the
+// first `length` of four bytes, so that a writer may copy all four and move on by length.
+struct ScreenChar {
+  char bytes[4] = {};
+  uint8_t length = 0;
+  std::string_view view() const { return {bytes, length}; }
+};
+const ScreenChar& ScreenCharOf(uint8_t byte);
+
 // The CP437 byte whose file form is code point cp; false when code page 437 has none (a
 // look-alike that the screen takes from the keyboard is none: it would come back as another
 // character).

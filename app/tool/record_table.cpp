@@ -5,8 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/cp437.h"
-#include "platform/utf8.h"
+#include "app/tool/book_text.h"
 
 namespace zantp::tool {
 namespace {
@@ -18,27 +17,6 @@ constexpr size_t kWidestSlot = 57;  // field 8's
 // The most a line's columns can take: each column two blanks, its padding, and its text at
 // three bytes a character; then the line feed and the chunk written past it.
 constexpr size_t kMostColumns = store::kFieldCount * (2 + kWidestSlot + 3 * kWidestSlot) + 1 + kChunk;
-
-// The UTF-8 of the character the screen shows for each CP437 byte (a control byte as its
-// symbol), in four bytes of which the first `length` count.
-struct ScreenChar {
-  char bytes[4] = {};
-  uint8_t length = 0;
-};
-
-const std::array<ScreenChar, 256>& ScreenChars() {
-  static const std::array<ScreenChar, 256> table = [] {
-    std::array<ScreenChar, 256> t;
-    for (size_t b = 0; b < t.size(); ++b) {
-      std::string utf8;
-      platform::AppendUtf8(platform::Cp437ToUnicode(static_cast<uint8_t>(b)), utf8);
-      std::copy_n(utf8.data(), std::min(utf8.size(), sizeof t[b].bytes), t[b].bytes);
-      t[b].length = static_cast<uint8_t>(std::min(utf8.size(), sizeof t[b].bytes));
-    }
-    return t;
-  }();
-  return table;
-}
 
 // In each byte of the word its top bit when the byte is not printable ASCII (below 0x20,
 // 0x7F, or above); the bytes are looked at one by one, so no byte's answer leaks into another.
@@ -74,9 +52,8 @@ char* Bytes(char* out, const uint8_t* record, size_t offset, size_t n) {
 }
 
 char* ShownText(char* out, const uint8_t* text, size_t n) {
-  const std::array<ScreenChar, 256>& chars = ScreenChars();
   for (size_t i = 0; i < n; ++i) {
-    const ScreenChar& c = chars[text[i]];
+    const ScreenChar& c = ScreenCharOf(text[i]);
     std::memcpy(out, c.bytes, sizeof c.bytes);
     out += c.length;
   }
