@@ -48,7 +48,7 @@ void AddStoreOpsRows(const Book& book, Figures& zantp, Figures& sqlite) {
   }
   {
     ScratchFolder folder;
-    Merge(zantp, RunToolRows(book, folder.path()));
+    Merge(zantp, RunToolRows(book, csv, folder.path()));
   }
 }
 

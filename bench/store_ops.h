@@ -88,15 +88,15 @@ inline constexpr const char* kRowDuplicates = "duplicates";
 inline constexpr const char* kRowFind = "find, none";
 
 // zantp-tool's exchange and look-up commands, each a process of its own with its peak
-// private memory, on a book of their own in folder: the import of the book as a CSV file and
-// then as a vCard file (a phone's export: N, FN, ADR, TEL;TYPE=CELL), each into an empty
-// folder, then duplicates and a find that matches nothing on what the vCard import stored.
-// The vCard import is held to the CSV import of the same records, and the time of an import
-// depends on what the disk is still busy with, so the two are timed back to back here rather
-// than against the whole-process CSV row, which runs before the other rows have written
-// anything. SQLite has no counterpart; the rows to hold duplicates and find against are the
-// reindex and the search.
-Figures RunToolRows(const Book& book, const std::string& folder);
+// private memory, on a book of their own in folder: the import of the book as the CSV file at
+// csvPath and then as a vCard file (a phone's export: N, FN, ADR, TEL;TYPE=CELL), each into an
+// empty folder, then duplicates and a find that matches nothing on what the vCard import
+// stored. The vCard import is held to the CSV import of the same records, and the time of an
+// import depends on what the disk is still busy with, so the two are timed back to back here
+// rather than against the whole-process CSV row, which runs before the other rows have
+// written anything. SQLite has no counterpart; the rows to hold duplicates and find against
+// are the reindex and the search.
+Figures RunToolRows(const Book& book, const std::string& csvPath, const std::string& folder);
 // The book as that phone's export: one 3.0 card a record.
 std::string BookVcard(const Book& book);
 

@@ -35,17 +35,15 @@ std::string BookVcard(const Book& book) {
   return out;
 }
 
-Figures RunToolRows(const Book& book, const std::string& folder) {
+Figures RunToolRows(const Book& book, const std::string& csvPath, const std::string& folder) {
 #ifdef ZANTP_TOOL_PATH
-  const std::string csv = folder + "/book.csv", vcf = folder + "/book.vcf", dir = folder + "/book",
-                    csvDir = folder + "/csv";
-  WriteInputFile(csv, BookCsv(book));
+  const std::string vcf = folder + "/book.vcf", dir = folder + "/book", csvDir = folder + "/csv";
   WriteInputFile(vcf, BookVcard(book));
   std::filesystem::create_directories(dir);
   std::filesystem::create_directories(csvDir);
   const std::string tool = ZANTP_TOOL_PATH;
   Figures out;
-  if (!Timed(out, kRowImportCsvBeside, {tool, "-C", csvDir, "import", csv})) return out;
+  if (!Timed(out, kRowImportCsvBeside, {tool, "-C", csvDir, "import", csvPath})) return out;
   // A run that fails leaves a line that says so in the table, and the rows after it out.
   for (const auto& [row, args, status] : {
            std::tuple{kRowImportVcard, std::vector<std::string>{"import", vcf}, 0},
@@ -59,6 +57,7 @@ Figures RunToolRows(const Book& book, const std::string& folder) {
   return out;
 #else
   (void)book;
+  (void)csvPath;
   (void)folder;
   std::fprintf(stderr, "zantp-tool was not built: no tool rows\n");
   return {};
