@@ -3,13 +3,14 @@
 # folders whose headers it may include besides its own:
 #
 #   app -> commands -> forms, menus -> console -> platform;  store -> platform;
-#   app/tool -> store, platform;  tools, bench: build helpers and benchmarks.
+#   tool -> interchange -> store/record.h (that header alone), platform;  tool -> store;
+#   build_helpers: ZANTP.SCR's builder and the fuzz replay;  bench: the benchmarks.
 #
 # A folder declares its layer with zantp_layer(<folder>) before its targets; they (and the
 # folders below it, unless those declare their own) then compile with one include root that
 # holds a link to each folder of its row and nothing else, so that an include of any other
 # folder's header fails to compile ("No such file or directory").
-set(ZANTP_LAYERS platform store console forms menus commands app app/tool tools bench)
+set(ZANTP_LAYERS platform store console forms menus commands app interchange tool build_helpers bench)
 set(ZANTP_LAYER_SEES_platform "")
 set(ZANTP_LAYER_SEES_store platform)
 set(ZANTP_LAYER_SEES_console platform)
@@ -17,9 +18,10 @@ set(ZANTP_LAYER_SEES_forms console platform)
 set(ZANTP_LAYER_SEES_menus console platform)
 set(ZANTP_LAYER_SEES_commands forms menus console store platform)
 set(ZANTP_LAYER_SEES_app commands forms menus console store platform)
-set(ZANTP_LAYER_SEES_app/tool store platform)
-set(ZANTP_LAYER_SEES_tools platform)
-set(ZANTP_LAYER_SEES_bench store platform)
+set(ZANTP_LAYER_SEES_interchange store/record.h platform)
+set(ZANTP_LAYER_SEES_tool interchange store platform)
+set(ZANTP_LAYER_SEES_build_helpers platform)
+set(ZANTP_LAYER_SEES_bench tool interchange store platform)
 
 # Sets <out> to the include root of a layer, creating it in the build tree: a folder with a
 # link, under its own name, to each folder that the layer sees (a folder still to be

@@ -1,0 +1,69 @@
+#include "interchange/field_fit.h"
+
+#include <gtest/gtest.h>
+
+#include "interchange/book_text.h"
+
+namespace zantp::tool {
+namespace {
+
+struct Case {
+  const char* what;
+  int field;
+  std::string value;
+  bool fit;
+  bool stored;
+  std::string text;       // UTF-8 of what is stored, when stored
+  std::string message;    // the start of the refusal or change, "" for none
+};
+
+TEST(FieldFitter, RefusesOrFitsAndSaysWhichAndHow) {
+  const Case cases[] = {
+      {"a value that just fits", 1, "Bartholomew-J", false, true, "Bartholomew-J", ""},
+      {"one character too many", 1, "Bartholomew-Jo", false, false, "", "line 3: first name: 14 characters; at most 13 fit"},
+      {"cut when fitting", 1, "Bartholomew-Jo", true, true, "Bartholomew-J",
+       "line 3: first name: \"Bartholomew-Jo\" stored as \"Bartholomew-J\" (cut to 13 characters)"},
+      {"a character the code page lacks", 2, "\xC5\x81ukasz", false, false, "",
+       "line 3: last name: the character \"\xC5\x81\" (U+0141) is not in code page 437"},
+      {"its nearest spelling when fitting", 2, "\xC5\x81ukasz", true, true, "Lukasz",
+       "line 3: last name: \"\xC5\x81ukasz\" stored as \"Lukasz\" (\"\xC5\x81\" (U+0141) as \"L\")"},
+      {"a word of another script, spelled as a word", 1, "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD", true, true, "Ivan", ""},
+      {"no spelling at all gives a question mark", 8, "ok \xF0\x9F\x98\x80", true, true, "ok ?", ""},
+      {"a zero-width space goes without a trace", 8, "a\xE2\x80\x8B" "b", true, true, "ab", ""},
+      {"changed and cut at once", 1, "\xC5\x81ukasz-Bartholomew", true, true, "Lukasz-Bartho",
+       "line 3: first name: \"\xC5\x81ukasz-Bartholomew\" stored as \"Lukasz-Bartho\" (\"\xC5\x81\" (U+0141) as \"L\"; cut"},
+      {"a letter and its accent apart are the letter", 1, "Rene\xCC\x81", false, true, "Ren\xC3\xA9", ""},
+      {"not UTF-8 is refused even when fitting", 1, "Ren\xE9", true, false, "", "line 3: first name: byte 0xE9 is not UTF-8"},
+      {"a NUL is refused even when fitting", 8, std::string("a\0b", 3), true, false, "", "line 3: notes: holds a NUL"},
+      {"control characters are kept", 8, "a\tb\r\nc", false, true, "a\tb\r\nc", ""},
+  };
+  for (const Case& c : cases) {
+    ImportReport report;
+    FieldFitter fitter(c.fit, &report);
+    store::DataRecord record;
+    EXPECT_EQ(fitter.SetField(&record, c.field, c.value, Where{3, c.field, {}}), c.stored) << c.what;
+    if (c.stored) {
+      EXPECT_EQ(Cp437ToUtf8(record.Field(c.field)), c.text) << c.what;
+    }
+    const std::vector<std::string>& said = c.stored ? report.changes : report.refusals;
+    if (c.message.empty() && !c.fit) {
+      EXPECT_TRUE(report.changes.empty() && report.refusals.empty()) << c.what;
+    } else if (!c.message.empty()) {
+      ASSERT_EQ(said.size(), 1u) << c.what;
+      EXPECT_EQ(said[0].rfind(c.message, 0), 0u) << said[0];
+    }
+    // Fitting changes nothing without saying so.
+    if (c.fit && c.stored && c.text != c.value) {
+      EXPECT_EQ(report.changes.size(), 1u) << c.what;
+    }
+  }
+}
+
+TEST(Quoted, ShowsControlsAndCutsLongValues) {
+  EXPECT_EQ(Quoted("a\nb\tc\x01"), "\"a\\nb\\tc\\x01\"");
+  EXPECT_EQ(Quoted(std::string(61, 'x')), "\"" + std::string(60, 'x') + "...\"");
+  EXPECT_EQ(Quoted(std::string(60, 'x')), "\"" + std::string(60, 'x') + "\"");
+}
+
+}  // namespace
+}  // namespace zantp::tool

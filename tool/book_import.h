@@ -1,0 +1,116 @@
+// Import of CSV rows into the address book. The whole file is checked first (column count,
+// code page 437, field lengths) and refused with every bad line named before anything is
+// written; the rows are then appended in bulk: their records go to the end of the data file
+// in long writes as they come, the data file is made durable, and both indexes are built once
+// from it, as a reindex builds them (into an empty book that gives exactly the files that
+// appending the rows one by one gives). A failure or an interrupt midway stops the import and
+// says exactly which rows are stored.
+//
+// A large file is never held in memory as records: CheckImport and ForEachImportRow read the
+// text twice, and ImportAppender keeps only the records of one write.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "interchange/field_fit.h"
+#include "interchange/import_row.h"
+#include "store/store.h"
+
+namespace zantp::tool {
+
+// What a check of CSV text found to import: the rows (a header row recognised by its titles
+// is not one) and the lines on which the first and the last of them start.
+struct ImportCount {
+  size_t rows = 0;
+  long firstLine = 0;
+  long lastLine = 0;
+};
+
+// Checks CSV text without keeping its records. False when anything is refused; *refusals
+// then holds one line of text per problem, each naming its line.
+bool CheckImport(std::string_view csv, ImportCount* count, std::vector<std::string>* refusals);
+
+// Hands the records of CSV text that CheckImport passed to take, in order, until take
+// returns false. A row that no longer passes (the text changed since the check) goes to
+// changed instead, with its line and what is wrong with it, and ends the handing over.
+void ForEachImportRow(std::string_view csv, const std::function<bool(const ImportRow&)>& take,
+                      const std::function<void(long, const std::string&)>& changed);
+
+// Checks CSV text and turns all of it into records in memory (for small files and tests).
+bool PrepareImport(std::string_view csv, std::vector<ImportRow>* rows, std::vector<std::string>* refusals);
+// The same through a fitter: refusals (and, when it fits, the changes) go to its report.
+bool PrepareImport(std::string_view csv, FieldFitter& fitter, std::vector<ImportRow>* rows);
+
+// The eight-column rows of csv through a fitter (which fits, or refuses, as it is set): take
+// gets each row that passed, in order, until it returns false; refused (when given) the line
+// of the first row refused while take still took, after which nothing more is taken.
+void ForEachEightColumnRow(std::string_view csv, FieldFitter& fitter, const std::function<bool(const ImportRow&)>& take,
+                           const std::function<void(long)>& refused);
+
+struct ImportOutcome {
+  bool ok = false;
+  size_t stored = 0;    // rows stored, from the first on
+  std::string message;  // what happened, for the user
+};
+
+// The entry point of every import: takes checked rows one after another and stores them in
+// an open store in bulk (the records in writes of many rows, then one sync, then both
+// indexes built once, with the store's StoreUi showing the progress and asked to stop).
+// stop, asked before each row, says when an interrupt ends the import there: the rows before
+// it are stored and indexed all the same, and the outcome names them.
+class ImportAppender {
+ public:
+  // Rows per write of their records: about 1 MB.
+  static constexpr size_t kRecordsPerWrite = 3855;
+
+  // rows: how many the import has; lastLine: the line of the last one; unit: what the
+  // messages call a row ("row", or "card" for a vCard file).
+  ImportAppender(store::Store& store, size_t rows, long lastLine, std::function<bool()> stop = {},
+                 std::string unit = "row");
+  ImportAppender(const ImportAppender&) = delete;
+  ImportAppender& operator=(const ImportAppender&) = delete;
+
+  // Takes the next row. False once the import has stopped (a failure or an interrupt): then
+  // neither this row nor any after it is stored.
+  bool Add(const ImportRow& row);
+  // Ends the import at the row of this line, for a reason of the caller's: the rows taken
+  // before it are stored.
+  void Abandon(long line, const std::string& why);
+  // Makes the rows taken durable, builds both indexes and says what happened.
+  ImportOutcome Finish();
+  // True once stop has ended the import.
+  bool interrupted() const { return interrupted_; }
+
+ private:
+  // Writes the records waiting in buffer_; false (the import stopped) when that fails.
+  bool Flush();
+  // "the 3 rows of lines 5 to 9"
+  std::string StoredRows() const;
+  std::string RowsNotStored() const;
+
+  store::Store& store_;
+  size_t rows_;
+  long lastLine_;
+  std::function<bool()> stop_;
+  std::string unit_;
+  std::vector<uint8_t> buffer_;  // records waiting for their write
+  size_t buffered_ = 0;
+  size_t stored_ = 0;            // rows written to the data file
+  long firstLine_ = 0;           // of the first row taken
+  long storedLastLine_ = 0;      // of the last row written
+  long bufferFirstLine_ = 0, bufferLastLine_ = 0;
+  long stopLine_ = 0;            // of the row at which the import stopped
+  std::string failure_;
+  bool stopped_ = false;
+  bool interrupted_ = false;
+};
+
+// Appends rows held in memory, in order, through an ImportAppender.
+ImportOutcome AppendRows(store::Store& store, const std::vector<ImportRow>& rows,
+                         const std::function<bool()>& stop = {});
+
+}  // namespace zantp::tool

@@ -1,0 +1,338 @@
+#include "tool/book_import.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "tool/book_export.h"
+#include "tool/tool_commands.h"
+#include "platform/test_file_systems.h"
+#include "store/check.h"
+#include "store/test_support.h"
+
+namespace zantp::tool {
+namespace {
+
+using namespace std::string_literals;
+
+constexpr const char* kFolder = "/book";
+const char* const kFiles[] = {"/book/ZANTP.DTA", "/book/I1ZANTP.INX", "/book/I2ZANTP.INX"};
+
+// Records of the data file, in RecNo order, straight from its bytes.
+std::vector<store::DataRecord> StoredRecords(platform::MemFileSystem& fs) {
+  std::vector<store::DataRecord> out;
+  if (!fs.Exists(kFiles[0])) return out;
+  const std::vector<uint8_t>& bytes = fs.Bytes(kFiles[0]);
+  for (size_t at = 0; at + store::kRecordSize <= bytes.size(); at += store::kRecordSize) {
+    store::DataRecord r;
+    std::copy_n(bytes.begin() + static_cast<long>(at), store::kRecordSize, r.bytes.begin());
+    out.push_back(r);
+  }
+  return out;
+}
+
+TEST(PrepareImport, RefusesBadRowsWithTheirLinesAndWritesNothing) {
+  const std::string csv =
+      "First name,Last name,Address,City,State,Zip code,Telephone,Notes\n"
+      "Ann,Smith,,,,,,\n"
+      "Bob,Jones,,,,\n"                                              // line 3: six columns
+      "Carl,\"A last name that is far too long\",,,,,,\n"             // line 4: 32 > 26
+      "\"Dora\nDee\",Euro,,,,,\"5 \xE2\x82\xAC\",\n"                 // line 5: € in telephone
+      "Ed,Ok,,,,,,\n";
+  std::vector<ImportRow> rows;
+  std::vector<std::string> refusals;
+  EXPECT_FALSE(PrepareImport(csv, &rows, &refusals));
+  EXPECT_EQ(refusals, (std::vector<std::string>{
+                          "line 3: 6 columns; every row needs 8 (first name, last name, address, city, state, "
+                          "zip code, telephone, notes)",
+                          "line 4: last name: 32 characters; at most 26 fit",
+                          "line 5: telephone: the character \"\xE2\x82\xAC\" (U+20AC) is not in code page 437",
+                      }));
+
+  platform::MemFileSystem fs;
+  std::ostringstream out, err;
+  EXPECT_EQ(RunImport(fs, kFolder, csv, "book.csv", out, err), 1);
+  EXPECT_NE(err.str().find("book.csv: line 4: last name"), std::string::npos);
+  EXPECT_NE(err.str().find("Nothing was imported."), std::string::npos);
+  for (const char* f : kFiles) EXPECT_FALSE(fs.Exists(f)) << f;
+}
+
+TEST(PrepareImport, NamesTheCountOfColumnsAndThePlaceAndCauseOfBadQuoting) {
+  struct Case {
+    const char* csv;
+    const char* refusal;
+  } cases[] = {
+      {"Solo\n", "line 1: 1 column; every row needs 8"},
+      {"a,b,c,d,e,f,g,h,i\n", "line 1: 9 columns; every row needs 8"},
+      {"a,b,,,,,,\nc,d\"e,,,,,,\n", "line 2, column 4: not valid CSV: a quote inside a field that does not start"},
+  };
+  for (const Case& c : cases) {
+    std::vector<ImportRow> rows;
+    std::vector<std::string> refusals;
+    EXPECT_FALSE(PrepareImport(c.csv, &rows, &refusals));
+    ASSERT_EQ(refusals.size(), 1u) << c.csv;
+    EXPECT_EQ(refusals[0].rfind(c.refusal, 0), 0u) << refusals[0];
+  }
+}
+
+TEST(PrepareImport, TakesFieldsThatJustFitAndKnowsAHeaderRow) {
+  std::string csv = std::string(13, 'f') + "," + std::string(26, 'l') + "," + std::string(49, 'a') + "," +
+                    std::string(38, 'c') + "," + std::string(18, 's') + "," + std::string(14, 'z') + "," +
+                    std::string(48, 't') + ",\"" + std::string(55, 'n') + "\xC3\xA9\"\r\n";
+  std::vector<ImportRow> rows;
+  std::vector<std::string> refusals;
+  ASSERT_TRUE(PrepareImport(csv, &rows, &refusals)) << refusals[0];
+  ASSERT_EQ(rows.size(), 1u);  // no header: the first row is data
+  EXPECT_EQ(rows[0].line, 1);
+  EXPECT_EQ(std::string(rows[0].record.Field(8)), std::string(55, 'n') + "\x82");
+  EXPECT_EQ(rows[0].record.DeletedFlag(), 0);
+
+  ASSERT_TRUE(PrepareImport("first,last,address,city,state,zip,phone,notes\nA,B,,,,,,\n", &rows, &refusals));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].line, 2);
+  EXPECT_FALSE(PrepareImport("A,B,,,,,,x\n\"C\",\"D\"\"\",,,,,,\"\0\"\n"s, &rows, &refusals));
+}
+
+TEST(ImportAndExport, CsvRoundTripGivesTheSameRecords) {
+  const std::string csv =
+      "First name,Last name,Address,City,State,Zip code,Telephone,Notes\r\n"
+      "Jos\xC3\xA9,M\xC3\xBCller,\"1 Rue, \"\"Le Bec\"\"\",Paris,,75001,+33 1,\"two\nlines\"\r\n"
+      "Ann,Smith,,,,,,\r\n"
+      "Zo\xC3\xAB,Abbot,\"a\r\nb\",  spaced  ,\xC2\xBD,,,\";\"\r\n"
+      "Ann,Smith,,Leeds,,,,duplicate key\r\n";
+  platform::MemFileSystem fs;
+  std::ostringstream out, err;
+  ASSERT_EQ(RunImport(fs, kFolder, csv, "in.csv", out, err), 0) << err.str();
+  EXPECT_EQ(out.str(), "Imported 4 records.\n");
+  std::vector<store::DataRecord> first = StoredRecords(fs);
+  ASSERT_EQ(first.size(), 4u);
+  EXPECT_EQ(std::string(first[0].Field(3)), "1 Rue, \"Le Bec\"");
+  EXPECT_EQ(std::string(first[2].Field(4)), "  spaced  ");
+  EXPECT_EQ(std::string(first[2].Field(5)), "\xAB");  // ½ in code page 437
+
+  std::ostringstream exported;
+  ASSERT_EQ(RunExport(fs, kFolder, ExportFormat::kCsv, exported, err), 0) << err.str();
+  // "last" order: Abbot, Müller, Smith, Smith.
+  const std::string abbot = "\"Zo\xC3\xAB\",\"Abbot\"";
+  EXPECT_EQ(exported.str().substr(exported.str().find("\r\n") + 2, abbot.size()), abbot);
+
+  platform::MemFileSystem again;
+  ASSERT_EQ(RunImport(again, kFolder, exported.str(), "out.csv", out, err), 0) << err.str();
+  std::vector<store::DataRecord> second = StoredRecords(again);
+  ASSERT_EQ(second.size(), 4u);
+  auto byText = [](const store::DataRecord& a, const store::DataRecord& b) { return a.bytes < b.bytes; };
+  std::sort(first.begin(), first.end(), byText);
+  std::sort(second.begin(), second.end(), byText);
+  EXPECT_EQ(first, second);
+  EXPECT_TRUE(store::CheckStoreFiles(again, kFolder).ok());
+}
+
+// Writes the records into a new book in folder of fs.
+void MakeBook(platform::FileSystem& fs, const std::vector<store::DataRecord>& records) {
+  store::NullStoreUi ui;
+  store::Store s(fs, kFolder, ui);
+  s.InitStore();
+  ASSERT_EQ(s.OpenStore(), store::kStatusEmpty);
+  for (const store::DataRecord& r : records) {
+    s.WorkRecord = r;
+    ASSERT_EQ(s.AppendRecord(), store::kStatusOk);
+  }
+  ASSERT_EQ(s.CloseStore(), store::kStatusOk);
+}
+
+// Exports the book of fs as format and imports that into a new book: its records, sorted.
+std::vector<store::DataRecord> ExportedAndImported(platform::MemFileSystem& fs, ExportFormat format) {
+  std::ostringstream exported, out, err;
+  EXPECT_EQ(RunExport(fs, kFolder, format, exported, err), 0) << err.str();
+  platform::MemFileSystem again;
+  EXPECT_EQ(RunImport(again, kFolder, exported.str(), "out", out, err), 0) << err.str();
+  EXPECT_EQ(out.str().find("Left out"), std::string::npos) << out.str();
+  std::vector<store::DataRecord> back = StoredRecords(again);
+  std::sort(back.begin(), back.end(), [](const auto& a, const auto& b) { return a.bytes < b.bytes; });
+  return back;
+}
+
+// The texts that vCard escapes, folds or reads a meaning into come back as they were.
+TEST(ImportAndExport, VcardRoundTripGivesTheSameRecordsByteForByte) {
+  using store::testing::MakeRecord;
+  std::vector<store::DataRecord> records = {
+      MakeRecord({"Jos\x82", "M\x81ller", "1 Rue; B\xE1t A", "Paris", "", "75001", "+33 1 23", "tea, not coffee\nsix"}),
+      MakeRecord({"", "Acme Corporation"}),
+      MakeRecord({"Cher"}),
+      MakeRecord({"Ann ", " Smith  ", " a,b;c\\d ", "", "", "", "tel:+44 1", "\\n is not a line end"}),
+      MakeRecord({"  ", "", "", "Leeds"}),
+      MakeRecord({"Mary Ann", "Dr. Smith-Jones Jr.", "", "", "", "", "555 0100", std::string(55, ' ') + "x"}),
+      MakeRecord({"A", "B", "", "", "", "", "", std::string(20, '\x82') + " " + std::string(35, '\xE1')}),
+      MakeRecord({"Tab\tbed", "C\r\nR", "\r", "\r\r\n", "", "", "", "end\r"}),
+      MakeRecord({}),
+  };
+  platform::MemFileSystem fs;
+  MakeBook(fs, records);
+  std::sort(records.begin(), records.end(), [](const auto& a, const auto& b) { return a.bytes < b.bytes; });
+  EXPECT_EQ(ExportedAndImported(fs, ExportFormat::kVcard), records);
+}
+
+// Every byte a field can hold (0x01..0xFF, controls and line ends too) leaves in the CSV and
+// in the vCard file and comes back as the same byte.
+TEST(ImportAndExport, EveryByteOfAFieldSurvivesTheCsvAndTheVcard) {
+  std::vector<store::DataRecord> written;
+  for (int next = 1; next < 256;) {
+    store::DataRecord r;
+    for (int f = 1; f <= store::kFieldCount && next < 256; ++f) {
+      std::string text;
+      while (next < 256 && text.size() < static_cast<size_t>(store::kFieldSlots[f - 1].width))
+        text += static_cast<char>(next++);
+      r.SetField(f, text.c_str());
+    }
+    written.push_back(r);
+  }
+  platform::MemFileSystem fs;
+  MakeBook(fs, written);
+  std::sort(written.begin(), written.end(), [](const auto& a, const auto& b) { return a.bytes < b.bytes; });
+  for (ExportFormat format : {ExportFormat::kCsv, ExportFormat::kVcard})
+    EXPECT_EQ(ExportedAndImported(fs, format), written) << (format == ExportFormat::kCsv ? "CSV" : "vCard");
+}
+
+TEST(ExportBook, SkipsDeletedRecordsAndWritesCards) {
+  platform::MemFileSystem fs;
+  store::NullStoreUi ui;
+  {
+    store::Store s(fs, kFolder, ui);
+    s.InitStore();
+    s.OpenStore();
+    for (const char* last : {"Young", "Adams", "Gone"}) {
+      s.WorkRecord = store::testing::MakeRecord({"X", last});
+      ASSERT_EQ(s.AppendRecord(), 0);
+    }
+    ASSERT_EQ(s.DeleteRecord(), 0);  // the current record: "Gone"
+    s.CloseStore();
+  }
+  std::ostringstream out, err;
+  ASSERT_EQ(RunExport(fs, kFolder, ExportFormat::kVcard, out, err), 0) << err.str();
+  EXPECT_EQ(out.str(),
+            "BEGIN:VCARD\r\nVERSION:4.0\r\nN:Adams;X;;;\r\nFN:X Adams\r\nEND:VCARD\r\n"
+            "BEGIN:VCARD\r\nVERSION:4.0\r\nN:Young;X;;;\r\nFN:X Young\r\nEND:VCARD\r\n");
+}
+
+// The bulk import builds both indexes once, from the data file: into an empty book the three
+// files are those that appending the rows one by one gives; into a book that has seen
+// deletes and edits they pass the checker and a reindex leaves them as they are.
+TEST(AppendRows, GivesTheFilesOfOneByOneAppendsAndOfAReindex) {
+  std::string csv;
+  for (int i = 0; i < 3000; ++i)
+    csv += "F" + std::to_string((i * 13) % 50) + ",L" + std::to_string((i * 7) % 400) + ",street " + std::to_string(i) + ",,,,,\n";
+  std::vector<ImportRow> rows;
+  std::vector<std::string> refusals;
+  ASSERT_TRUE(PrepareImport(csv, &rows, &refusals));
+  const auto files = [](platform::MemFileSystem& fs) {
+    std::vector<std::vector<uint8_t>> out;
+    for (const char* f : kFiles) out.push_back(fs.Bytes(f));
+    return out;
+  };
+  store::NullStoreUi ui;
+
+  platform::MemFileSystem bulk, oneByOne;
+  std::ostringstream out, err;
+  ASSERT_EQ(RunImport(bulk, kFolder, csv, "in.csv", out, err), 0) << err.str();
+  {
+    store::Store s(oneByOne, kFolder, ui);
+    s.InitStore();
+    ASSERT_EQ(s.OpenStore(), store::kStatusEmpty);
+    for (const ImportRow& row : rows) {
+      s.WorkRecord = row.record;
+      ASSERT_EQ(s.AppendRecord(), store::kStatusOk);
+    }
+    ASSERT_EQ(s.CloseStore(), store::kStatusOk);
+  }
+  EXPECT_TRUE(files(bulk) == files(oneByOne));
+
+  // Deletes and an edit of a key leave entries flagged deleted; an import after them.
+  {
+    store::Store s(bulk, kFolder, ui);
+    s.InitStore();
+    ASSERT_EQ(s.OpenStore(), store::kStatusOk);
+    for (int i = 0; i < 5; ++i) ASSERT_GE(s.DeleteRecord(), 0);
+    s.WorkRecord = s.CurrentRecord;
+    s.WorkRecord.SetField(2, "Changed");
+    ASSERT_EQ(s.UpdateRecord(), store::kStatusOk);
+    ASSERT_EQ(s.CloseStore(), store::kStatusOk);
+  }
+  ASSERT_EQ(RunImport(bulk, kFolder, csv, "again.csv", out, err), 0) << err.str();
+  EXPECT_EQ(StoredRecords(bulk).size(), 6000u);
+  for (const auto& f : store::CheckStoreFiles(bulk, kFolder).findings) ADD_FAILURE() << store::CheckReport::Describe(f);
+  const auto imported = files(bulk);
+  ASSERT_EQ(RunReindex(bulk, kFolder, out, err), 0) << err.str();
+  EXPECT_TRUE(files(bulk) == imported) << "a reindex changes nothing";
+}
+
+// A disk that fills up during the import: whatever write fails (one of the records' writes,
+// or one of the index files' at the end), the message names exactly the rows that the data
+// file then holds, and the files stay consistent.
+TEST(AppendRows, AFullDiskMidwayReportsExactlyTheStoredRows) {
+  std::string csv;
+  const size_t rowCount = 2 * ImportAppender::kRecordsPerWrite + 10;
+  for (size_t i = 0; i < rowCount; ++i) csv += "F" + std::to_string(i) + ",L" + std::to_string((i * 7) % 40) + ",,,,,,\n";
+  std::vector<ImportRow> rows;
+  std::vector<std::string> refusals;
+  ASSERT_TRUE(PrepareImport(csv, &rows, &refusals));
+  // The writes of an import that nothing disturbs, from the first record to the last page.
+  long importWrites = 0;
+  {
+    platform::MemFileSystem mem;
+    platform::FaultFileSystem counted(mem);
+    store::NullStoreUi ui;
+    store::Store s(counted, kFolder, ui);
+    s.InitStore();
+    ASSERT_EQ(s.OpenStore(), store::kStatusEmpty);
+    const long before = counted.writes();
+    ASSERT_TRUE(AppendRows(s, rows).ok);
+    importWrites = counted.writes() - before;
+  }
+  ASSERT_GE(importWrites, 5);  // the records in three writes, then the index files
+  for (long failAt = 1; failAt <= importWrites; ++failAt) {
+    SCOPED_TRACE("write " + std::to_string(failAt) + " fails");
+    platform::MemFileSystem mem;
+    platform::FaultFileSystem faulty(mem);
+    store::NullStoreUi ui;
+    ImportOutcome outcome;
+    {
+      store::Store s(faulty, kFolder, ui);
+      s.InitStore();
+      ASSERT_EQ(s.OpenStore(), store::kStatusEmpty);
+      faulty.FailWriteAt(failAt);
+      outcome = AppendRows(s, rows);
+      faulty.FailWriteAt(0);
+      s.CloseStore();
+    }
+    std::vector<store::DataRecord> stored = StoredRecords(mem);
+    ASSERT_FALSE(outcome.ok) << outcome.message;
+    ASSERT_EQ(stored.size(), outcome.stored) << outcome.message;
+    for (size_t i = 0; i < stored.size(); ++i) EXPECT_EQ(stored[i], rows[i].record);
+    std::string lines = outcome.stored == 0 ? "No row was stored."
+                        : outcome.stored == 1
+                            ? "Stored: the 1 row of line 1."
+                            : "Stored: the " + std::to_string(outcome.stored) + " rows of lines 1 to " +
+                                  std::to_string(outcome.stored) + ".";
+    EXPECT_NE(outcome.message.find(lines), std::string::npos) << outcome.message;
+    if (outcome.stored < rows.size()) {
+      EXPECT_NE(outcome.message.find("Not stored: the " + std::to_string(rows.size() - outcome.stored)),
+                std::string::npos)
+          << outcome.message;
+    } else {
+      // Every record is in the data file, but their index pages did not all reach theirs.
+      EXPECT_NE(outcome.message.find("The index files could not be written"), std::string::npos) << outcome.message;
+      EXPECT_EQ(outcome.message.find("Not stored"), std::string::npos) << outcome.message;
+    }
+    // Where the message asks for a reindex, the reindex must bring the files back in step.
+    if (outcome.message.find("reindex") != std::string::npos) {
+      std::ostringstream out, err;
+      ASSERT_EQ(RunReindex(mem, kFolder, out, err), 0) << err.str();
+      EXPECT_EQ(StoredRecords(mem).size(), outcome.stored);
+    }
+    for (const auto& f : store::CheckStoreFiles(mem, kFolder).findings)
+      ADD_FAILURE() << store::CheckReport::Describe(f) << "\n" << outcome.message;
+  }
+}
+
+}  // namespace
+}  // namespace zantp::tool

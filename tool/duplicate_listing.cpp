@@ -1,0 +1,205 @@
+#include "tool/duplicate_listing.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <memory>
+
+#include "tool/background_task.h"
+#include "store/data_file.h"
+
+namespace zantp::tool {
+namespace {
+
+constexpr uint32_t kNoPlace = UINT32_MAX;
+
+}  // namespace
+
+void ListInIndexOrder(const std::vector<uint32_t>& walked, const std::vector<uint32_t>& groupOf,
+                      DuplicateListing* listing) {
+  std::vector<DuplicateGroup>& groups = listing->groups;
+  listing->order.reserve(groups.size());
+  // Each record's group, and that group's list, lie anywhere in memory: they are asked for
+  // some records ahead, the list once its group is known.
+  constexpr size_t kAhead = 16;
+  const auto line = [](const void* p) { store::PrefetchLine(static_cast<const uint8_t*>(p)); };
+  for (size_t i = 0; i < walked.size(); ++i) {
+    if (i + kAhead < walked.size()) line(&groupOf[walked[i + kAhead]]);
+    if (i + kAhead / 2 < walked.size()) {
+      const uint32_t ahead = groupOf[walked[i + kAhead / 2]];
+      if (ahead != kNoGroup) line(&groups[ahead]);
+    }
+    const uint32_t g = groupOf[walked[i]];
+    if (g == kNoGroup) continue;
+    std::vector<uint32_t>& members = groups[g].members;
+    if (members.empty()) {
+      members.reserve(groups[g].size);
+      listing->order.push_back(g);
+    }
+    members.push_back(walked[i]);
+  }
+}
+
+DuplicateLines::DuplicateLines(store::Store& store, const DuplicateListing& listing, size_t windowRecords)
+    : store_(store), listing_(listing), mapped_(store.MappedRecords()) {
+  windowRecords = std::max<size_t>(windowRecords, 1);
+  // The windows: a small group goes into the next window when it would overfill this one; a
+  // large one fills windows as they come.
+  windows_.push_back({});
+  for (size_t k = 0; k < listing.order.size(); ++k) {
+    const uint32_t g = listing.order[k];
+    const std::vector<uint32_t>& members = listing.groups[g].members;
+    const bool large = listing.tableOf[g] != DuplicateListing::kNoTable;
+    for (size_t i = 0; i < members.size(); ++i) {
+      Window& w = windows_.back();
+      const size_t place = listed_.size();
+      const bool full = large ? place - w.first >= windowRecords : i == 0 && place - w.first + members.size() > windowRecords;
+      if (full && place > w.first) {
+        w.end = place;
+        windows_.push_back({place, place, k, i});
+      }
+      listed_.push_back(members[i]);
+    }
+  }
+  windows_.back().end = listed_.size();
+  if (mapped_ != nullptr) return;
+  // Read through the store, the records come in the order of their numbers: a counting sort
+  // of them by their window, which keeps that order.
+  placeOf_.assign(static_cast<size_t>(std::max(0, store.TotalCount)), kNoPlace);
+  std::vector<uint32_t> windowOf(placeOf_.size());  // by record number, for those listed
+  for (size_t w = 0; w < windows_.size(); ++w)
+    for (size_t place = windows_[w].first; place < windows_[w].end; ++place) {
+      placeOf_[listed_[place]] = static_cast<uint32_t>(place);
+      windowOf[listed_[place]] = static_cast<uint32_t>(w);
+    }
+  numbersAt_.assign(windows_.size() + 1, 0);
+  for (size_t n = 0; n < placeOf_.size(); ++n)
+    if (placeOf_[n] != kNoPlace) ++numbersAt_[windowOf[n] + 1];
+  for (size_t w = 0; w < windows_.size(); ++w) numbersAt_[w + 1] += numbersAt_[w];
+  numbers_.resize(listed_.size());
+  std::vector<size_t> at(numbersAt_.begin(), numbersAt_.end() - 1);
+  for (size_t n = 0; n < placeOf_.size(); ++n)
+    if (placeOf_[n] != kNoPlace) numbers_[at[windowOf[n]]++] = static_cast<uint32_t>(n);
+}
+
+char* DuplicateLines::Text::Room(size_t n) {
+  if (room_ - used_ < n) {
+    const size_t room = std::max({2 * room_, used_ + n, size_t{1} << 16});
+    auto bytes = std::make_unique_for_overwrite<char[]>(room);
+    if (used_ > 0) std::memcpy(bytes.get(), bytes_.get(), used_);
+    bytes_ = std::move(bytes);
+    room_ = room;
+  }
+  return bytes_.get() + used_;
+}
+
+bool DuplicateLines::Gather(size_t w, Gathered* g) {
+  const size_t first = windows_[w].first;
+  const size_t count = windows_[w].end - first;
+  g->records.resize(count * store::kRecordSize);
+  if (mapped_ != nullptr) {
+    // In the listing's order, which writes the buffer straight through; the records some way
+    // ahead are asked for meanwhile, so that their reads overlap.
+    constexpr size_t kAhead = 16;
+    const uint32_t* listed = listed_.data() + first;
+    for (size_t i = 0; i < count; ++i) {
+      if (i + kAhead < count)
+        store::PrefetchRecordBytes(mapped_ + static_cast<size_t>(listed[i + kAhead]) * store::kRecordSize);
+      std::memcpy(g->records.data() + i * store::kRecordSize, mapped_ + static_cast<size_t>(listed[i]) * store::kRecordSize,
+                  store::kRecordSize);
+    }
+  } else {
+    const uint32_t* numbers = numbers_.data() + numbersAt_[w];
+    size_t i = 0;
+    if (store_.ForEachRecordRun([&](store::RecNo runFirst, const uint8_t* run, size_t runCount) {
+          const auto from = static_cast<uint32_t>(runFirst);
+          for (; i < count && numbers[i] < from + runCount; ++i)
+            std::memcpy(g->records.data() + (placeOf_[numbers[i]] - first) * store::kRecordSize,
+                        run + (numbers[i] - from) * store::kRecordSize, store::kRecordSize);
+          return i < count;
+        }) != store::kStatusOk)
+      return false;
+  }
+  // Measured only once all are copied: work on a record's bytes as they come in would hold
+  // up the reads of the next ones, which are what takes the time.
+  g->lengths.resize(count);
+  for (size_t i = 0; i < count; ++i) g->lengths[i] = LengthsOf(g->records.data() + i * store::kRecordSize);
+  return true;
+}
+
+bool DuplicateLines::Make(size_t w, Gathered* g, Text* text) {
+  text->Clear();
+  if (!Gather(w, g)) return false;
+  const Window& window = windows_[w];
+  const auto copy = [](char* out, std::string_view s) {
+    std::memcpy(out, s.data(), s.size());
+    return out + s.size();
+  };
+  const auto decimal = [](char* out, size_t n) { return std::to_chars(out, out + 20, n).ptr; };
+  RecordNumber number;
+  size_t at = 0;  // the window's record that comes next
+  size_t left = window.end - window.first;
+  for (size_t k = window.group, from = window.member; left > 0; ++k, from = 0) {
+    const DuplicateGroup& group = listing_.groups[listing_.order[k]];
+    const uint32_t large = listing_.tableOf[listing_.order[k]];
+    const bool hold = large == DuplicateListing::kNoTable;
+    const size_t to = std::min(group.members.size(), from + left);
+    left -= to - from;
+    // A small group is measured here, and is in this window whole; a large one's table is
+    // measured already.
+    RecordTable small;
+    for (size_t i = 0; hold && i < group.members.size(); ++i)
+      small.Measure(g->lengths[at + i], number(static_cast<store::RecNo>(group.members[i])).size());
+    const RecordTable& table = hold ? small : listing_.largeTables[large];
+    if (from == 0) {
+      char* out = text->Room(128);
+      out = copy(out, k > 0 ? "\nGroup " : "Group ");
+      out = decimal(out, k + 1);
+      out = copy(out, ": ");
+      out = decimal(out, group.members.size());
+      out = copy(out, " records with the same ");
+      out = copy(out, group.sameName && group.sameTelephone ? "name or telephone number:\n"
+                      : group.sameName                      ? "name:\n"
+                                                            : "telephone number:\n");
+      text->EndAt(out);
+    }
+    for (size_t i = from; i < to; ++i, ++at) {
+      const std::string_view prefix = number(static_cast<store::RecNo>(group.members[i]));
+      char* out = text->Room(table.LineRoom(prefix.size()));
+      text->EndAt(table.WriteLine(g->records.data() + at * store::kRecordSize, g->lengths[at], prefix, out));
+    }
+  }
+  return true;
+}
+
+bool DuplicateLines::Write(const std::function<bool(std::string_view)>& write) {
+  const size_t count = windows_.back().end > 0 ? windows_.size() : 0;
+  Gathered gathered;
+  Text text;
+  if (mapped_ == nullptr || count < 2) {
+    for (size_t w = 0; w < count; ++w) {
+      if (!Make(w, &gathered, &text)) return false;
+      if (!write(text.View())) return true;
+    }
+    return true;
+  }
+  // The even windows here, the odd ones on the worker, which makes window w + 3 (into the
+  // other of its two texts) while this thread writes windows w and w + 1.
+  Gathered theirGathered;
+  Text theirs[2];
+  BackgroundTask worker;
+  const auto launch = [&](size_t w) {
+    if (w < count) worker.Start([&, w] { Make(w, &theirGathered, &theirs[(w / 2) % 2]); });
+  };
+  launch(1);
+  for (size_t w = 0; w < count; w += 2) {
+    Make(w, &gathered, &text);
+    worker.Join();
+    launch(w + 3);
+    if (!write(text.View()) || (w + 1 < count && !write(theirs[(w / 2) % 2].View()))) break;
+  }
+  worker.Join();
+  return true;
+}
+
+}  // namespace zantp::tool

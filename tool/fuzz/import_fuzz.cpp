@@ -1,0 +1,75 @@
+// Feeds bytes to the import as a file: the first byte chooses the options (bit 0 --fit, bits
+// 1 and 2 --format guess, vcard or csv, bit 3 a --map of three columns), the rest is the file.
+// Whatever the bytes, the plan must end with rows or with refusals, every row must hold texts
+// that fit their fields, and the second reading that stores the rows must hand over the same
+// rows as the plan. When a plan succeeds, its records written as vCard cards, as export writes
+// them, must read back as the same records, byte for byte.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "interchange/book_format.h"
+#include "tool/import_plan.h"
+
+using zantp::tool::ImportFormat;
+using zantp::tool::ImportOptions;
+using zantp::tool::ImportPlan;
+
+namespace {
+
+void Check(bool holds) {
+  if (!holds) std::abort();
+}
+
+void CheckRows(const std::vector<zantp::tool::ImportRow>& rows) {
+  for (const zantp::tool::ImportRow& row : rows) {
+    Check(row.record.DeletedFlag() == 0);
+    for (int n = 1; n <= zantp::store::kFieldCount; ++n) {
+      const auto& slot = zantp::store::kFieldSlots[static_cast<size_t>(n - 1)];
+      Check(strnlen(row.record.Field(n), static_cast<size_t>(slot.width) + 1) <= static_cast<size_t>(slot.width));
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const uint8_t mode = data[0];
+  const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
+  ImportOptions options;
+  options.fit = (mode & 1) != 0;
+  options.format = (mode >> 1 & 3) == 1 ? ImportFormat::kVcard : (mode >> 1 & 3) == 2 ? ImportFormat::kCsv : ImportFormat::kGuess;
+  if ((mode & 8) != 0) options.map = {"1=first,2=last", "3=notes"};
+  ImportPlan plan;
+  std::vector<zantp::tool::ImportRow> rows;
+  const bool ok = zantp::tool::PlanImport(text, options, &plan, &rows);
+  Check(ok == (plan.report.refused == 0));
+  Check(rows.size() == plan.count);
+  CheckRows(rows);
+  if (!ok) return 0;
+  zantp::tool::ImportReport report;
+  size_t taken = 0;
+  bool changed = false;
+  zantp::tool::ForEachPlannedRow(
+      text, options, &report,
+      [&](const zantp::tool::ImportRow& row) {
+        Check(taken < rows.size() && row.line == rows[taken].line && row.record == rows[taken].record);
+        ++taken;
+        return true;
+      },
+      [&](long, const std::string&) { changed = true; });
+  Check(!changed && taken == rows.size());
+  std::string cards;
+  for (const zantp::tool::ImportRow& row : rows) cards += zantp::tool::RecordToVcard(row.record);
+  ImportPlan again;
+  std::vector<zantp::tool::ImportRow> back;
+  Check(zantp::tool::PlanImport(cards, {}, &again, &back));
+  Check(back.size() == rows.size());
+  Check(again.report.omitted == 0 && again.report.changed == 0);
+  for (size_t i = 0; i < rows.size(); ++i) Check(back[i].record == rows[i].record);
+  return 0;
+}

@@ -1,0 +1,249 @@
+#include "tool/import_plan.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "tool/background_task.h"
+#include "interchange/book_format.h"
+#include "tool/column_map.h"
+#include "tool/csv_contacts.h"
+#include "interchange/csv_table.h"
+#include "tool/vcard_import.h"
+#include "interchange/book_text.h"
+
+namespace zantp::tool {
+namespace {
+
+std::string Count(size_t n, const std::string& one) { return std::to_string(n) + " " + one + (n == 1 ? "" : "s"); }
+
+// The titles of the first row, when it is one line of valid CSV; else none.
+std::vector<std::string> FirstRowTitles(std::string_view text) {
+  std::vector<CsvRow> rows;
+  CsvError error;
+  if (!ParseCsv(text.substr(0, text.find('\n')), &rows, &error) || rows.empty()) return {};
+  return rows[0].fields;
+}
+
+// A text at least this large is looked through for a NUL on two threads.
+constexpr size_t kHalvedBytes = size_t{4} << 20;
+
+// The file is not text in UTF-8 at all: refused before any reader sees it.
+bool RefuseNonText(std::string_view text, ImportReport* report) {
+  if (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF") {
+    report->Add(ImportReport::Kind::kRefusal, "line 1: the file is UTF-16 text; save it as UTF-8 and import that");
+    return true;
+  }
+  // A large text is looked through in two halves at once: the first NUL is the first
+  // half's, else the second's.
+  const void* nul = nullptr;
+  if (text.size() >= kHalvedBytes) {
+    const std::string_view first = text.substr(0, text.size() / 2), second = text.substr(text.size() / 2);
+    const void* inSecond = nullptr;
+    BackgroundTask look([&] { inSecond = std::memchr(second.data(), '\0', second.size()); });
+    nul = std::memchr(first.data(), '\0', first.size());
+    look.Join();
+    if (nul == nullptr) nul = inSecond;
+  } else {
+    nul = std::memchr(text.data(), '\0', text.size());
+  }
+  if (nul == nullptr) return false;
+  const size_t at = static_cast<size_t>(static_cast<const char*>(nul) - text.data());
+  const long line = 1 + static_cast<long>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+  report->Add(ImportReport::Kind::kRefusal,
+              "line " + std::to_string(line) +
+                  ": holds a NUL byte: this is not a text file in UTF-8 (a UTF-16 file must be saved as UTF-8 first)");
+  return true;
+}
+
+void WriteList(std::ostream& out, const std::vector<std::string>& lines) {
+  for (const std::string& l : lines) out << l << '\n';
+}
+
+// A field as the form shows it: the screen's characters, padded to the field's width.
+std::string Shown(const store::DataRecord& r, int n) {
+  const size_t width = static_cast<size_t>(store::kFieldSlots[static_cast<size_t>(n - 1)].width);
+  const std::string_view text = FieldView(r, n);
+  return "[" + ScreenText(text) + std::string(width - std::min(width, text.size()), ' ') + "]";
+}
+
+std::string Label(int n) { return std::string(kColumnTitles[static_cast<size_t>(n - 1)]) + ":"; }
+
+void WriteRecordForm(const ImportRow& row, std::ostream& out) {
+  out << "  line " << row.line << ":\n";
+  const auto field = [&](int n) { return std::string(Label(n)) + std::string(12 - Label(n).size(), ' ') + Shown(row.record, n); };
+  out << "    " << field(1) << "  " << Label(2) << ' ' << Shown(row.record, 2) << '\n';
+  out << "    " << field(3) << '\n';
+  out << "    " << field(4) << '\n';
+  out << "    " << field(5) << "  " << Label(6) << ' ' << Shown(row.record, 6) << '\n';
+  out << "    " << field(7) << '\n';
+  out << "    " << field(8) << '\n';
+}
+
+// Reads text as options say, through a fitter whose report is plan->report, handing the rows
+// to sink.
+bool ReadImport(std::string_view text, const ImportOptions& options, ImportPlan* plan, const RowSink& sink) {
+  FieldFitter fitter(options.fit, &plan->report);
+  if (RefuseNonText(text, &plan->report)) {
+    plan->kind = "not a text file";
+    return false;
+  }
+  ImportFormat format = options.format;
+  if (format == ImportFormat::kGuess) format = LooksLikeVcard(text) ? ImportFormat::kVcard : ImportFormat::kCsv;
+  if (format == ImportFormat::kVcard) {
+    if (!options.map.empty()) {
+      plan->kind = "a vCard file";
+      plan->report.Add(ImportReport::Kind::kRefusal, "--map maps the columns of a CSV file; a vCard file has none");
+      return false;
+    }
+    return PlanVcardImport(text, fitter, plan, sink);
+  }
+  if (!options.map.empty()) {
+    plan->kind = "a CSV file mapped by --map";
+    return PlanMappedCsvImport(text, options.map, fitter, plan, sink);
+  }
+  std::vector<std::string> titles = FirstRowTitles(text);
+  // A terminal address book writes its header row behind a "#", as a comment.
+  if (text.substr(0, 1) == "#") {
+    std::vector<std::string> behind = FirstRowTitles(text.substr(1));
+    if (IsContactHeader(behind)) {
+      text.remove_prefix(1);
+      titles = std::move(behind);
+    }
+  }
+  bool eightColumnHeader = false;
+  if (titles.size() == store::kFieldCount) {
+    std::array<std::string_view, store::kFieldCount> t;
+    for (size_t i = 0; i < t.size(); ++i) t[i] = titles[i];
+    eightColumnHeader = IsHeaderRow(t);
+  }
+  if (!eightColumnHeader && IsContactHeader(titles)) {
+    plan->kind = "a CSV file with the columns of a contact program's export";
+    return PlanContactCsvImport(text, fitter, plan, sink);
+  }
+  plan->kind = "a CSV file of eight columns in form order";
+  const size_t refusedBefore = plan->report.refused;
+  ForEachEightColumnRow(text, fitter, sink.take, sink.refused);
+  return plan->report.refused == refusedBefore;
+}
+
+}  // namespace
+
+bool PlanImport(std::string_view text, const ImportOptions& options, ImportPlan* plan, std::vector<ImportRow>* rows) {
+  if (rows != nullptr) rows->clear();
+  return PlanImport(text, options, plan, [rows](const ImportRow& row) {
+    if (rows != nullptr) rows->push_back(row);
+  });
+}
+
+namespace {
+
+// The sink of a plan: counts the rows, keeps the first few and hands each to each (or, with
+// held, keeps them there).
+bool PlanInto(std::string_view text, const ImportOptions& options, ImportPlan* plan,
+              const std::function<void(const ImportRow&)>& each, HeldRows* held) {
+  auto emit = std::move(plan->report.emit);
+  *plan = ImportPlan();
+  plan->report.emit = std::move(emit);
+  const auto count = [plan](const ImportRow& row) {
+    if (plan->count++ == 0) plan->firstLine = row.line;
+    plan->lastLine = row.line;
+    if (plan->preview.size() < kPreviewRecords) plan->preview.push_back(row);
+  };
+  RowSink sink;
+  sink.take = [&](const ImportRow& row) {
+    count(row);
+    if (held != nullptr) held->Add(row);
+    else each(row);
+    return true;
+  };
+  if (held != nullptr) {
+    sink.takeHeld = [&](HeldRows& rows) {
+      // Only the rows that the preview still wants are read out; the others are counted.
+      size_t looked = 0;
+      if (plan->preview.size() < kPreviewRecords) {
+        rows.ForEach([&](const ImportRow& row) {
+          count(row);
+          ++looked;
+          return plan->preview.size() < kPreviewRecords;
+        });
+      }
+      if (rows.rows() > looked) {
+        plan->count += rows.rows() - looked;
+        plan->lastLine = rows.lastLine();
+      }
+      held->Append(std::move(rows));
+      return true;
+    };
+  }
+  return ReadImport(text, options, plan, sink);
+}
+
+}  // namespace
+
+bool PlanImport(std::string_view text, const ImportOptions& options, ImportPlan* plan,
+                const std::function<void(const ImportRow&)>& each) {
+  return PlanInto(text, options, plan, each, nullptr);
+}
+
+bool PlanImport(std::string_view text, const ImportOptions& options, ImportPlan* plan, HeldRows* held) {
+  return PlanInto(text, options, plan, {}, held);
+}
+
+void ForEachPlannedRow(std::string_view text, const ImportOptions& options, ImportReport* report,
+                       const std::function<bool(const ImportRow&)>& take,
+                       const std::function<void(long, const std::string&)>& changed) {
+  ImportPlan again;
+  // The lines of the second reading go to the caller's report; a refusal is also kept, to say
+  // what changed.
+  std::string lastRefusal;
+  again.report.emit = [&](ImportReport::Kind kind, const std::string& line) {
+    if (kind == ImportReport::Kind::kRefusal) lastRefusal = line;
+    report->Add(kind, line);
+  };
+  bool taking = true;
+  RowSink sink;
+  sink.take = [&](const ImportRow& row) {
+    if (taking) taking = take(row);
+    return taking;
+  };
+  sink.refused = [&](long line) {
+    if (taking) changed(line, lastRefusal.empty() ? std::string("a row no longer passes") : lastRefusal);
+    taking = false;
+  };
+  ReadImport(text, options, &again, sink);
+}
+
+void WriteImportNotes(const ImportPlan& plan, std::ostream& out) {
+  WriteList(out, plan.report.changes);
+  WriteList(out, plan.report.leftOut);
+  if (plan.notImported.empty()) return;
+  out << "Not imported, having no field:";
+  bool first = true;
+  for (const auto& [name, n] : plan.notImported) {
+    out << (first ? " " : ", ") << name << " (" << Count(static_cast<size_t>(n), plan.unit) << ")";
+    first = false;
+  }
+  out << ".\n";
+}
+
+void WriteDryRun(const ImportPlan& plan, std::ostream& out) {
+  const ImportReport& r = plan.report;
+  out << "Taken for " << plan.kind << ". ";
+  if (r.refused > 0) {
+    out << "The file would be refused (" << Count(r.refused, "problem") << "): nothing would be imported.\n";
+  } else {
+    out << "Would import " << Count(plan.count, "record");
+    if (r.changed > 0) out << ", " << Count(r.changed, "value") << " changed to fit";
+    if (r.omitted > 0) out << ", " << Count(r.omitted, "value") << " left out of the notes";
+    out << ".\n";
+  }
+  WriteImportNotes(plan, out);
+  if (plan.preview.empty()) return;
+  const size_t shown = plan.preview.size();
+  out << (shown == plan.count ? std::string("The records") : "The first " + Count(shown, "record"))
+      << " as the form will show them:\n";
+  for (const ImportRow& row : plan.preview) WriteRecordForm(row, out);
+}
+
+}  // namespace zantp::tool

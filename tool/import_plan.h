@@ -1,0 +1,83 @@
+// What an import file gives, before anything is stored: the file recognised by its content
+// (a vCard file, a CSV file whose header row names the columns of a contact program's export,
+// or the CSV of eight columns in form order) or taken as --format says, mapped to records,
+// checked (and fitted, with --fit), with everything that was refused, changed, left out of
+// the notes or not imported at all. RunImport stores the rows only when nothing was refused;
+// a dry run shows the plan and stores nothing.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tool/book_import.h"
+#include "interchange/field_fit.h"
+#include "tool/held_rows.h"
+
+namespace zantp::tool {
+
+enum class ImportFormat { kGuess, kVcard, kCsv };
+
+struct ImportOptions {
+  ImportFormat format = ImportFormat::kGuess;
+  std::vector<std::string> map;  // --map COLUMN=FIELD, as given
+  bool fit = false;              // --fit
+  bool dryRun = false;           // --dry-run
+};
+
+struct ImportPlan {
+  std::string kind;  // what the file was taken for: "a vCard file", ...
+  size_t count = 0;  // rows that passed
+  long firstLine = 0, lastLine = 0;  // where the first and the last of them start
+  std::vector<ImportRow> preview;    // the first of them, for a dry run
+  ImportReport report;
+  // What has no field, by name ("BDAY", "column \"Birthday\""), with the number of cards or
+  // rows that hold it.
+  std::map<std::string, long> notImported;
+  std::string unit = "row";  // "card" for a vCard file
+};
+
+// How a reader hands its rows over: take gets each row that passed, in order, and returns
+// false once it wants no more; refused (when given) gets the line of each row refused, and of
+// a place where the file is malformed. takeHeld (when given) takes rows that a reader holds
+// already, whole, as take would take them one by one; it empties them, and returns false
+// once it wants no more. Without it such rows go to take.
+struct RowSink {
+  std::function<bool(const ImportRow&)> take;
+  std::function<void(long)> refused;
+  std::function<bool(HeldRows&)> takeHeld;
+};
+
+// How many records a dry run shows.
+inline constexpr size_t kPreviewRecords = 5;
+
+// Plans the import of text: reads it all, keeping no records but the first few (and all of
+// them in *rows, when given, for small files and tests). False when anything is refused
+// (plan->report says what). plan->report may be set to emit its lines before the call.
+bool PlanImport(std::string_view text, const ImportOptions& options, ImportPlan* plan,
+                std::vector<ImportRow>* rows = nullptr);
+// The same, handing each row that passed to each as well, in order.
+bool PlanImport(std::string_view text, const ImportOptions& options, ImportPlan* plan,
+                const std::function<void(const ImportRow&)>& each);
+// The same, keeping the rows that passed in *held (while it holds them all): rows that the
+// reader holds already join it whole.
+bool PlanImport(std::string_view text, const ImportOptions& options, ImportPlan* plan, HeldRows* held);
+
+// Reads text again as PlanImport did and hands its rows to take until it returns false; the
+// lines of the reading go to report. A row refused now although the plan passed it (the file
+// changed meanwhile) goes to changed, with what is wrong with it, and ends the handing over.
+void ForEachPlannedRow(std::string_view text, const ImportOptions& options, ImportReport* report,
+                       const std::function<bool(const ImportRow&)>& take,
+                       const std::function<void(long, const std::string&)>& changed);
+
+// Writes the lines the plan kept (changed, left out) and what it did not import.
+void WriteImportNotes(const ImportPlan& plan, std::ostream& out);
+
+// The end of a dry run's account, after its lines: what the file was taken for, the counts
+// and the first records as the form's fields will show them.
+void WriteDryRun(const ImportPlan& plan, std::ostream& out);
+
+}  // namespace zantp::tool

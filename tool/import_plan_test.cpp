@@ -1,0 +1,367 @@
+#include "tool/import_plan.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "tool/book_export.h"
+#include "interchange/book_format.h"
+#include "tool/tool_commands.h"
+#include "platform/test_file_systems.h"
+#include "store/check.h"
+
+namespace zantp::tool {
+namespace {
+
+using namespace std::string_literals;
+using Texts = std::array<std::string, store::kFieldCount>;
+
+std::string Fixture(const std::string& name) {
+  std::ifstream in(std::string(ZANTP_TOOL_TESTDATA) + "/" + name, std::ios::binary);
+  EXPECT_TRUE(in) << name;
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<Texts> Planned(const std::string& text, const ImportOptions& options, ImportPlan* plan) {
+  *plan = ImportPlan();
+  std::vector<ImportRow> rows;
+  EXPECT_TRUE(PlanImport(text, options, plan, &rows)) << (plan->report.refusals.empty() ? "" : plan->report.refusals[0]);
+  std::vector<Texts> out;
+  for (const ImportRow& r : rows) out.push_back(RecordTexts(r.record));
+  return out;
+}
+
+// Every fixture, imported as it is recognised, gives these records field by field.
+TEST(ImportFixtures, EachKindOfFileGivesItsRecordsFieldByField) {
+  struct Case {
+    const char* file;
+    const char* kind;
+    std::vector<Texts> records;
+    std::vector<std::string> leftOut;
+  } cases[] = {
+      {"contacts_21.vcf",
+       "a vCard file (version 2.1)",
+       {{"J\xC3\xBCrgen", "M\xC3\xBCller", "Hauptstra\xC3\x9F" "e 5", "Berlin", "", "10115", "+49 170 7654321",
+         "Erste Zeile\r\nzweite Zeile; juergen@example.de"},
+        {"Ren\xC3\xA9", "Fran\xC3\xA7ois", "", "", "", "", "+33 1 40 00 00 01",
+         "Soci\xC3\xA9t\xC3\xA9 G\xC3\xA9n\xC3\xA9rale; work: +33 1 40 00 00 00"}},
+       {"line 5 (TEL): \"home: +49 30 1234567\"", "line 7 (TEL): \"work: +49 30 7777\"", "line 8 (ADR): \"Deutschland\""}},
+      {"contacts_30.vcf",
+       "a vCard file (version 3.0)",
+       {{"Siobh\xC3\xA1n", "O'Brien", "12 Elm Grove", "Cork", "Co. Cork", "T12 AB34", "087 123 4567",
+         "Met at the conference; likes tea, not coffee"},
+        {"Hiro", "Nakamura", "", "", "", "", "+81 3 1234 5678", "A note that is folded over two lines."}},
+       {"line 5 (FN): \"Dr. Siobh\xC3\xA1n Mary O'Brien\"", "line 12 (EMAIL): \"s.obrien@acme.example\"",
+        "line 6 (ORG): \"Acme, Inc., Research\"", "line 7 (TEL): \"work: (01) 555 0100\"",
+        "line 10 (ADR): \"work: 1 Harbour Road, East, Suite 4, Dublin, D02 XY45, Irela...\""}},
+      {"contacts_40.vcf",
+       "a vCard file (version 4.0)",
+       {{"Ana Luc\xC3\xAD" "a", "P\xC3\xA9rez", "Calle Mayor 3", "Madrid", "Madrid", "28013", "+34-91-555-0103;ext=7",
+         "ana@example.es; home: +34-91-555-0101; Espa\xC3\xB1" "a"},
+        {"Tom", "Baker", "", "", "", "", "+44 7700 900123", ""},
+        {"", "Zephyr Books", "", "", "", "", "+44 20 7946 0000", ""}},
+       {"line 6 (TEL): \"mobile: +34-600-555-0102\""}},
+      {"webmail.csv",
+       "a CSV file with the columns of a contact program's export",
+       {{"Grace", "Hopper", "1 Navy Way", "Arlington", "VA", "22202", "+1 202 555 0147",
+         "Wrote the first compiler; grace@navy.example; US Navy"},
+        {"Alan", "Turing", "Oxford Road, Manchester", "", "", "", "+44 161 555 0100", "Alan Mathison Turing"}},
+       {"line 2 (column \"E-mail 2 - Value\"): \"grace@home.example\"",
+        "line 2 (column \"Phone 2 - Value\"): \"work: +1 202 555 0199\"",
+        "line 2 (column \"Phone 2 - Value\"): \"work: +1 202 555 0198\"",
+        "line 2 (column \"Address 1 - Country\"): \"USA\""}},
+      {"phone.csv",
+       "a CSV file with the columns of a contact program's export",
+       {{"Linus", "Pauling", "1 Chemistry Ln", "Corvallis", "OR", "97331", "+1 541 555 0199",
+         "Two Nobel prizes; linus@example.edu"},
+        {"Rosalind", "Franklin", "Strand", "London", "", "WC2R 2LS", "+44 20 7836 5454",
+         "Ms. Rosalind Elsie Franklin; King's College"}},
+       {"line 2 (column \"Home Phone\"): \"home: +1 541 555 0100\""}},
+      {"abook.csv",
+       "a CSV file with the columns of a contact program's export",
+       {{"Ada", "Lovelace", "12 St James's Square", "London", "", "SW1Y 4JH", "+44 7700 900001",
+         "Analytical engine; ada@example.org; countess@example.org"}},
+       {"line 2 (column \"phone\"): \"+44 20 7946 0001\"", "line 2 (column \"country\"): \"UK\""}},
+      {"eight_columns.csv",
+       "a CSV file of eight columns in form order",
+       {{"Ann", "Smith", "1 Road", "Leeds", "West Yorkshire", "LS1 1AA", "0113 496 0000", "Neighbour, since 2001"},
+        {"Bob", "Jones", "", "", "", "", "", ""}},
+       {}},
+  };
+  for (const Case& c : cases) {
+    ImportPlan plan;
+    EXPECT_EQ(Planned(Fixture(c.file), {}, &plan), c.records) << c.file;
+    EXPECT_EQ(plan.kind, c.kind) << c.file;
+    std::vector<std::string> leftOut;
+    for (const std::string& l : c.leftOut) leftOut.push_back(l + " left out of the notes, which have no room for it");
+    EXPECT_EQ(plan.report.leftOut, leftOut) << c.file;
+    EXPECT_TRUE(plan.report.changes.empty()) << c.file;
+  }
+}
+
+TEST(ImportFixtures, NameWhatHasNoField) {
+  ImportPlan plan;
+  Planned(Fixture("contacts_30.vcf"), {}, &plan);
+  EXPECT_EQ(plan.notImported, (std::map<std::string, long>{{"BDAY", 1}, {"URL", 1}, {"X-ABLABEL", 1}}));
+  Planned(Fixture("webmail.csv"), {}, &plan);
+  EXPECT_EQ(plan.notImported, (std::map<std::string, long>{
+                                  {"column \"Birthday\"", 1}, {"column \"Nickname\"", 1}, {"column \"Organization Title\"", 1}}));
+  std::ostringstream out;
+  WriteImportNotes(plan, out);
+  EXPECT_NE(out.str().find("Not imported, having no field: column \"Birthday\" (1 row), "), std::string::npos) << out.str();
+}
+
+TEST(ImportFormat, OverridesTheGuessAndRefusesWhatDoesNotFit) {
+  const std::string card = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Smith;Ann;;;\r\nEND:VCARD\r\n";
+  ImportPlan plan;
+  ImportOptions csv;
+  csv.format = ImportFormat::kCsv;
+  EXPECT_FALSE(PlanImport(card, csv, &plan));
+  EXPECT_EQ(plan.report.refusals.at(0), "line 1: 1 column; every row needs 8 (first name, last name, address, city, state, zip code, telephone, notes)");
+  ImportOptions vcard;
+  vcard.format = ImportFormat::kVcard;
+  EXPECT_FALSE(PlanImport("First name,Last name\r\n", vcard, &plan));
+  EXPECT_NE(plan.report.refusals.at(0).find("line 1: \"First name,Last name\" stands outside a card"), std::string::npos);
+  vcard.map = {"1=first"};
+  EXPECT_FALSE(PlanImport(card, vcard, &plan));
+  EXPECT_EQ(plan.report.refusals.at(0), "--map maps the columns of a CSV file; a vCard file has none");
+}
+
+TEST(ImportFit, StoresTheFileAndListsEveryValueCutOrChanged) {
+  const std::string cards =
+      "BEGIN:VCARD\r\nVERSION:4.0\r\nN:\xC5\x81" "ukasiewicz;Jan;;;\r\nTEL:+48 12 \xE2\x80\x93 555\r\n"
+      "NOTE:" + std::string(60, 'n') + "\r\nEND:VCARD\r\n"
+      "BEGIN:VCARD\r\nVERSION:4.0\r\nN:Fine;Ann;;;\r\nEND:VCARD\r\n";
+  ImportPlan plan;
+  EXPECT_FALSE(PlanImport(cards, {}, &plan));
+  EXPECT_EQ(plan.report.refusals,
+            (std::vector<std::string>{"line 3: last name (N): the character \"\xC5\x81\" (U+0141) is not in code page 437",
+                                      "line 4: telephone (TEL): the character \"\xE2\x80\x93\" (U+2013) is not in code page 437",
+                                      "line 5: notes (NOTE): 60 characters; at most 56 fit"}));
+  ImportOptions fit;
+  fit.fit = true;
+  std::vector<Texts> records = Planned(cards, fit, &plan);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0], (Texts{"Jan", "Lukasiewicz", "", "", "", "", "+48 12 - 555", std::string(56, 'n')}));
+  EXPECT_EQ(plan.report.changes,
+            (std::vector<std::string>{
+                "line 3: last name (N): \"\xC5\x81ukasiewicz\" stored as \"Lukasiewicz\" (\"\xC5\x81\" (U+0141) as \"L\")",
+                "line 4: telephone (TEL): \"+48 12 \xE2\x80\x93 555\" stored as \"+48 12 - 555\" (\"\xE2\x80\x93\" (U+2013) as \"-\")",
+                "line 5: notes (NOTE): \"" + std::string(60, 'n') + "\" stored as \"" + std::string(56, 'n') +
+                    "\" (cut to 56 characters)"}));
+}
+
+TEST(ImportMap, MapsTheNamedColumnsAndSaysWhatItCannotMap) {
+  const std::string csv =
+      "Nachname,Vorname,Telefon,Handy,Geburtstag\r\n"
+      "M\xC3\xBCller,Hans,030 1234,0170 5678,1970-01-01\r\n"
+      "Schmidt,Eva,,,\r\n";
+  ImportOptions options;
+  options.map = {"Nachname=last,vorname=first", " Telefon = telephone", "4=telephone"};
+  ImportPlan plan;
+  EXPECT_EQ(Planned(csv, options, &plan),
+            (std::vector<Texts>{{"Hans", "M\xC3\xBCller", "", "", "", "", "030 1234; 0170 5678", ""},
+                                {"Eva", "Schmidt", "", "", "", "", "", ""}}));
+  EXPECT_EQ(plan.kind, "a CSV file mapped by --map");
+  EXPECT_EQ(plan.notImported, (std::map<std::string, long>{{"column \"Geburtstag\"", 1}}));
+  struct Bad {
+    std::vector<std::string> map;
+    const char* says;
+  } bad[] = {
+      {{"Nachname"}, "--map \"Nachname\": a mapping is COLUMN=FIELD"},
+      {{"Nachname=surname2"}, "--map \"Nachname=surname2\": \"surname2\" is not a field"},
+      {{"Strasse=address"}, "--map \"Strasse=address\": the header row has no column \"Strasse\" (it has \"Nachname\","},
+      {{"9=notes"}, "--map \"9=notes\": the file has 5 columns, counted from 1"},
+  };
+  for (const Bad& b : bad) {
+    options.map = b.map;
+    EXPECT_FALSE(PlanImport(csv, options, &plan)) << b.says;
+    ASSERT_EQ(plan.report.refusals.size(), 1u) << b.says;
+    EXPECT_EQ(plan.report.refusals[0].rfind(b.says, 0), 0u) << plan.report.refusals[0];
+  }
+  options.map = {"Vorname=first"};
+  EXPECT_FALSE(PlanImport("Vorname,Vorname\r\nA,B\r\n", options, &plan));
+  EXPECT_NE(plan.report.refusals.at(0).find("has two columns \"Vorname\"; name the one you mean by its number (1 or 2)"),
+            std::string::npos);
+}
+
+TEST(ImportDryRun, ShowsWhatWouldBeStoredAndStoresNothing) {
+  platform::MemFileSystem fs;
+  ImportOptions options;
+  options.dryRun = true;
+  std::ostringstream out, err;
+  EXPECT_EQ(RunImport(fs, "/book", Fixture("contacts_40.vcf"), "c.vcf", out, err, {}, options), 0) << err.str();
+  EXPECT_FALSE(fs.Exists("/book/ZANTP.DTA"));
+  EXPECT_EQ(out.str().substr(0, out.str().find("    First name")),
+            "c.vcf: dry run: nothing is stored.\n"
+            "  line 6 (TEL): \"mobile: +34-600-555-0102\" left out of the notes, which have no room for it\n"
+            "Taken for a vCard file (version 4.0). Would import 3 records, 1 value left out of the notes.\n"
+            "The records as the form will show them:\n"
+            "  line 1:\n");
+  for (const char* line : {
+           "    First name: [Ana Luc\xC3\xAD" "a    ]  Last name: [P\xC3\xA9rez                     ]\n",
+           "    Telephone:  [+44 7700 900123                                 ]\n",
+       })
+    EXPECT_NE(out.str().find(line), std::string::npos) << line << "\nin:\n" << out.str();
+
+  // A refused file: every refusal, the records that passed, exit status 1; still nothing stored.
+  std::ostringstream refused;
+  const std::string csv = "First name,Last name,Address,City,State,Zip code,Telephone,Notes\r\n"
+                          "Ann,Smith,,,,,,\r\nA very long first name,B,,,,,,\r\n";
+  EXPECT_EQ(RunImport(fs, "/book", csv, "b.csv", refused, err, {}, options), 1);
+  EXPECT_FALSE(fs.Exists("/book/ZANTP.DTA"));
+  EXPECT_NE(refused.str().find("  line 3: first name: 22 characters; at most 13 fit\n"
+                               "Taken for a CSV file of eight columns in form order. The file would be refused (1 "
+                               "problem): nothing would be imported.\n"),
+            std::string::npos)
+      << refused.str();
+  EXPECT_NE(refused.str().find("The records as the form will show them:\n  line 2:\n    First name: [Ann"), std::string::npos);
+}
+
+TEST(ImportRefusal, NonTextIsRefusedBeforeAnyReaderSeesIt) {
+  // A large file is looked through in two halves: the first NUL is named, in either half.
+  std::string large;
+  for (int i = 0; i < 120000; ++i) large += "Ann,Smith,,,,,,\r\n";  // 2 MB a half
+  std::string inSecond = large, inBoth = large;
+  inSecond[large.size() * 3 / 4] = '\0';
+  inBoth[large.size() / 4] = inBoth[large.size() * 3 / 4] = '\0';
+  const auto lineOf = [&](size_t at) {
+    return "line " + std::to_string(1 + std::count(large.begin(), large.begin() + static_cast<long>(at), '\n')) + ": ";
+  };
+  const std::string secondSays = lineOf(large.size() * 3 / 4) + "holds a NUL byte";
+  const std::string bothSays = lineOf(large.size() / 4) + "holds a NUL byte";
+  struct Case {
+    std::string text;
+    std::string says;
+  } cases[] = {
+      {std::string(1000, '\0'), "line 1: holds a NUL byte"},
+      {"Ann,Smith,,,,,,\r\nBob,J\0nes,,,,,,\r\n"s, "line 2: holds a NUL byte"},
+      {"\xFF\xFE" "A\0n\0n\0"s, "line 1: the file is UTF-16 text"},
+      {inSecond, secondSays},
+      {inBoth, bothSays},
+  };
+  for (const Case& c : cases) {
+    platform::MemFileSystem fs;
+    std::ostringstream out, err;
+    EXPECT_EQ(RunImport(fs, "/book", c.text, "x", out, err), 1);
+    EXPECT_NE(err.str().find("x: " + c.says), std::string::npos) << err.str();
+    EXPECT_FALSE(fs.Exists("/book/ZANTP.DTA"));
+  }
+}
+
+
+// A large vCard file is read in two parts at once: what it gives is what one reading gives,
+// with the lines of the second part where they stand in the file.
+TEST(ImportPlan, ALargeVcardFileGivesWhatOneReadingGives) {
+  constexpr long kCards = 60000;  // over 4 MB: read in two parts
+  constexpr long kLinesPerCard = 6;
+  const auto cardAt = [](long i) { return 1 + i * kLinesPerCard; };  // its BEGIN:VCARD line
+  struct Case {
+    const char* what;
+    long oddCard;         // a card written otherwise, in the second half
+    std::string oddLine;  // its third line
+    long rows;
+    size_t refusals;
+    long bdays;  // cards read, refused or not
+    std::string kind;
+  };
+  const std::string tooLong(40, 'x');
+  const Case cases[] = {
+      {"a value refused in the second half", 50000, "N:" + tooLong + ";Ann;;;", kCards - 2, 2, kCards, "a vCard file (version 3.0)"},
+      {"a malformed line in the second half", 50000, "NOCOLON", 50000 - 1, 2, 50000, "a vCard file (version 3.0)"},
+      {"a card of another version in the second half", 50000, "N:Jones;Ann;;;", kCards - 1, 1, kCards,
+       "a vCard file (version 2.1, 3.0)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text;
+    for (long i = 0; i < kCards; ++i) {
+      const bool odd = i == c.oddCard;
+      text += "BEGIN:VCARD\r\nVERSION:"s + (odd && std::string(c.what).find("version") != std::string::npos ? "2.1" : "3.0") + "\r\n";
+      // Card 10 is refused in the first half, and every card holds a BDAY, which has no field.
+      text += i == 10 ? "N:" + tooLong + ";Bob;;;\r\n" : odd ? c.oddLine + "\r\n" : "N:Smith" + std::to_string(i) + ";Ann;;;\r\n";
+      text += "TEL:555 0100\r\nBDAY:2000-01-01\r\nEND:VCARD\r\n";
+    }
+    ImportPlan plan;
+    std::vector<ImportRow> rows;
+    EXPECT_FALSE(PlanImport(text, ImportOptions(), &plan, &rows));  // card 10 is refused
+    ASSERT_EQ(rows.size(), static_cast<size_t>(c.rows));
+    EXPECT_EQ(plan.count, rows.size());
+    for (size_t i = 0; i < rows.size(); i += 997) {
+      // The rows skip the cards refused: card 10, and the odd card when its value is.
+      long card = static_cast<long>(i) + (i >= 10 ? 1 : 0);
+      if (c.rows == kCards - 2 && card >= c.oddCard) ++card;
+      EXPECT_EQ(rows[i].line, cardAt(card)) << "row " << i;
+    }
+    EXPECT_EQ(plan.lastLine, rows.back().line);
+    ASSERT_FALSE(plan.report.refusals.empty());
+    EXPECT_EQ(plan.report.refusals[0].substr(0, 8), "line " + std::to_string(cardAt(10) + 2) + ":");
+    const std::string oddAt = "line " + std::to_string(cardAt(c.oddCard) + 2) + ":";
+    ASSERT_EQ(plan.report.refusals.size(), c.refusals);
+    if (c.refusals > 1) {
+      EXPECT_EQ(plan.report.refusals[1].substr(0, oddAt.size()), oddAt) << plan.report.refusals[1];
+    }
+    EXPECT_EQ(plan.notImported["BDAY"], c.bdays);
+    EXPECT_EQ(plan.kind, c.kind);
+  }
+}
+
+// Planned into held rows, the second part's rows join the first part's whole: the rows, the
+// counts and the preview are those of the plan that takes the rows one by one.
+TEST(ImportPlan, ALargeVcardFilePlannedIntoHeldRowsGivesWhatOneByOneGives) {
+  std::string text;
+  for (long i = 0; i < 60000; ++i)
+    text += "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Smith" + std::to_string(i) + ";Ann;;;\r\nTEL:555 " + std::to_string(i) +
+            "\r\nEND:VCARD\r\n";
+  ImportPlan one, whole;
+  std::vector<ImportRow> rows;
+  ASSERT_TRUE(PlanImport(text, ImportOptions(), &one, &rows));
+  HeldRows held;
+  ASSERT_TRUE(PlanImport(text, ImportOptions(), &whole, &held));
+  ASSERT_TRUE(held.whole());
+  EXPECT_EQ(whole.count, one.count);
+  EXPECT_EQ(held.rows(), rows.size());
+  EXPECT_EQ(whole.firstLine, one.firstLine);
+  EXPECT_EQ(whole.lastLine, one.lastLine);
+  ASSERT_EQ(whole.preview.size(), one.preview.size());
+  for (size_t i = 0; i < one.preview.size(); ++i) EXPECT_EQ(whole.preview[i].record, one.preview[i].record);
+  size_t i = 0;
+  held.ForEach([&](const ImportRow& row) {
+    EXPECT_EQ(row.line, rows[i].line) << "row " << i;
+    EXPECT_EQ(row.record, rows[i].record) << "row " << i;
+    return ++i < rows.size();
+  });
+  EXPECT_EQ(i, rows.size());
+}
+
+// A card read after others gives the record it gives alone: nothing of the cards before it
+// (their telephones' kinds and preferences, their addresses, their names) stays behind.
+TEST(ImportPlan, EachCardGivesTheRecordItGivesAlone) {
+  const std::string cards[] = {
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Smith;Ann;;;\r\nTEL;TYPE=WORK;TYPE=PREF:555 1\r\nTEL;TYPE=CELL:555 2\r\n"
+      "ADR;TYPE=WORK:;;1 Work Rd;Town;ST;1;Land\r\nADR;TYPE=HOME:;;2 Home Rd;Ville;;;\r\nEND:VCARD\r\n",
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Bob Jones\r\nTEL:555 3\r\nTEL:555 4\r\nEND:VCARD\r\n",
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;Kim;;;\r\nADR:;;;Oslo;;;\r\nTEL;TYPE=HOME:tel:555 5\r\nEND:VCARD\r\n",
+      "BEGIN:VCARD\r\nVERSION:4.0\r\nN:Ng;Al\\, Jr.;;;\r\nTEL;VALUE=text:tel:6\r\nORG:Acme;Lab\r\nEND:VCARD\r\n",
+      "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Roe;Jo\r\nTEL;CELL;PREF:7\r\nEND:VCARD\r\n",
+  };
+  std::string all;
+  for (const std::string& c : cards) all += c;
+  ImportPlan plan;
+  std::vector<ImportRow> rows;
+  ASSERT_TRUE(PlanImport(all, ImportOptions(), &plan, &rows));
+  ASSERT_EQ(rows.size(), std::size(cards));
+  for (size_t i = 0; i < std::size(cards); ++i) {
+    ImportPlan alone;
+    std::vector<ImportRow> row;
+    ASSERT_TRUE(PlanImport(cards[i], ImportOptions(), &alone, &row));
+    ASSERT_EQ(row.size(), 1u);
+    EXPECT_EQ(rows[i].record, row[0].record) << "card " << i;
+  }
+}
+
+}  // namespace
+}  // namespace zantp::tool

@@ -1,0 +1,504 @@
+#include "tool/tool_commands.h"
+
+#include <cerrno>
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "tool/background_task.h"
+#include "tool/book_duplicates.h"
+#include "tool/duplicate_listing.h"
+#include "interchange/book_format.h"
+#include "tool/held_rows.h"
+#include "tool/book_import.h"
+#include "tool/line_progress_ui.h"
+#include "tool/record_query.h"
+#include "interchange/record_table.h"
+#include "store/check.h"
+#include "store/store.h"
+
+namespace zantp::tool {
+namespace {
+
+using store::kStatusOk;
+using store::StoreStatus;
+
+constexpr const char* kIndexesMismatch = "run \"zantp-tool reindex\" to rebuild them from the data file.";
+
+// "1 record", "2 records".
+std::string Records(long n) { return std::to_string(n) + (n == 1 ? " record" : " records"); }
+
+// Shows nothing; asks stop between records.
+class QuietUi final : public store::StoreUi {
+ public:
+  explicit QuietUi(const StopCheck& stop) : stop_(stop) {}
+  void ClearMessageLine() override {}
+  void ShowText(int, std::string_view) override {}
+  void ShowCounter(int, long) override {}
+  bool KeyWaiting() override { return false; }
+  int ReadCharNoEcho() override { return 0; }
+  bool StopRequested() override { return stop_ && stop_(); }
+
+ private:
+  const StopCheck& stop_;
+};
+
+// An address book opened for one subcommand, for changing (OpenStore) or only for reading
+// (OpenStoreForReading); CloseStore on Close or at the latest on destruction.
+class OpenBook {
+ public:
+  OpenBook(platform::FileSystem& fs, const std::string& folder, store::StoreUi& ui) : store_(fs, folder, ui) {}
+  ~OpenBook() {
+    if (open_) store_.CloseStore();
+  }
+
+  // False (with the message written to err) when the book cannot be opened.
+  bool Open(std::ostream& err, bool readOnly = false) {
+    store_.InitStore();
+    status_ = readOnly ? store_.OpenStoreForReading() : store_.OpenStore();
+    if (status_ == store::kStatusLocked) {
+      err << kLockedMessage << '\n';
+      return false;
+    }
+    if (status_ == store::kStatusNoBook) {
+      err << store_.LastError << '\n';
+      return false;
+    }
+    if (status_ == store::kStatusIoError) {
+      err << "Cannot open the address book: " << (store_.LastError.empty() ? "input/output failure" : store_.LastError)
+          << '\n';
+      return false;
+    }
+    open_ = true;
+    if (status_ >= store::kStatusRebuilt)
+      err << "An index file was missing or damaged and both have been rebuilt from the data file; "
+             "a reindex is recommended.\n";
+    return true;
+  }
+  bool AbnormalEnd() const { return status_ == store::kStatusAbnormalExit; }
+  // Why the indexes cannot be trusted, for the user.
+  std::string Distrust() const {
+    if (store_.LastError.empty()) return kReindexNeeded;
+    return "The index files cannot be trusted (" + store_.LastError + "): " + kIndexesMismatch;
+  }
+
+  // 0 when CloseStore succeeded, else 1 with the reason written to err.
+  int Close(std::ostream& err) {
+    open_ = false;
+    if (store_.CloseStore() != kStatusOk) {
+      err << "Closing the address book failed: " << store_.LastError << '\n';
+      return 1;
+    }
+    return 0;
+  }
+
+  store::Store& store() { return store_; }
+
+ private:
+  store::Store store_;
+  StoreStatus status_ = kStatusOk;
+  bool open_ = false;
+};
+
+// The errno of a failed flush of out, 0 when it succeeded.
+int FlushError(std::ostream& out) {
+  errno = 0;
+  out.flush();
+  return out ? 0 : (errno != 0 ? errno : EIO);
+}
+
+std::string WriteFailure(int error) { return error == EBADF ? "standard output is not open" : std::strerror(error); }
+
+// Opens the book for reading, as find and duplicates need it; false (the reason written to
+// err) when it cannot be read or its indexes cannot be trusted.
+bool OpenForLookup(OpenBook& book, std::ostream& err) {
+  if (!book.Open(err, true)) return false;
+  if (!book.AbnormalEnd()) return true;
+  err << book.Distrust() << '\n';
+  book.Close(err);
+  return false;
+}
+
+}  // namespace
+
+int RunCheck(platform::FileSystem& fs, const std::string& folder, std::ostream& out, std::ostream& err) {
+  // The files as they are: nothing is opened for writing, created or rebuilt, and the shared
+  // lock keeps a writer out while they are read.
+  std::unique_ptr<platform::FileLock> lock;
+  std::string why;
+  if (StoreStatus st = store::LockBook(fs, folder, true, &lock, &why); st != kStatusOk) {
+    err << (st == store::kStatusIoError ? "Cannot open the address book: " + why : why) << '\n';
+    return 1;
+  }
+  store::CheckReport report = store::CheckStoreFiles(fs, folder);
+  for (const store::CheckFinding& f : report.findings) out << store::CheckReport::Describe(f) << '\n';
+  out << report.Summary();
+  // ValidFlag 0: the last program that had the book open did not close it. (A data file
+  // without a record is new at every start, whatever the flag says.)
+  const bool abnormal = (report.records > 0 && report.indexes[0].headerRead && report.indexes[0].validFlag != 1) ||
+                        report.journalChanges > 0;
+  if (abnormal) out << kReindexNeeded << '\n';
+  return report.ok() && !abnormal ? 0 : 1;
+}
+
+int RunImport(platform::FileSystem& fs, const std::string& folder, std::string_view text, const std::string& name,
+              std::ostream& out, std::ostream& err, const StopCheck& stop, const ImportOptions& options) {
+  // The whole file is checked and mapped before the book is touched. Its rows are held from
+  // the check in the size of their text while they fit (HeldRows), and stored from there;
+  // otherwise its records are made again from the text as they are stored, so that a large
+  // file is never held as records. The lines of the check go out as they are found: every
+  // refusal, or with a dry run every line; the changes and omissions of an import are written
+  // as its storing meets them, and so come from a second reading of the file.
+  ImportPlan plan;
+  plan.report.emit = [&](ImportReport::Kind kind, const std::string& line) {
+    if (options.dryRun) out << "  " << line << '\n';
+    else if (kind == ImportReport::Kind::kRefusal) err << name << ": " << line << '\n';
+  };
+  if (options.dryRun) out << name << ": dry run: nothing is stored.\n";
+  HeldRows held;
+  if (options.dryRun) held.Release();
+  const bool planned = PlanImport(text, options, &plan, &held);
+  if (plan.report.changed + plan.report.omitted > 0 || held.rows() != plan.count) held.Release();
+  if (options.dryRun) {
+    WriteDryRun(plan, out);
+    return planned ? 0 : 1;
+  }
+  if (!planned) {
+    err << "Nothing was imported.\n";
+    return 1;
+  }
+  // An interrupt ends the rows; the indexing of those stored goes on to its end, so that the
+  // book is whole (a second interrupt ends the program).
+  const ImportAppender* appender = nullptr;
+  const StopCheck indexingStop = [&] { return stop && stop() && !(appender && appender->interrupted()); };
+  QuietUi ui(indexingStop);  OpenBook book(fs, folder, ui);
+  if (!book.Open(err)) return 1;
+  if (book.AbnormalEnd()) {
+    err << book.Distrust() << " Nothing was imported.\n";
+    book.Close(err);
+    return 1;
+  }
+  // Records appended to a data file older than its indexes would get the numbers that the
+  // indexes already give other records.
+  if (book.store().CheckEntriesInDataFile() != kStatusOk) {
+    err << "The index files cannot be trusted (" << book.store().LastError << "): " << kIndexesMismatch
+        << " Nothing was imported.\n";
+    book.Close(err);
+    return 1;
+  }
+  ImportAppender rows(book.store(), plan.count, plan.lastLine, stop, plan.unit);
+  appender = &rows;
+  if (held.whole()) {
+    held.ForEach([&](const ImportRow& row) { return rows.Add(row); });
+  } else {
+    ImportReport notes;
+    notes.emit = [&](ImportReport::Kind kind, const std::string& line) {
+      if (kind != ImportReport::Kind::kRefusal) out << line << '\n';
+    };
+    ForEachPlannedRow(
+        text, options, &notes, [&](const ImportRow& row) { return rows.Add(row); },
+        [&](long line, const std::string& why) { rows.Abandon(line, name + " changed while it was imported (" + why + ")"); });
+  }
+  held.Release();  // before the indexes are built, which take the most memory
+  ImportOutcome outcome = rows.Finish();
+  // The import is done only once the close has put everything on disk.
+  const bool closed = book.Close(err) == 0;
+  if (outcome.ok && closed) {
+    out << outcome.message << '\n';
+    WriteImportNotes(plan, out);
+    return 0;
+  }
+  if (outcome.ok) {
+    err << "The " << outcome.stored << " " << plan.unit << (outcome.stored == 1 ? " is" : "s are")
+        << " stored, but as the close failed the book asks for a reindex at its next start: run \"zantp-tool "
+           "reindex\".\n";
+  } else {
+    err << outcome.message << '\n';
+  }
+  if (outcome.stored > 0) WriteImportNotes(plan, out);
+  return 1;
+}
+
+int RunExport(platform::FileSystem& fs, const std::string& folder, ExportFormat format, std::ostream& out,
+              std::ostream& err) {
+  store::NullStoreUi ui;
+  OpenBook book(fs, folder, ui);
+  if (!book.Open(err, true)) return 1;
+  if (book.AbnormalEnd()) {
+    err << book.Distrust() << '\n';
+    book.Close(err);
+    return 1;
+  }
+  ExportResult result = ExportBook(book.store(), format, out);
+  if (result.writeError == 0) result.writeError = FlushError(out);
+  int status = book.Close(err);
+  if (result.writeError != 0) {
+    err << "The export could not be written after " << Records(result.count) << ": " << WriteFailure(result.writeError)
+        << '\n';
+    return 1;
+  }
+  if (result.status != kStatusOk) {
+    err << "The export stopped after " << Records(result.count) << ": " << book.store().LastError << "; "
+        << kIndexesMismatch << '\n';
+    return 1;
+  }
+  return status;
+}
+
+int RunFind(platform::FileSystem& fs, const std::string& folder, const std::vector<std::string>& words, int index,
+            FindFormat format, std::ostream& out, std::ostream& err) {
+  constexpr int kFailed = 2;
+  store::NullStoreUi ui;
+  OpenBook book(fs, folder, ui);
+  if (!OpenForLookup(book, err)) return kFailed;
+  RecordQuery query(words);
+  // The records are matched in the order of the data file, which reads quickest; the walk
+  // through the index then puts the matches in order. Aligned lines need every match
+  // measured before the first is written: the walk keeps their numbers, and a second pass
+  // reads them again.
+  store::Store& s = book.store();
+  std::vector<bool> matched(static_cast<size_t>(std::max(0, s.TotalCount)));
+  std::vector<store::RecNo> matches;
+  RecordTable table;
+  bool written = true;
+  bool readFailed = false;
+  store::DataRecord record;
+  LiveRecords live;
+  size_t found = 0;
+  store::StoreStatus st = ScanLiveRecords(
+      s,
+      [&](store::RecNo n, const uint8_t* r) {
+        if (query.Matches(r)) {
+          matched[static_cast<size_t>(n)] = true;
+          ++found;
+        }
+      },
+      &live);
+  // The scan reads every record of the data file, so nothing more is to be found; the walk
+  // is needed only to put what was found in order.
+  if (st == kStatusOk && found > 0) st = WalkLiveEntries(
+      s, index, live,
+      [&](store::RecNo recNo) {
+        if (!matched[static_cast<size_t>(recNo)]) return true;
+        if (s.CopyRecord(recNo, record) != kStatusOk) {
+          readFailed = true;
+          return false;
+        }
+        if (format == FindFormat::kLines) {
+          table.Measure(record);
+        } else {
+          if (matches.empty() && format == FindFormat::kCsv) out << CsvHeaderRow();
+          out << (format == FindFormat::kCsv ? RecordToCsv(record) : RecordToVcard(record));
+          written = static_cast<bool>(out);
+        }
+        matches.push_back(recNo);
+        return written;
+      });
+  if (readFailed) {
+    err << "Reading a record failed: " << s.LastError << '\n';
+    book.Close(err);
+    return kFailed;
+  }
+  for (size_t i = 0; st == kStatusOk && written && format == FindFormat::kLines && i < matches.size(); ++i) {
+    if (s.CopyRecord(matches[i], record) != kStatusOk) {
+      err << "Reading record " << matches[i] << " failed: " << s.LastError << '\n';
+      book.Close(err);
+      return kFailed;
+    }
+    table.Write(record, {}, out);
+    written = static_cast<bool>(out);
+  }
+  // The records were read through the data file's mapping: a part of it that the file could
+  // not deliver read as zeros, and what was written from it is not to be trusted.
+  if (st == kStatusOk && !matches.empty() && s.CheckRecordReads() != kStatusOk) {
+    err << "Reading the records found failed: " << s.LastError << '\n';
+    book.Close(err);
+    return kFailed;
+  }
+  const int writeError = FlushError(out);
+  if (book.Close(err) != 0) return kFailed;
+  if (writeError != 0) {
+    err << "The records found could not be written: " << WriteFailure(writeError) << '\n';
+    return kFailed;
+  }
+  if (st != kStatusOk) {
+    err << "The search stopped: " << book.store().LastError << "; " << kIndexesMismatch << '\n';
+    return kFailed;
+  }
+  return matches.empty() ? 1 : 0;
+}
+
+int RunDuplicates(platform::FileSystem& fs, const std::string& folder, std::ostream& out, std::ostream& err) {
+  store::NullStoreUi ui;
+  OpenBook book(fs, folder, ui);
+  if (!OpenForLookup(book, err)) return 1;
+  store::Store& s = book.store();
+  const auto stopped = [&](const std::string& what, bool indexes = false) {
+    err << what << ": " << s.LastError << (indexes ? std::string("; ") + kIndexesMismatch : std::string()) << '\n';
+    book.Close(err);
+    return 1;
+  };
+  // The keys are made in the order of the data file, which reads quickest (a deleted record
+  // keeps an empty key, which nothing matches); the walk through index "last" then gathers
+  // each group's members in its order, which also orders the groups by their first member.
+  // Where the records are all mapped, another thread makes the keys while this one walks the
+  // index, and then helps it.
+  DuplicateListing listing;
+  std::vector<uint32_t> groupOf;
+  LiveRecords live;
+  std::vector<uint32_t> walked;  // the records in the order of the index
+  StoreStatus walk = kStatusOk;
+  {
+    std::vector<RecordKey> keys;
+    const auto key = [&](store::RecNo n, const uint8_t* r) { keys[static_cast<size_t>(n)] = KeyOf(n, r); };
+    const auto group = [&] { GroupDuplicates(keys, &groupOf, &listing.groups); };
+    const size_t total = static_cast<size_t>(std::max(0, s.TotalCount));
+    keys.resize(total);
+    const uint8_t* mapped = s.MappedRecords();
+    if (mapped != nullptr) {
+      // The records in chunks, taken in turn by both threads once this one has walked the
+      // index (each chunk a whole number of live's words).
+      constexpr size_t kChunk = 65536;
+      live.live.assign(total, false);
+      std::atomic<size_t> nextChunk{0};
+      const auto scanChunks = [&](int32_t* liveCount) {
+        for (size_t from; (from = nextChunk.fetch_add(1) * kChunk) < total;)
+          ScanLiveRun(static_cast<store::RecNo>(from), mapped + from * store::kRecordSize,
+                      std::min(kChunk, total - from), key, &live.live, liveCount);
+      };
+      int32_t theirCount = 0, myCount = 0;
+      BackgroundTask worker([&] { scanChunks(&theirCount); });
+      walk = CollectEntries(s, 0, &walked);
+      scanChunks(&myCount);
+      worker.Join();
+      live.count = theirCount + myCount;
+      if (s.CheckRecordReads() != kStatusOk) return stopped("Reading the records failed");
+      group();
+    } else {
+      if (ScanLiveRecords(s, key, &live) != kStatusOk) return stopped("Reading the records failed");
+      group();
+      walk = CollectEntries(s, 0, &walked);
+    }
+  }
+  if (CheckCollectedEntries(s, 0, live, walked, walk) != kStatusOk)
+    return stopped("The walk through the index failed", true);
+  std::vector<DuplicateGroup>& groups = listing.groups;
+  ListInIndexOrder(walked, groupOf, &listing);
+  std::vector<uint32_t>().swap(walked);
+  // The groups too large to be held while they are measured are measured in one pass over the
+  // data file, in its own order; each of their records is read again as it is written.
+  listing.tableOf.assign(groups.size(), DuplicateListing::kNoTable);
+  for (uint32_t g : listing.order) {
+    if (groups[g].size <= kHeldGroupRecords) continue;
+    listing.tableOf[g] = static_cast<uint32_t>(listing.largeTables.size());
+    listing.largeTables.emplace_back();
+  }
+  RecordNumber number;
+  store::DataRecord record;
+  if (!listing.largeTables.empty() && s.ForEachRecordRun([&](store::RecNo first, const uint8_t* records, size_t count) {
+        for (size_t i = 0; i < count; ++i) {
+          const auto n = first + static_cast<store::RecNo>(i);
+          const uint32_t g = groupOf[static_cast<size_t>(n)];
+          if (g == kNoGroup || listing.tableOf[g] == DuplicateListing::kNoTable) continue;
+          std::memcpy(record.bytes.data(), records + i * store::kRecordSize, store::kRecordSize);
+          listing.largeTables[listing.tableOf[g]].Measure(record, number(n));
+        }
+        return true;
+      }) != kStatusOk)
+    return stopped("Reading the records failed");
+  std::vector<uint32_t>().swap(groupOf);
+  DuplicateLines lines(s, listing);
+  if (!lines.Write([&](std::string_view text) {
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        return static_cast<bool>(out);
+      }))
+    return stopped("Reading the records failed");
+  // The records were read through the data file's mapping: a part of it that the file could
+  // not deliver read as zeros, and what was written from it is not to be trusted.
+  if (s.CheckRecordReads() != kStatusOk) return stopped("Reading the records failed");
+  size_t listed = 0;
+  for (uint32_t g : listing.order) listed += groups[g].members.size();
+  std::string text;
+  if (groups.empty()) text += "No records look like the same person: no two share a name or a telephone number.\n";
+  else text += "\n" + std::to_string(groups.size()) + (groups.size() == 1 ? " group, " : " groups, ") + Records(static_cast<long>(listed)) + ".\n";
+  if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  const int writeError = FlushError(out);
+  const int closed = book.Close(err);
+  if (writeError != 0) {
+    err << "The groups could not be written: " << WriteFailure(writeError) << '\n';
+    return 1;
+  }
+  return closed;
+}
+
+int RunReindex(platform::FileSystem& fs, const std::string& folder, std::ostream& out, std::ostream& err,
+               const StopCheck& stop) {
+  LineProgressUi ui(out, stop);
+  OpenBook book(fs, folder, ui);
+  if (!book.Open(err)) return 1;
+  StoreStatus st = book.store().RebuildAllIndexes();
+  ui.Finish();
+  if (st == store::kStatusInterrupted) {
+    err << "The reindex was interrupted: the indexes are incomplete, so the book asks for a reindex at its next "
+           "start; run \"zantp-tool reindex\" again.\n";
+    book.Close(err);
+    return 1;
+  }
+  if (st != kStatusOk) {
+    err << "The reindex failed: " << book.store().LastError << '\n';
+    book.Close(err);
+    return 1;
+  }
+  store::Store& s = book.store();
+  const std::string counts =
+      Records(s.TotalCount) + " (" + std::to_string(s.ActiveCount) + " live, " + std::to_string(s.DeletedCount) + " deleted)";
+  // The indexes are valid only once the close has put them on disk and said so.
+  if (book.Close(err) != 0) {
+    err << "The indexes of " << counts << " were rebuilt but could not all be written; run \"zantp-tool reindex\" "
+           "again.\n";
+    return 1;
+  }
+  out << "Reindexed " << counts << "; the indexes are valid.\n";
+  if (book.AbnormalEnd()) out << "The abnormal end of the previous run is dealt with: the book can be used again.\n";
+  return 0;
+}
+
+int RunPack(platform::FileSystem& fs, const std::string& folder, std::ostream& out, std::ostream& err,
+            const StopCheck& stop) {
+  LineProgressUi ui(out, stop);
+  OpenBook book(fs, folder, ui);
+  if (!book.Open(err)) return 1;
+  store::Store& s = book.store();
+  int32_t before = s.TotalCount;
+  StoreStatus st = s.PackStore();
+  ui.Finish();
+  if (st == store::kStatusEmpty && before <= 0) {
+    out << "The data file is empty: there is nothing to pack.\n";
+    return book.Close(err);
+  }
+  if (st == store::kStatusInterrupted) {
+    // Stopped during the copy, the book is as it was; stopped in the rebuild after it, the
+    // data file is packed and the indexes are not.
+    err << (s.TotalCount == before
+                ? "The pack was interrupted before the data file was changed: the book is as it was.\n"
+                : "The pack was interrupted after the data file was packed: run \"zantp-tool reindex\".\n");
+    book.Close(err);
+    return 1;
+  }
+  if (st != kStatusOk && st != store::kStatusEmpty && st != store::kStatusAlreadyTop) {
+    err << "The pack failed: " << (s.LastError.empty() ? "status " + std::to_string(st) : s.LastError) << '\n';
+    book.Close(err);
+    return 1;
+  }
+  const int32_t kept = s.TotalCount;
+  if (book.Close(err) != 0) return 1;
+  out << "Packed: " << Records(kept) << " kept, " << (before - kept)
+      << (before - kept == 1 ? " deleted record" : " deleted records") << " removed.\n";
+  return 0;
+}
+
+}  // namespace zantp::tool
