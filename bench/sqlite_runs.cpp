@@ -1,6 +1,9 @@
 // SQLite's side of the same work: a table with the record's eight columns, two CREATE
 // INDEX, an ordered walk over the index of field 2, and prefix lookups as index ranges.
-// SQLite runs with its default settings (rollback journal, synchronous FULL).
+// SQLite runs with its default settings (rollback journal, synchronous FULL) but one: it holds
+// its lock on the database from the first statement to the end (locking_mode EXCLUSIVE), as
+// the store holds its lock on the book for the whole session, so that a lookup is not a
+// transaction of its own that takes and gives back the lock and looks for a hot journal.
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -24,7 +27,7 @@ std::string PrefixEnd(std::string prefix) {
 Figures RunSqlite(const Book& book, const std::string& folder) {
   SqliteDatabase db(folder + "/book.db");
   Figures figures;
-  if (!LoadBook(db, book.records)) return {};
+  if (!db.Exec("PRAGMA locking_mode=EXCLUSIVE") || !LoadBook(db, book.records)) return {};
 
   {
     Stopwatch watch;

@@ -1,6 +1,7 @@
 // SQLite's side of the whole-store rows on the same book: two CREATE INDEX on a filled
-// table, a full-scan prefix query on two unindexed columns, and DELETE of a tenth of the
-// rows with VACUUM.
+// table, a full-scan prefix query on two unindexed columns, and the VACUUM of the table once
+// a tenth of its rows are deleted. SQLite runs with its default settings (rollback journal,
+// synchronous FULL).
 #include <cstdio>
 #include <string>
 
@@ -34,8 +35,13 @@ Figures RunSqliteStoreOps(const Book& book, const std::string& folder) {
     figures.push_back({kRowSearch, "ms", seconds * 1e3});
   }
   {
+    // The deletes come before, as the store's records are flagged deleted before its pack:
+    // the row times the VACUUM alone, which copies the live rows into a packed file and
+    // writes it back over the database under its journal (synchronous FULL, as the pack
+    // syncs its packed copy and the folder after its rename).
+    if (!db.Exec("DELETE FROM book WHERE rowid % 10 = 0")) return {};
     Stopwatch watch;
-    if (!db.Exec("DELETE FROM book WHERE rowid % 10 = 0") || !db.Exec("VACUUM")) return {};
+    if (!db.Exec("VACUUM")) return {};
     figures.push_back({kRowPack, "s", watch.Seconds()});
   }
   return figures;

@@ -72,14 +72,15 @@ void Failed(Figures& figures, const char* row, const std::string& why);
 
 // The whole-process rows, each command a process of its own with its peak private memory:
 // zantp-tool import (of the CSV file into an empty folder), reindex, check, export, a
-// criteria search in a process of its own (zantp-bench --search-in), pack of the book with a
-// tenth deleted; and the sqlite3 shell's .import into a plain table followed by its two
-// CREATE INDEX, dropping and creating them again, integrity_check, an ordered SELECT to
-// CSV, the search's SELECT, and DELETE with VACUUM.
+// criteria search in a process of its own (zantp-bench --search-in, the book open for
+// reading), pack of the book with a tenth deleted; and the sqlite3 shell's .import into a
+// plain table followed by its two CREATE INDEX, dropping and creating them again,
+// integrity_check, an ordered SELECT to CSV, the search's SELECT, and VACUUM once a tenth of
+// the rows are deleted (the DELETE in a shell of its own before, untimed).
 Figures RunZantpWhole(const Book& book, const std::string& csvPath, const std::string& folder);
 Figures RunSqliteWhole(const std::string& csvPath, const std::string& folder);
-// The criteria search of the search rows over the book in folder, in this process: its time
-// in ms, or a negative number when it failed.
+// The criteria search of the search rows over the book in folder, open for reading, in this
+// process: its time in ms, or a negative number when it failed.
 double SearchBookIn(const std::string& folder);
 
 inline constexpr const char* kRowImportCsvBeside = "import CSV, paired";

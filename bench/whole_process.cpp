@@ -103,7 +103,8 @@ Figures RunZantpWhole(const Book& book, const std::string& csvPath, const std::s
   if (!Timed(f, kRowReindex, {tool, "-C", folder, "reindex"}) || !Timed(f, kRowCheck, {tool, "-C", folder, "check"}) ||
       !Timed(f, kRowExport, {tool, "-C", folder, "export", "--csv"}))
     return f;
-  // The search in a process of its own, which reports the time of the search alone.
+  // The search in a process of its own, timed whole (start, open, search, close, exit) as the
+  // sqlite3 shell's is.
   const std::string searchOut = folder + "/search.txt";
   const ProcessRun search = RunProcess({"/proc/self/exe", "--search-in", folder}, "", searchOut);
   double ms = 0;
@@ -111,7 +112,7 @@ Figures RunZantpWhole(const Book& book, const std::string& csvPath, const std::s
     Failed(f, kRowSearchWhole, "the search process exited with " + std::to_string(search.status));
     return f;
   }
-  f.push_back({kRowSearchWhole, "ms", ms, search.peakAnonMb});
+  f.push_back({kRowSearchWhole, "ms", search.seconds * 1e3, search.peakAnonMb});
   // A tenth of the records deleted, the counts set by a reindex, then the pack.
   if (!WriteBookDataFile(folder, book, DeletedByPack)) {
     Failed(f, kRowPackWhole, "the book with deleted records could not be written");
@@ -158,7 +159,14 @@ Figures RunSqliteWhole(const std::string& csvPath, const std::string& folder) {
     return f;
   }
   f.push_back({kRowSearchWhole, "ms", search.seconds * 1e3, search.peakAnonMb});
-  Timed(f, kRowPackWhole, {"sqlite3", "-bail", db, "DELETE FROM book WHERE rowid % 10 = 0; VACUUM;"});
+  // A tenth of the rows deleted first, as the store's book gets its deleted records before its
+  // pack, then the VACUUM alone.
+  if (const ProcessRun del = RunProcess({"sqlite3", "-bail", db, "DELETE FROM book WHERE rowid % 10 = 0;"}, "");
+      del.status != 0) {
+    Failed(f, kRowPackWhole, "the DELETE before the VACUUM exited with " + std::to_string(del.status));
+    return f;
+  }
+  Timed(f, kRowPackWhole, {"sqlite3", "-bail", db, "VACUUM;"});
   return f;
 }
 

@@ -61,7 +61,8 @@ double SearchBookIn(const std::string& folder) {
   store::NullStoreUi ui;
   store::Store s(platform::PosixFileSystem(), folder, ui);
   s.InitStore();
-  if (store::StoreStatus st = s.OpenStore(); st != store::kStatusOk && st != store::kStatusAlreadyTop) {
+  // Open for reading, as a query in the sqlite3 shell reads its database.
+  if (store::StoreStatus st = s.OpenStoreForReading(); st != store::kStatusOk && st != store::kStatusAlreadyTop) {
     std::fprintf(stderr, "zantp: OpenStore gave %d: %s\n", st, s.LastError.c_str());
     return -1;
   }
