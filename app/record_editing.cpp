@@ -174,7 +174,7 @@ void RecordEditing::FinishForm() {
           commands::ShowStoreError(c_.console, "Cannot read the record: ", s.LastError);
           break;
         }
-        if (status > 0) {
+        if (status > store::kStatusOk) {
           commands::ShowStatus(c_.console, status);
           c_.console.clearmessageline();
         }

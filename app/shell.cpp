@@ -141,10 +141,7 @@ bool Shell::StartStore() {
   }
   commands::BlankWorkRecord(store_, 2);
 
-  if (status > 12) {
-    ShowReindexAdvice();
-    status = static_cast<store::StoreStatus>(status - store::kStatusRebuilt);
-  }
+  if (store_.IndexesRebuilt) ShowReindexAdvice();
   if (status != store::kStatusOk) commands::ShowStatus(console_, status);
   // Until the indexes are rebuilt the book shows no records: say what cures it.
   if (status == store::kStatusAbnormalExit) ShowReindexAdvice();

@@ -28,7 +28,8 @@ Figures Run(const Book& book) {
   if (!WriteBookDataFile(zantpFolder.path(), book, nullptr)) return {};
   store::Store s(platform::PosixFileSystem(), zantpFolder.path(), ui);
   s.InitStore();
-  if (s.OpenStore() < store::kStatusRebuilt) return {};  // builds both indexes
+  s.OpenStore();  // builds both indexes
+  if (!s.IndexesRebuilt) return {};
 
   SqliteDatabase db(sqliteFolder.path() + "/book.db");
   if (!LoadBook(db, book.records) || !db.Exec("CREATE INDEX book_last ON book(f2)") ||

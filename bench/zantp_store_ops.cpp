@@ -77,8 +77,8 @@ Figures RunZantpStoreOps(const Book& book, const std::string& folder) {
   {
     store::Store s(platform::PosixFileSystem(), folder, ui);
     s.InitStore();
-    // Both index files are missing, so the start builds them (status 100 and up).
-    if (store::StoreStatus st = s.OpenStore(); st < store::kStatusRebuilt) {
+    // Both index files are missing, so the start builds them.
+    if (store::StoreStatus st = s.OpenStore(); !s.IndexesRebuilt) {
       std::fprintf(stderr, "zantp: OpenStore gave %d\n", st);
       return {};
     }

@@ -1,6 +1,6 @@
 // Steps that several commands share. Moving the current record without losing it: where
 // it stands (its number and its entry in the current index), putting both back after a
-// failure, and loading the record a move has reached; a move or a read that fails (-1) is
+// failure, and loading the record a move has reached; a move or a read that fails (kStatusIoError) is
 // never silent and changes nothing the user sees: the form, CurrentRecNo and the index
 // position stay on the record shown before. And the waits: the quit event and a yes/no
 // question.
@@ -32,8 +32,9 @@ void Restore(store::Store& store, const ShownRecord& shown);
 // When it cannot be read: back to `before`, the cause shown and waited on; false.
 bool LoadMovedRecord(CommandContext& context, const RecordPlace& before);
 
-// The result of a move that is not 0: a failure (below 0) goes back to `before` and shows
-// the cause; 1 to 12 show their texts (ShowStatus). Both wait for a key.
+// The result of a move that is not kStatusOk: a failure (a negative status) goes back to
+// `before` and shows the cause; the others show their texts (ShowStatus). Both wait for a
+// key.
 void ShowMoveStatus(CommandContext& context, store::StoreStatus status, const RecordPlace& before);
 
 // With no active record: "Data file is empty" shown and waited on, and true.

@@ -66,8 +66,8 @@ void Pack(CommandContext& c, ActionName) {
   const ShownRecord before = Snapshot(s);
   const store::StoreStatus status = s.PackStore();
   if (status < 0) return ShowMaintenanceFailure(c, "Pack failed: ", before);
-  // 11 only says that the store already stood on the first record.
-  if (status > 0 && status != store::kStatusAlreadyTop) {
+  // kStatusAlreadyTop only says that the store already stood on the first record.
+  if (status > store::kStatusOk && status != store::kStatusAlreadyTop) {
     ShowStatus(c.console, status);
     BlankWorkRecord(s, 2);
   } else if (!LoadFirstRecord(c)) {

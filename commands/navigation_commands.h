@@ -1,7 +1,7 @@
 // The commands that change which record is current, in the order of the current index:
 // Next, Prev, Top, Bottom and Skip step through the records, FastFind jumps to the first
 // record whose key begins with a typed text, SetIndex chooses the index that orders them.
-// Each moves through the store, shows a status that is not 0, and otherwise loads the new
+// Each moves through the store, shows a status that is not kStatusOk, and otherwise loads the new
 // current record into the form (WorkRecord and CurrentRecord). A move that fails leaves
 // the form, CurrentRecNo and the index position on the record shown before.
 #pragma once

@@ -41,7 +41,7 @@ struct Walk {
   store::IndexPosition position;
 };
 
-// Places the walk on its first record: 0, or the status that ends the walk at once.
+// Places the walk on its first record: kStatusOk, or the status that ends the walk at once.
 StoreStatus StartWalk(store::Store& s, const ReportAnswers& answers, Walk& w) {
   StoreStatus status = store::kStatusOk;
   if (answers.start == 'T') {

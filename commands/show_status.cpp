@@ -6,7 +6,7 @@
 namespace zantp::commands {
 
 void ShowStatus(console::Console& console, store::StoreStatus code) {
-  if (code < 1 || code > 12) return;
+  if (code <= store::kStatusOk || code >= store::kStatusMessageCount) return;
   console.flushkeys();
   char text[console::kMessageSize];
   console::jointext(store::StatusMessages[code], "; press any key to continue...", text);

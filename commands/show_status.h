@@ -1,6 +1,7 @@
-// Shows a store result on the message line: the text of codes 1 to 12 followed by
-// "; press any key to continue...", then waits for one key. Every other code (success,
-// input/output failures, the opening results of 100 and above) shows nothing.
+// Shows a store result on the message line: its text in StatusMessages (slots 1 to
+// kStatusNotFound) followed by "; press any key to continue...", then waits for one key.
+// Every other value (kStatusOk, the failures below it, anything past the table) shows
+// nothing.
 #pragma once
 
 #include "console/console.h"

@@ -29,9 +29,9 @@ TEST_F(StatusMessage, ShowsTheTextAndWaitsForOneKey) {
     const char* text;
   };
   const Case cases[] = {
-      {12, "No such record found; press any key to continue..."},
-      {1, "; press any key to continue..."},
-      {5, "Not enough space for file(s) expansion; press any key to continue..."},
+      {store::kStatusNotFound, "No such record found; press any key to continue..."},
+      {static_cast<store::StoreStatus>(1), "; press any key to continue..."},  // an empty slot
+      {store::kStatusNoSpace, "Not enough space for file(s) expansion; press any key to continue..."},
   };
   for (const Case& c : cases) {
     platform::TestConsoleDevice device;
@@ -53,12 +53,13 @@ TEST_F(StatusMessage, ShowsTheTextAndWaitsForOneKey) {
 
 TEST_F(StatusMessage, TakesAnExtendedKeyWhole) {
   device.later = {0x4800};
-  ShowStatus(console, 8);
+  ShowStatus(console, store::kStatusBeyondBottom);
   EXPECT_FALSE(console.keywaiting());
 }
 
 TEST_F(StatusMessage, IgnoresCodesOutsideOneToTwelve) {
-  for (store::StoreStatus code : {0, 13, -1, -2, 100, 104, 111}) {
+  for (int16_t value : {0, 13, -1, -2, 100, 104, 111}) {
+    const auto code = static_cast<store::StoreStatus>(value);
     device.ahead = {0x1E61};
     ShowStatus(console, code);
     EXPECT_EQ(Line(console), blanks) << code;

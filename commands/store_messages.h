@@ -1,4 +1,4 @@
-// Store failures on the message line. A failure (-1) is never silent: the message names
+// Store failures on the message line. A failure (kStatusIoError) is never silent: the message names
 // the cause from the store's LastError, shows where it happened, and waits for a key.
 // Every such message fits the 78 characters of the message line: the cause comes first,
 // and a long path is shortened from its left so that its file name stays.
@@ -32,8 +32,8 @@ void WaitForKey(console::Console& console);
 // Shows StoreErrorText on the message line and waits for a key.
 void ShowStoreError(console::Console& console, std::string_view lead, std::string_view lastError);
 
-// A store result as the user sees it: -1 as ShowStoreError with lead, 1 to 12 with their
-// texts (ShowStatus), anything else nothing.
+// A store result as the user sees it: kStatusIoError as ShowStoreError with lead, the
+// statuses with a text in StatusMessages with that text (ShowStatus), anything else nothing.
 void ShowStoreStatus(console::Console& console, const store::Store& store, store::StoreStatus status,
                      std::string_view lead);
 

@@ -18,7 +18,7 @@ forms::RecordSlots RecordSlotsOf(store::CriteriaFields& criteria);
 // the whole WorkRecord to CurrentRecord.
 void BlankWorkRecord(store::Store& store, int also);
 
-// Reads record CurrentRecNo into WorkRecord and CurrentRecord. On a failure (-1) both keep
+// Reads record CurrentRecNo into WorkRecord and CurrentRecord. On a failure (kStatusIoError) both keep
 // what they held, so the form goes on showing the record it showed.
 store::StoreStatus ReadCurrentRecord(store::Store& store);
 

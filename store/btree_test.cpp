@@ -367,7 +367,7 @@ TEST_F(BTree, RandomInsertsAndDeletionsMatchASortedModel) {
 }
 
 // A damaged index file read by a fresh store: every operation that meets the damage
-// answers -1 and says where, and nothing is read or written outside a buffer.
+// answers kStatusIoError and says where, and nothing is read or written outside a buffer.
 struct DamageCase {
   const char* name;
   std::function<void(std::vector<uint8_t>& file, int32_t root)> damage;
@@ -414,7 +414,7 @@ TEST(DamagedIndex, InsertAndReadAnswerIoErrorWithoutCrashing) {
     EXPECT_EQ(s.InsertKey(0, 500, pos), kStatusIoError);
     EXPECT_NE(s.LastError.find("I1ZANTP.INX"), std::string::npos) << s.LastError;
     EXPECT_EQ(s.IndexesValid, 0);
-    // Reading all pages gives -1 for the damaged one and never more than the file holds.
+    // Reading all pages gives kStatusIoError for the damaged one and never more than the file holds.
     StoreStatus st;
     EXPECT_EQ(s.PeekPage(0, 9999, &st), nullptr);
     EXPECT_EQ(st, kStatusIoError);

@@ -14,7 +14,7 @@ namespace {
 
 // What a search leaves behind.
 struct Outcome {
-  StoreStatus status = 0;
+  StoreStatus status = kStatusOk;
   RecNo recNo = 0;
   IndexPosition position;
   std::vector<std::string> counters;

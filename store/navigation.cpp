@@ -10,12 +10,12 @@
 // Index bytes are outside input: a walk checks every page it reaches (a leaf where a leaf
 // must be, a count inside the page), bounds every descent from the root by kMaxTreeDepth
 // and counts the leaves it visits against the file's page count, so bad counts, links
-// outside the file and loops give -1, never a read outside a page or a walk without end.
+// outside the file and loops give kStatusIoError, never a read outside a page or a walk without end.
 //
 // A position on page 0 (as SetCurrentIndex leaves it) names no entry. From there the next
 // move starts afresh: NextEntry and a forward skip as if the position lay before the first
 // entry, PrevEntry and a backward skip as if it lay after the last one; FirstEntry and
-// LastEntry simply land (never 11 or 10); ReportNext starts the report walk at its first
+// LastEntry simply land (never kStatusAlreadyTop or kStatusAlreadyBottom); ReportNext starts the report walk at its first
 // entry.
 #include <cassert>
 #include <cstdint>

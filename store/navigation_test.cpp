@@ -311,7 +311,7 @@ TEST_F(Navigation, ReportWalkListsDeletedEntriesAndEndsAfterTheLast) {
 }
 
 TEST_F(Navigation, AnEmptyBookAnswersFourWithoutReadingAPage) {
-  // No index file is open: any page read would fail with -1.
+  // No index file is open: any page read would fail with kStatusIoError.
   store_.ActiveCount = 0;
   store_.TotalCount = 0;
   PageImage before = store_.PageBuffer;

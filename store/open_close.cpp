@@ -3,12 +3,13 @@
 // The abnormal-end detection rests on ValidFlag (offset 14 of page 0 of I1ZANTP.INX):
 // OpenStore writes 0 there and syncs it before anything can change; only CloseStore
 // writes IndexesValid there, after every index page has been written and synced. A run
-// that ends any other way leaves 0, and the next OpenStore answers 3.
+// that ends any other way leaves 0, and the next OpenStore answers kStatusAbnormalExit.
 //
 // Only a missing data file, or one shorter than one record, is a new one; an index file
 // that is missing, short, not a whole number of pages or whose root lies outside it is bad,
 // and then both indexes are rebuilt (the validity of both is recorded in I1ZANTP.INX alone).
-// Any other failure to open or read a file ends the open with -1 and touches no file.
+// Any other failure to open or read a file ends the open with kStatusIoError and touches
+// no file.
 #include <cmath>
 
 #include "store/journal.h"
@@ -78,6 +79,7 @@ StoreStatus Store::LoadIndexHeaders(bool trustFlag) {
 StoreStatus Store::BeginOpen(bool readOnly) {
   LastError.clear();
   IndexesValid = 0;
+  IndexesRebuilt = false;
   ActiveCount = 0;
   DeletedCount = 0;
   readOnly_ = readOnly;
@@ -139,7 +141,7 @@ StoreStatus Store::OpenStore() {
   ActiveCount = TotalCount - DeletedCount;
   StoreStatus r = FirstEntry(CurrentIndex, CurrentRecNo, Indexes[CurrentIndex].position);
   if (r == kStatusIoError) return DistrustIndexes();
-  if (!dataNew && anyBad) r = static_cast<StoreStatus>(r + kStatusRebuilt);
+  IndexesRebuilt = !dataNew && anyBad;
   return r;
 }
 
@@ -165,7 +167,7 @@ StoreStatus Store::OpenStoreForReading() {
     return DistrustIndexes();
   }
   // Nothing can be rebuilt here: an index file that OpenStore would rebuild leaves the book
-  // open as after an abnormal end (3), LastError saying which file.
+  // open as after an abnormal end (kStatusAbnormalExit), LastError saying which file.
   bool anyBad = false;
   for (int index = 0; index < kIndexCount; ++index) {
     bool bad = false;

@@ -110,12 +110,12 @@ TEST_F(OpenStore, ReportsAnAbnormalEndUntilTheIndexesAreRebuilt) {
 }
 
 // Both indexes are rebuilt, the current one last, so in a book of one record the start
-// stands on the entry that the rebuild inserted last, its first one (11).
+// stands on the entry that the rebuild inserted last, its first one (kStatusAlreadyTop).
 TEST_F(OpenStore, RebuildsAMissingSecondIndex) {
   struct Case {
     bool deleteAll;
     StoreStatus expected;
-  } cases[] = {{false, 111}, {true, 104}};
+  } cases[] = {{false, kStatusAlreadyTop}, {true, kStatusEmpty}};
   for (const Case& c : cases) {
     mem.Remove(PathOf(kDataFileName));
     Start();
@@ -124,6 +124,7 @@ TEST_F(OpenStore, RebuildsAMissingSecondIndex) {
     Stop();
     mem.Remove(PathOf("I2ZANTP.INX"));
     EXPECT_EQ(Start(), c.expected);
+    EXPECT_TRUE(store->IndexesRebuilt);
     EXPECT_EQ(IndexBytes(1).size(), 2048u);
     EXPECT_EQ(Leaves(1), (std::vector<LeafEntry>{{c.deleteAll ? int16_t(1) : int16_t(0), 0, "Ann"}}));
     Stop();
@@ -135,7 +136,8 @@ TEST_F(OpenStore, RebuildsAMissingCurrentIndexAndIsOnItsFirstRecord) {
   Add({"Ann", "Miller"});
   Stop();
   mem.Remove(PathOf("I1ZANTP.INX"));
-  EXPECT_EQ(Start(), 111);
+  EXPECT_EQ(Start(), kStatusAlreadyTop);
+  EXPECT_TRUE(store->IndexesRebuilt);
   EXPECT_EQ(store->ActiveCount, 1);
   EXPECT_EQ(store->CurrentRecNo, 0);
 }
@@ -158,7 +160,8 @@ TEST_F(OpenStore, RebuildsDamagedIndexFiles) {
     Add({"Ann", "Miller"});
     Stop();
     c.damage(IndexBytes(c.index));
-    EXPECT_EQ(Start(), 100) << c.what;
+    EXPECT_EQ(Start(), kStatusOk) << c.what;
+    EXPECT_TRUE(store->IndexesRebuilt) << c.what;
     EXPECT_EQ(Leaves(c.index).size(), 2u) << c.what;
     EXPECT_EQ(IndexBytes(c.index).size() % kPageSize, 0u) << c.what;
     EXPECT_EQ(Browse(), (std::vector<std::string>{"Adams", "Miller"})) << c.what;
@@ -177,7 +180,7 @@ TEST_F(OpenStore, TreatsADataFileShorterThanARecordAsNew) {
     EXPECT_EQ(IndexBytes(0).size(), 1024u) << size;
     EXPECT_EQ(IndexBytes(1).size(), 1024u) << size;
     Stop();
-    // Still new at the next start, and still without the rebuild's extra 100.
+    // Still new at the next start, and still without the advice of rebuilt indexes.
     EXPECT_EQ(Start(), kStatusEmpty) << size;
     Stop();
   }
@@ -314,7 +317,8 @@ TEST_F(OpenStore, RebuildsBothIndexesWhenOneIsFoundBad) {
   ASSERT_GT(GetI32(&IndexBytes(0)[kHeaderRootOffset]), 1) << "the root of \"last\" has moved";
   IndexBytes(1) = i2Before;  // without the entries of the last 20 appends
   IndexBytes(0).resize(2 * kPageSize);  // its root is gone
-  EXPECT_EQ(Start(), kStatusRebuilt);
+  EXPECT_EQ(Start(), kStatusOk);
+  EXPECT_TRUE(store->IndexesRebuilt);
   EXPECT_EQ(store->ActiveCount, 40);
   Stop();
   ExpectFilesSound();

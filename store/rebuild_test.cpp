@@ -110,7 +110,7 @@ TEST_F(Rebuild, OfBothAtOnceStopsWhereverItIsAskedOrAWriteFails) {
   store->CloseStore();
   store.reset();
   const StoreStatus st = Start();
-  EXPECT_TRUE(st == kStatusAbnormalExit || st >= kStatusRebuilt) << st;
+  EXPECT_TRUE(st == kStatusAbnormalExit || store->IndexesRebuilt) << st;
   ASSERT_EQ(store->RebuildAllIndexes(), kStatusOk);
   EXPECT_EQ(store->ActiveCount, 30000);
   Stop();
@@ -261,9 +261,9 @@ TEST_F(Pack, ThatFailsKeepsEachRecordOnce) {
         EXPECT_EQ(r, kStatusIoError);
       }
       Kill();
-      // A current index cut short by the failure is rebuilt at the start (100 + n).
+      // A current index cut short by the failure is rebuilt at the start.
       StoreStatus opened = Start();
-      EXPECT_TRUE(opened == kStatusAbnormalExit || opened >= kStatusRebuilt) << opened;
+      EXPECT_TRUE(opened == kStatusAbnormalExit || store->IndexesRebuilt) << opened;
       ASSERT_EQ(store->RebuildAllIndexes(), kStatusOk);
       ExpectFilesSound();
       std::vector<std::string> names = Browse();

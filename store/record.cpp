@@ -7,7 +7,7 @@ const char* FieldPicture(int n) {
   return kXs + (56 - kFieldSlots[n - 1].width);
 }
 
-const char* const StatusMessages[13] = {
+const char* const StatusMessages[kStatusMessageCount] = {
     "",
     "",
     "",

@@ -25,7 +25,6 @@
 namespace zantp::store {
 
 using RecNo = int32_t;
-using StoreStatus = int16_t;
 
 inline constexpr int kRecordSize = 272;
 inline constexpr int kFieldCount = 8;
@@ -80,25 +79,30 @@ struct DataRecord : FieldBuffer<kRecordSize> {
 
 struct CriteriaFields : FieldBuffer<kCriteriaSize> {};
 
-// Store results. 1..12 have texts in StatusMessages; 100 + n comes from OpenStore.
-inline constexpr StoreStatus kStatusIoError = -1;    // an input/output failure or a damaged file
-inline constexpr StoreStatus kStatusLocked = -2;     // another program has the address book open
-inline constexpr StoreStatus kStatusNoBook = -3;     // opening for reading found no data file
-inline constexpr StoreStatus kStatusInterrupted = -4;  // StoreUi::StopRequested ended the work
-inline constexpr StoreStatus kStatusOk = 0;
-inline constexpr StoreStatus kStatusAbnormalExit = 3;
-inline constexpr StoreStatus kStatusEmpty = 4;
-inline constexpr StoreStatus kStatusNoSpace = 5;
-inline constexpr StoreStatus kStatusSkipBottom = 6;
-inline constexpr StoreStatus kStatusSkipTop = 7;
-inline constexpr StoreStatus kStatusBeyondBottom = 8;
-inline constexpr StoreStatus kStatusBeyondTop = 9;
-inline constexpr StoreStatus kStatusAlreadyBottom = 10;
-inline constexpr StoreStatus kStatusAlreadyTop = 11;
-inline constexpr StoreStatus kStatusNotFound = 12;
-inline constexpr StoreStatus kStatusRebuilt = 100;
+// The result of a store operation. The negative ones are failures that show no text; the
+// others index StatusMessages, whose text ShowStatus shows for kStatusAbnormalExit and up.
+// Slots 1 and 2 of the table are empty and no operation answers them.
+enum StoreStatus : int16_t {
+  kStatusInterrupted = -4,  // StoreUi::StopRequested ended the work
+  kStatusNoBook = -3,       // opening for reading found no data file
+  kStatusLocked = -2,       // another program has the address book open
+  kStatusIoError = -1,      // an input/output failure or a damaged file
+  kStatusOk = 0,
+  kStatusAbnormalExit = 3,  // "Abnormal exit on previous run"
+  kStatusEmpty = 4,         // "Data file is empty"
+  kStatusNoSpace = 5,       // "Not enough space for file(s) expansion"
+  kStatusSkipBottom = 6,    // "Skip beyond bottom record"
+  kStatusSkipTop = 7,       // "Skip beyond top record"
+  kStatusBeyondBottom = 8,  // "Move beyond bottom record"
+  kStatusBeyondTop = 9,     // "Move beyond top record"
+  kStatusAlreadyBottom = 10,  // "This is already the bottom record"
+  kStatusAlreadyTop = 11,   // "This is already the top record"
+  kStatusNotFound = 12,     // "No such record found"
+};
+inline constexpr int kStatusMessageCount = kStatusNotFound + 1;
 
-// Texts of codes 0..12 (0, 1 and 2 are empty).
-extern const char* const StatusMessages[13];
+// The texts of the statuses kStatusOk..kStatusNotFound, indexed by status (slots 0, 1 and 2
+// are empty).
+extern const char* const StatusMessages[kStatusMessageCount];
 
 }  // namespace zantp::store

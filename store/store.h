@@ -64,8 +64,8 @@ std::string BookFilePath(const std::string& folder, const std::string& name);
 
 // Takes the lock of the book in folder, on its data file: exclusive (creating ZANTP.DTA when
 // missing) for a writer, shared (never creating anything) for a reader. kStatusLocked when
-// another program holds it, kStatusNoBook when a reader finds no data file, -1 otherwise on
-// failure; *why then says so in words.
+// another program holds it, kStatusNoBook when a reader finds no data file, kStatusIoError
+// otherwise on failure; *why then says so in words.
 StoreStatus LockBook(platform::FileSystem& fs, const std::string& folder, bool shared,
                      std::unique_ptr<platform::FileLock>* lock, std::string* why);
 
@@ -87,6 +87,9 @@ class Store {
   RecNo CurrentRecNo = 0;
   int16_t CurrentIndex = 0;
   int16_t IndexesValid = 0;
+  // Set by an OpenStore that reached the first record after rebuilding an index file that
+  // was missing or bad beside an existing data file: the caller advises a reindex.
+  bool IndexesRebuilt = false;
   std::array<IndexDef, kIndexCount> Indexes;
   PageImage PageBuffer;         // working image of one page
   std::string LastError;        // what the last kStatusIoError was about
@@ -102,7 +105,7 @@ class Store {
   // Makes every record written so far durable.
   StoreStatus SyncData();
   // Opens ZANTP.DTA (creating it empty when create is set), sets TotalCount from its
-  // length; -1 when it cannot be opened or created.
+  // length; kStatusIoError when it cannot be opened or created.
   StoreStatus OpenDataFile(bool create);
   void CloseDataFile();
 
@@ -118,7 +121,8 @@ class Store {
   StoreStatus InsertKey(int index, RecNo recNo, IndexPosition& position);
   StoreStatus MarkEntryDeleted(int index, IndexPosition position);
   // Read-only look at a page through the cache without copying it: the image stays valid
-  // until the next page operation. nullptr (with *status = -1) for a damaged page.
+  // until the next page operation. nullptr (with *status kStatusIoError) for a damaged
+  // page.
   const PageImage* PeekPage(int index, int32_t page, StoreStatus* status);
 
   // ---- Index navigation ----------------------------------------------------------------
@@ -132,7 +136,7 @@ class Store {
   StoreStatus ReportFirst(int index, RecNo& recNo, IndexPosition& position);
   StoreStatus ReportNext(int index, RecNo& recNo, IndexPosition& position);
   void SetCurrentIndex(int index);
-  // -1 (LastError says where) when an entry of either index, live or deleted, names a
+  // kStatusIoError (LastError says where) when an entry of either index, live or deleted, names a
   // record that the data file does not hold, as a data file older than its indexes gives.
   StoreStatus CheckEntriesInDataFile();
   int KeyPrefixCompare(int slot, int index, const DataRecord& record);
@@ -144,7 +148,7 @@ class Store {
   // with one write, leaving the indexes alone: a bulk import appends its records so, then
   // makes them durable with SyncData and builds both indexes once with RebuildAllIndexes.
   // The change journal is retired first. IndexesValid is 0 from the first records on until
-  // the rebuild. A failed write is cut off again (-1, LastError says why): the data file then
+  // the rebuild. A failed write is cut off again (kStatusIoError, LastError says why): the data file then
   // holds what it held before this call.
   StoreStatus AppendRecords(const uint8_t* records, size_t n);
   // Writes the index pages that appends under DeferDataSync left in the cache; on failure
@@ -162,8 +166,8 @@ class Store {
   StoreStatus CountDeletedRecords(int32_t* deleted);
   // Hands every record of the data file, live and deleted, to visit in the order of their
   // numbers, as the data file's mapping holds them, until visit returns false: a sequential
-  // read for tools that look at the whole book. -1 (LastError says why) when a record cannot
-  // be read.
+  // read for tools that look at the whole book. kStatusIoError (LastError says why) when a
+  // record cannot be read.
   StoreStatus ForEachDataRecord(const std::function<bool(RecNo, const DataRecord&)>& visit);
   // The same in runs of consecutive records, without a copy: visit gets the number of a run's
   // first record and the bytes of its count records, one after another, where the data
@@ -192,18 +196,23 @@ class Store {
 
   // ---- Opening and closing -------------------------------------------------------------
   void InitStore();
-  // -1, 0, 3, 4, 11, 100, 104, 111; kStatusLocked when another program holds the folder.
-  // -1 (LastError names the cause) also when a file exists but cannot be opened, measured
-  // or read: then no file is created, rebuilt or changed. A damaged index met on the way to
-  // the first record gives 3 (LastError says what), so that a reindex can repair the book.
+  // kStatusAbnormalExit when the previous run did not end with valid indexes, else what
+  // FirstEntry answers (kStatusOk, kStatusEmpty, kStatusAlreadyTop), with IndexesRebuilt
+  // telling whether an index file had to be rebuilt; kStatusLocked when another program
+  // holds the folder. kStatusIoError (LastError names the cause) when the data file can be
+  // neither opened nor created, or a file exists but cannot be opened, measured or read:
+  // then no file is created, rebuilt or changed. A damaged index met on the way to the
+  // first record gives kStatusAbnormalExit (LastError says what), so that a reindex can
+  // repair the book.
   StoreStatus OpenStore();
   // Opens the three files as they are, for reading only, under a shared lock (readers may
   // share the book; a writer is kept out, and keeps them out): nothing is created, rebuilt
-  // or written, now or at CloseStore. 0, 4, 11 as OpenStore; 3 when the indexes are not
-  // known to be valid, among them when an index file is missing or bad or names records
-  // that the data file does not hold (LastError then says which); -1 when a file cannot be
-  // opened or read; kStatusNoBook when the folder holds no data file; kStatusLocked.
-  // Every operation that would change a file fails with -1.
+  // or written, now or at CloseStore. kStatusOk, kStatusEmpty, kStatusAlreadyTop as
+  // OpenStore; kStatusAbnormalExit when the indexes are not known to be valid, among them
+  // when an index file is missing or bad or names records that the data file does not hold
+  // (LastError then says which); kStatusIoError when a file cannot be opened or read;
+  // kStatusNoBook when the folder holds no data file; kStatusLocked. Every operation that
+  // would change a file fails with kStatusIoError.
   StoreStatus OpenStoreForReading();
   StoreStatus CloseStore();
   double FreeDiskBytes();
@@ -257,8 +266,8 @@ class Store {
   // Writes pages first, first + 1, ... of one index with one write (a run of the flush).
   StoreStatus WritePageRun(int index, CacheNode* const* nodes, size_t count);
   // The page in the index file's read-only mapping (mapped again when the file has grown),
-  // or nullptr when it cannot be had so (then it is read); -1 in *status when the mapping
-  // could not deliver a page.
+  // or nullptr when it cannot be had so (then it is read); kStatusIoError in *status when
+  // the mapping could not deliver a page.
   const uint8_t* MappedPage(int index, int32_t page, StoreStatus* status);
   void ForgetIndexMapping(int index);
   std::array<std::unique_ptr<platform::FileMapping>, kIndexCount> indexMaps_, previousIndexMaps_;
@@ -293,20 +302,23 @@ class Store {
   // A page as the cache holds it (found without a lookup when it is the most recently used
   // one), else straight from the index file's mapping, checked (else through PeekPage).
   const PageImage* NavPage(int index, int32_t page, StoreStatus* status);
-  // The leaf page through the cache, or nullptr with *status -1 when it cannot be read, is
-  // not a leaf or holds a bad count.
+  // The leaf page through the cache, or nullptr with *status kStatusIoError when it cannot be
+  // read, is not a leaf or holds a bad count.
   const PageImage* LeafPage(int index, int32_t page, StoreStatus* status);
   // The first entry at or after `slot` of `page`, through the next links (live ones only
-  // when liveOnly): 0 with *at on it, 8 when there is none (*at then on the last page read).
+  // when liveOnly): kStatusOk with *at on it, kStatusBeyondBottom when there is none (*at
+  // then on the last page read), kStatusIoError.
   StoreStatus ScanForward(int index, int slot, int32_t page, bool liveOnly, int32_t* hops, Spot* at);
-  // The mirror of ScanForward through the prev links: 0, 9 or -1.
+  // The mirror of ScanForward through the prev links: kStatusOk, kStatusBeyondTop or
+  // kStatusIoError.
   StoreStatus ScanBackward(int index, int slot, int32_t page, int32_t* hops, Spot* at);
   // The hops already made by a walk that goes on from position in direction, else 0.
   int32_t TrailHops(int index, const IndexPosition& position, int direction) const;
   // Records a landing on *at: PageBuffer takes its page, position and recNo name it. An
-  // entry whose RecNo names no record of the data file gives -1 and changes nothing.
+  // entry whose RecNo names no record of the data file gives kStatusIoError and changes
+  // nothing.
   StoreStatus Land(int index, const Spot& at, int direction, int32_t hops, RecNo* recNo, IndexPosition& position);
-  // -1 (damage, with its place) unless recNo names a record of the data file.
+  // kStatusIoError (damage, with its place) unless recNo names a record of the data file.
   StoreStatus CheckEntryRecNo(int index, int32_t page, int slot, RecNo recNo);
   // Copies the cached image of a page into PageBuffer, the page the call read last.
   void HoldPage(const PageImage& image);
@@ -332,7 +344,7 @@ class Store {
   // keeps a half-done record.
   void RestoreRecord(RecNo recNo, const DataRecord& old);
   // Writes WorkRecord over CurrentRecNo and syncs it unless deferred; on failure writes old
-  // back, leaves IndexesValid as it was and returns -1.
+  // back, leaves IndexesValid as it was and returns kStatusIoError.
   StoreStatus OverwriteCurrent(const DataRecord& old);
   // Flags the live entry of CurrentRecNo in index deleted, its position left there;
   // *marked is false when the index has no such entry (left alone, IndexesValid cleared).
@@ -361,11 +373,11 @@ class Store {
   // Places position on the live entry of CurrentRecNo in index; *found is false (and the
   // position unchanged) when the index has no such entry.
   StoreStatus LocateCurrentEntry(int index, IndexPosition& position, bool* found);
-  // -1 (damaged index) when CurrentRecNo names no record of the data file.
+  // kStatusIoError (damaged index) when CurrentRecNo names no record of the data file.
   StoreStatus CheckCurrentRecNo();
   // Opens an index file and sets *bad when it is missing, is shorter than two pages, is not
-  // a whole number of pages, or its page 0 names a root outside the file; -1 when it exists
-  // but cannot be opened or read.
+  // a whole number of pages, or its page 0 names a root outside the file;
+  // kStatusIoError when it exists but cannot be opened or read.
   StoreStatus ExamineIndexFile(int index, bool* bad);
   StoreStatus SyncIndexFile(int index);
   // The start of both opens: the counts cleared and the book's lock taken, exclusive for
@@ -376,7 +388,8 @@ class Store {
   StoreStatus LoadIndexHeaders(bool trustFlag);
   // Measures an opened data file and makes it the store's (TotalCount from its length).
   StoreStatus AdoptDataFile(std::unique_ptr<platform::File> file);
-  // Answers an open whose first record cannot be reached: 3, nothing current.
+  // Answers an open whose first record cannot be reached: kStatusAbnormalExit, nothing
+  // current.
   StoreStatus DistrustIndexes();
   // Lets go of every file, the cache and the lock.
   void CloseFiles();

@@ -1,8 +1,8 @@
 // Record updates: append, update and delete, each keeping ZANTP.DTA, both indexes and the
 // counts in step. The data file's change is made durable first (its record in the change
 // journal, synced, then written in place), then the index entries follow and the changed
-// pages are written. A failure returns -1 and leaves the data file as it was before the
-// call; when an index may be incomplete IndexesValid is cleared, so the next start asks for
+// pages are written. A failure returns kStatusIoError and leaves the data file as it was
+// before the call; when an index may be incomplete IndexesValid is cleared, so the next start asks for
 // a reindex.
 #include <cstring>
 #include <string>

@@ -29,7 +29,7 @@ store::StoreStatus ForEachLiveEntry(store::Store& store,
                                     int index = 0);
 
 struct ExportResult {
-  store::StoreStatus status = 0;  // as ForEachLiveRecord
+  store::StoreStatus status = store::kStatusOk;  // as ForEachLiveRecord
   long count = 0;                 // records written
   int writeError = 0;             // errno of the first failed write to out, 0 when none failed
 };

@@ -74,7 +74,7 @@ class OpenBook {
       return false;
     }
     open_ = true;
-    if (status_ >= store::kStatusRebuilt)
+    if (store_.IndexesRebuilt)
       err << "An index file was missing or damaged and both have been rebuilt from the data file; "
              "a reindex is recommended.\n";
     return true;

@@ -44,7 +44,7 @@ enum : char { kAppend = 'A', kUpdate = 'U', kDelete = 'D' };
 struct Message {
   char kind = 0;
   char op = 0;
-  StoreStatus status = 0;
+  StoreStatus status = kStatusOk;
   RecNo recNo = 0;
   DataRecord content;  // begin: the record the operation will write; end: what it wrote
 };
@@ -92,7 +92,6 @@ bool PickRecord(Store& s, RecordMaker& maker) {
       if (!PickRecord(s, maker)) {
         Message broken;
         broken.kind = kBroken;
-        broken.status = -100;
         Send(fd, broken);
         for (;;) ::pause();
       }
@@ -208,8 +207,8 @@ std::string CompareData(Model& model, const std::vector<uint8_t>& data) {
 // What the start after a kill must say.
 enum class Expect {
   kAnything,          // the kill came before the start had marked the book open
-  kAbnormalEnd,       // 3
-  kWarning,           // 3, or the reindex advice of 100 and up (a kill inside a reindex)
+  kAbnormalEnd,       // kStatusAbnormalExit
+  kWarning,           // kStatusAbnormalExit, or the advice of rebuilt indexes (a kill inside a reindex)
 };
 
 // Recovery as the user does it: start, reindex, close; then the checker and the data.
@@ -220,9 +219,9 @@ std::string RecoverAndVerify(const std::string& folder, Expect expect, Model& mo
     s.InitStore();
     StoreStatus st = s.OpenStore();
     if ((expect == Expect::kAbnormalEnd && st != kStatusAbnormalExit) ||
-        (expect == Expect::kWarning && st != kStatusAbnormalExit && st < kStatusRebuilt))
+        (expect == Expect::kWarning && st != kStatusAbnormalExit && !s.IndexesRebuilt))
       return "OpenStore after the kill gave " + std::to_string(st) + ", not " +
-             (expect == Expect::kAbnormalEnd ? "3" : "3 or 100 and up");
+             (expect == Expect::kAbnormalEnd ? "kStatusAbnormalExit" : "kStatusAbnormalExit or rebuilt indexes");
     if (st < 0) return "OpenStore after the kill gave " + std::to_string(st) + ": " + s.LastError;
     if (StoreStatus r = s.RebuildAllIndexes(); r != kStatusOk) return "RebuildAllIndexes gave " + std::to_string(r);
     auto data = FileBytes(platform::PosixFileSystem(), BookPath(folder, kDataFileName));

@@ -62,7 +62,7 @@ struct Move {
   std::function<StoreStatus(Store&, RecNo&, IndexPosition&)> run;
 };
 
-// Wherever a walk meets the entry, it stops there with -1: no record is "read" from beyond
+// Wherever a walk meets the entry, it stops there with kStatusIoError: no record is "read" from beyond
 // the data file, and the indexes are no longer trusted.
 TEST_F(DamagedIndex, AMoveOntoAnEntryBeyondTheDataFileIsRefused) {
   const Move moves[] = {

@@ -228,14 +228,14 @@ std::string RunWithFault(platform::MemFileSystem& base, const CleanRun& clean, c
   faulty.FailAll(false);
   filling.FreeSpace();
 
-  // A start that gives no warning (neither 3 nor the reindex advice of 100 and up) trusts
-  // the indexes: then they must be sound as they are.
+  // A start that gives no warning (neither kStatusAbnormalExit nor the reindex advice of
+  // rebuilt indexes) trusts the indexes: then they must be sound as they are.
   {
     Store s(mem, kFolder, ui);
     s.InitStore();
     StoreStatus st = s.OpenStore();
     if (st < 0) return at + "the next start gave " + std::to_string(st) + ": " + s.LastError;
-    if (st != kStatusAbnormalExit && st < kStatusRebuilt) {
+    if (st != kStatusAbnormalExit && !s.IndexesRebuilt) {
       if (s.CloseStore() != kStatusOk) return at + "CloseStore after a clean start failed";
       if (std::string e = CheckFiles(mem, "on a book that the next start calls sound"); !e.empty()) return at + e;
     }

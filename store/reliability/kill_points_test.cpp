@@ -126,8 +126,8 @@ std::string Recover(const std::string& folder, RecordMultiset* live) {
     s.InitStore();
     const StoreStatus st = s.OpenStore();
     if (st < 0) return "the start after the kill gave " + std::to_string(st) + ": " + s.LastError;
-    const bool warned = st == kStatusAbnormalExit || st >= kStatusRebuilt;
-    if (!warned || st >= kStatusRebuilt) {
+    const bool warned = st == kStatusAbnormalExit || s.IndexesRebuilt;
+    if (!warned || s.IndexesRebuilt) {
       // Trusted as it is (or rebuilt whole at the start): the files must be sound now.
       if (s.CloseStore() != kStatusOk) return "the close after a start without warning failed";
       CheckReport report = CheckStoreFiles(platform::PosixFileSystem(), folder);
