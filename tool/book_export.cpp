@@ -31,7 +31,7 @@ class EntryCheck {
         name_("index \"" + store.Indexes[static_cast<size_t>(index)].name + "\""),
         seen_(static_cast<size_t>(std::max(0, store.TotalCount))) {}
   // live: whether the data file holds recNo as a live record (-1 when it cannot tell: a
-  // failed read). Anything but 0 ends the walk with that status.
+  // failed read). Anything but kStatusOk ends the walk with that status.
   store::StoreStatus Meet(store::RecNo recNo, int live) {
     if (live < 0) return store::kStatusIoError;
     if (live == 0) return Mismatch(store_, name_ + " names deleted record " + std::to_string(recNo) + " as live");
@@ -41,7 +41,7 @@ class EntryCheck {
     ++met_;
     return kStatusOk;
   }
-  // The end of a walk whose last step gave walked: 0 when it reached the end of the index
+  // The end of a walk whose last step gave walked: kStatusOk when it reached the end of the index
   // having met all liveCount live records.
   store::StoreStatus End(store::StoreStatus walked, int32_t liveCount) {
     if (walked != store::kStatusBeyondBottom) {
@@ -62,7 +62,8 @@ class EntryCheck {
   int32_t met_ = 0;
 };
 
-// A book whose index files count no live record: 0 when the data file holds none either.
+// A book whose index files count no live record: kStatusOk when the data file holds none
+// either.
 store::StoreStatus CheckNoLiveRecord(store::Store& store, int32_t liveCount) {
   if (liveCount > 0)
     return Mismatch(store, "the index files count no live record, the data file " + std::to_string(liveCount));

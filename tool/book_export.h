@@ -19,8 +19,8 @@ namespace zantp::tool {
 enum class ExportFormat { kCsv, kVcard };
 
 // Calls visit for each live record in the order of index (0 "last", 1 "first") until it
-// returns false. 0, or -1 with store.LastError set (a failed read, or index entries that do
-// not match the records).
+// returns false. kStatusOk, or kStatusIoError with store.LastError set (a failed read, or
+// index entries that do not match the records).
 store::StoreStatus ForEachLiveRecord(store::Store& store, const std::function<bool(const store::DataRecord&)>& visit,
                                      int index = 0);
 // The same, with each record's number.
