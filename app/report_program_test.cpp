@@ -82,48 +82,78 @@ TEST_F(ReportProgram, TheInitialAnswersListEveryRecordOnTheScreenPausingAfterEve
   EXPECT_EQ(run->Row(ready, 25), commands::kHitAnyKey);
   EXPECT_EQ(run->Row(ready, 18), commands::kReportSection) << "the dialog stays until the key";
 
+  // The page's header and the fourth record do not fit above a pause together: the first
+  // pause comes after the third record, with nothing scrolled away.
   const std::vector<std::string> first = Screen(firstPause);
-  EXPECT_EQ(first[0].substr(0, 16), "Page:          1");
-  EXPECT_EQ(first[0].substr(16), kGap + "Sorted by     : last");
-  EXPECT_EQ(first[2], ListedName(0));
-  EXPECT_EQ(first[3], "Street");
-  EXPECT_EQ(first[4], "Town, ST 12345");
-  EXPECT_EQ(first[5], "555");
-  EXPECT_EQ(first[6], kRule);
-  EXPECT_EQ(first[21], kRule);
-  EXPECT_EQ(first[22], "");
-  EXPECT_EQ(first[23], "--MORE--");
-  EXPECT_EQ(ListedOnScreen(firstPause), (std::vector<std::string>{ListedName(0), ListedName(1), ListedName(2),
-                                                                  ListedName(3)}));
-  EXPECT_EQ(ListedOnScreen(secondPause), (std::vector<std::string>{ListedName(4), ListedName(5), ListedName(6),
-                                                                   ListedName(7)}));
-  EXPECT_EQ(Screen(secondPause)[23], "--MORE--");
+  EXPECT_EQ(first[0].substr(0, 6), "Date: ");
+  EXPECT_EQ(first[0].substr(16), kGap + "Report of File: ZANTP.DTA");
+  EXPECT_EQ(first[1], "Page:          1" + kGap + "Sorted by     : last");
+  EXPECT_EQ(first[2], std::string(74, '-'));
+  EXPECT_EQ(first[3], ListedName(0));
+  EXPECT_EQ(first[4], "Street");
+  EXPECT_EQ(first[5], "Town, ST 12345");
+  EXPECT_EQ(first[6], "555");
+  EXPECT_EQ(first[7], kRule);
+  EXPECT_EQ(first[17], kRule);
+  EXPECT_EQ(first[18], "");
+  EXPECT_EQ(first[19], "--MORE--");
+  EXPECT_EQ(ListedOnScreen(firstPause), (std::vector<std::string>{ListedName(0), ListedName(1), ListedName(2)}));
+  EXPECT_EQ(ListedOnScreen(secondPause), (std::vector<std::string>{ListedName(3), ListedName(4), ListedName(5),
+                                                                   ListedName(6)}));
+  EXPECT_EQ(Screen(secondPause)[22], "--MORE--");
+  EXPECT_EQ(Screen(secondPause)[23], "") << "row 24 is the blank line the cursor waits on";
   EXPECT_EQ(run->Message(end), commands::kBackToMainMenu);
   EXPECT_EQ(ListedOnScreen(end).back(), ListedName(9));
-  EXPECT_EQ(Screen(end)[23], kRule);
+  EXPECT_EQ(Screen(end)[22], kRule);
+  EXPECT_EQ(Screen(end)[23], "") << "the cursor's line";
   EXPECT_NE(run->Row(back, 12).find("First name: F000"), std::string::npos) << "the form drawn again";
   EXPECT_EQ(run->status, 0);
 }
 
-TEST_F(ReportProgram, OnTheScreenTooThePageHeaderComesAgainAfter51RecordsWithoutAFormFeed) {
-  MakeBook(NamesInOrder(53));
+// Every line of a listing of two pages is on the screen at one wait or another, in rows 1
+// to 23: a terminal of 24 rows, which does not show row 24, loses none of it.
+TEST_F(ReportProgram, OnTheScreenEveryLineOfTheListingIsSeenAboveRow24AndThePageHeaderComesAgain) {
+  MakeBook(NamesInOrder(60));
   Script s;
   s.Press(kEnter);
-  OpenReport(s).Press(kEnter, 5);
-  s.Press(kEnter, 12);  // the pauses after records 4 to 48
-  const size_t pause52 = s.Mark();
-  s.Press(kEnter, 2);
-  Leave(s);
+  OpenReport(s).Press(kEnter, 4);
+  const size_t firstPause = s.Mark() + 1;
+  // Pauses after records 3, 7 ... 51; 54 (the second page's header does not fit with a
+  // fourth record) and 58; then the end.
+  s.Press(kEnter, 1 + 15);
+  const size_t end = s.Mark();
+  Leave(s.Press(kEnter));
   Play(s);
-  const std::vector<std::string> rows = Screen(pause52);
-  auto header = std::find(rows.begin(), rows.end(), "Page:          2" + kGap + "Sorted by     : last");
-  ASSERT_NE(header, rows.end());
-  EXPECT_EQ((header - 1)->substr(0, 5), "Date:");
-  EXPECT_EQ(*(header - 2), kRule) << "after record 51's block";
-  EXPECT_EQ(*(header - 6), ListedName(50));
-  EXPECT_EQ(header[1], std::string(74, '-'));
-  EXPECT_EQ(header[2], ListedName(51));
-  for (const std::string& row : rows) EXPECT_EQ(row.find('\f'), std::string::npos) << "no form feed on the screen";
+
+  std::vector<std::string> seen;
+  for (size_t i = firstPause; i <= end; ++i) {
+    std::vector<std::string> rows = Screen(i);
+    EXPECT_EQ(rows[23], "") << "row 24 at wait " << i;
+    // The new lines: after the pause before (still on the screen) and before this one's
+    // blank line and "--MORE--".
+    auto current = i == end ? rows.rend() - 23 : std::find(rows.rbegin(), rows.rend(), "--MORE--");
+    ASSERT_NE(current, rows.rend()) << "no pause at wait " << i;
+    const size_t to = static_cast<size_t>(rows.rend() - current) - (i == end ? 0 : 2);
+    size_t from = 0;
+    if (i > firstPause) {
+      auto before = std::find(current + 1, rows.rend(), "--MORE--");
+      ASSERT_NE(before, rows.rend()) << "the pause before is scrolled away at wait " << i;
+      from = static_cast<size_t>(rows.rend() - before);
+    }
+    for (size_t r = from; r < to; ++r) seen.push_back(rows[r]);
+  }
+  while (!seen.empty() && seen.back().empty()) seen.pop_back();
+  ASSERT_EQ(seen.size(), 3u + 51 * 5 + 3 + 9 * 5);
+  EXPECT_EQ(seen[0].substr(0, 6), "Date: ");
+  EXPECT_EQ(seen[1].substr(0, 16), "Page:          1");
+  for (int k = 0; k < 60; ++k) {
+    const size_t at = 3 + static_cast<size_t>(k) * 5 + (k >= 51 ? 3 : 0);
+    EXPECT_EQ(seen[at], ListedName(k)) << "record " << k;
+    EXPECT_EQ(seen[at + 4], kRule) << "record " << k;
+  }
+  EXPECT_EQ(seen[3 + 51 * 5].substr(0, 6), "Date: ");
+  EXPECT_EQ(seen[3 + 51 * 5 + 1], "Page:          2" + kGap + "Sorted by     : last");
+  for (const std::string& row : seen) EXPECT_EQ(row.find('\f'), std::string::npos) << "no form feed on the screen";
 }
 
 TEST_F(ReportProgram, StartAtTheCurrentRecordWithACountOfThreeAndDeletedRecordsListed) {
@@ -146,8 +176,7 @@ TEST_F(ReportProgram, StartAtTheCurrentRecordWithACountOfThreeAndDeletedRecordsL
   EXPECT_EQ(ListedOnScreen(end), (std::vector<std::string>{ListedName(1), ListedName(2), ListedName(3)}));
   EXPECT_EQ(run->Message(end), commands::kBackToMainMenu);
   EXPECT_EQ(run->Message(again), "Listing of all records in the database.") << "the pull-down comes back";
-  EXPECT_EQ(ListedOnScreen(pause), (std::vector<std::string>{ListedName(0, true), ListedName(1), ListedName(2),
-                                                             ListedName(3)}));
+  EXPECT_EQ(ListedOnScreen(pause), (std::vector<std::string>{ListedName(0, true), ListedName(1), ListedName(2)}));
 }
 
 TEST_F(ReportProgram, ARejectedFirstAnswerAndANegativeCountAreAskedAgain) {
@@ -219,7 +248,7 @@ TEST_F(ReportProgram, EscAtMoreEndsTheListingWithTheWayBack) {
   Leave(s.Press(kEnter));
   Play(s);
   EXPECT_EQ(run->Message(end), commands::kBackToMainMenu);
-  EXPECT_EQ(ListedOnScreen(end).back(), ListedName(3));
+  EXPECT_EQ(ListedOnScreen(end).back(), ListedName(2));
 }
 
 TEST_F(ReportProgram, TheQuitEventInTheDialogOrAtMoreEndsTheProgramAsAltXDoes) {
@@ -228,7 +257,7 @@ TEST_F(ReportProgram, TheQuitEventInTheDialogOrAtMoreEndsTheProgramAsAltXDoes) {
     int row;
     std::string shown;
   };
-  for (const Case& c : {Case{1, 23, kRule}, Case{6, 24, "--MORE--"}}) {
+  for (const Case& c : {Case{1, 23, kRule}, Case{6, 23, "--MORE--"}}) {
     FreshBook(10);
     Script s;
     s.Press(kEnter);
@@ -250,7 +279,7 @@ TEST_F(ReportProgram, ARecordThatCannotBeReadStopsTheListingWithTheCause) {
   OpenReport(s).Press(kEnter, 4);
   const size_t ready = s.Mark();
   s.Press(kEnter);
-  s.Press(kEnter, 32);  // the pauses after records 4 to 128
+  s.Press(kEnter, 32);  // the pauses after records 3 to 51, 54 to 102 and 105 to 125
   const size_t failed = s.Mark();
   s.Press(kEnter);
   const size_t end = s.Mark();

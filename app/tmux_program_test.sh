@@ -36,7 +36,7 @@ runs=0
 start() {
   runs=$((runs + 1))
   local cmd="cd $book && $zantp; echo \$? >$work/status.$runs; sleep 60"
-  local environment="TERM=tmux-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 SHELL=/bin/sh"
+  local environment="TERM=tmux-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 SHELL=/bin/sh ZANTP_COLOR=16"
   if tmx has-session 2>/dev/null; then
     tmx new-window "env $environment sh -c '$cmd'"
   else
@@ -149,9 +149,14 @@ resize)
   keys n
   wait_text "Next record" || fail "the Navigate pull-down did not open"
   tmx resize-window -x 70 -y 20
-  wait_text "too small" || fail "no notice in a 70x20 window"
+  wait_text "zantp needs a terminal of at least 80x24; this one is 70x20" || fail "no notice in a 70x20 window"
+  # Keys typed meanwhile change nothing: Right would open the next pull-down.
+  keys Right
+  keys Right
   tmx resize-window -x 100 -y 30
   wait_text "Next record" || fail "the pull-down did not come back"
+  sleep 0.2
+  tmx capture-pane -p | grep -qF "Next record" || fail "a key typed during the notice moved the menu bar"
   keys Escape
   wait_text "Exit program?" || fail "Esc did not reach the menus"
   keys y
@@ -173,18 +178,19 @@ report)
   wait_text "--MORE--" || fail "no pause"
   screen=$(tmx capture-pane -p)
   grep -q "^Page: \{10\}1 \{25\}Sorted by     : last" <<<"$screen" || fail "no page header: $screen"
-  for n in 0 1 2 3; do
+  grep -q "^Date: " <<<"$screen" || fail "the header's first line is not on the screen: $screen"
+  for n in 0 1 2; do
     grep -q "^ F00$n L00$n\$" <<<"$screen" || fail "record $n is not listed before the first pause"
   done
-  grep -q "F004" <<<"$screen" && fail "the fifth record came before the pause"
+  grep -q "F003" <<<"$screen" && fail "the fourth record came before the pause, with the header"
   grep -q "^01 Elm Street\$" <<<"$screen" || fail "no address line"
   grep -q "^Springfield, IL 62701\$" <<<"$screen" || fail "no city line"
   keys Enter
-  wait_text " F007 L007" || fail "the listing did not go on after the pause"
+  wait_text " F006 L006" || fail "the listing did not go on after the pause"
   wait_text "--MORE--" || fail "no second pause"
   keys Escape
   wait_text "Press any key to go back to main menu." || fail "Esc at the pause did not end the listing"
-  tmx capture-pane -p | grep -q "F008" && fail "records were listed after Esc"
+  tmx capture-pane -p | grep -q "F007" && fail "records were listed after Esc"
   keys Enter
   wait_text "First name: F000" || fail "the form was not drawn again"
   wait_text "Listing of all records in the database." || fail "the Query pull-down did not come back"
@@ -193,7 +199,7 @@ report)
   keys y
   wait_file "$work/status.1" || fail "zantp did not end"
   closed_cleanly || fail "the book was not closed cleanly"
-  echo "the report listed the book on the screen, paused every fourth record and stopped on Esc"
+  echo "the report listed the book on the screen, paused after the header and three records, then four, and stopped on Esc"
   ;;
 
 escape)

@@ -1,5 +1,6 @@
 #include "commands/report.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,6 +22,13 @@ using store::StoreStatus;
 
 constexpr int32_t kAllRecords = 2147483647;
 constexpr size_t kScreenChunk = 200;  // what one formatted write of the console takes
+// The screen listing scrolls within rows 1 to 24, so that a terminal of 24 rows, which shows
+// every row of the screen but row 24, hides none of it: at every wait row 24 is the blank
+// line the cursor stands on. A pause holds at most the lines that fit above it.
+constexpr int kListingBottom = 24;
+constexpr int kLinesPerPause = kListingBottom - 1;
+
+int LinesOf(std::string_view text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
 
 // Esc, however the keyboard sends it, and the quit event, which ends a listing as Esc does.
 bool IsEsc(KeyCode k) { return k == key::kQuit || (k & 0xFF) == 0x1B; }
@@ -78,7 +86,9 @@ class Listing {
       // The screen stays blank while the spooler takes the listing, however long that is.
       con.device().Present(con.screen());
     }
+    con.setstdoutbottom(kListingBottom);
     const bool stopped = !WriteRecords();
+    con.setstdoutbottom(platform::kRows);
     if (toPrinter_) {
       if (onPage_ != 1) Put(std::string_view(&kFormFeed, 1));
       platform::Status closed = stream_->Close();
@@ -92,17 +102,26 @@ class Listing {
   }
 
  private:
-  // The pages and their records; false when the listing was left before its end.
+  // The pages and their records; false when the listing was left before its end. On the
+  // screen it pauses after every fourth record, and before a record (with the header of its
+  // page) that would scroll a line not yet seen off the screen.
   bool WriteRecords() {
     const ReportDate date = devices_.today();
     const std::string& indexName = c_.store.Indexes[walk_.index].name;
     int page = 1;
-    Put(PageHeader(date, page, indexName));
+    bool headerDue = true;
     int sincePause = 0;
     store::DataRecord record;
     while (status_ == store::kStatusOk && count_ > 0) {
       if (!ReadRecord(record)) return false;
-      Put(RecordBlock(record));
+      std::string text = headerDue ? PageHeader(date, page, indexName) : std::string();
+      headerDue = false;
+      text += RecordBlock(record);
+      if (!toPrinter_ && sincePause > 0 && linesSincePause_ + LinesOf(text) + LinesOf(kMorePrompt) > kLinesPerPause) {
+        sincePause = 0;
+        if (!Pause()) return false;
+      }
+      Put(text);
       --count_;
       if (onPage_ == kRecordsPerPage) {
         if (toPrinter_) Put(std::string_view(&kFormFeed, 1));
@@ -117,14 +136,20 @@ class Listing {
       if (status_ == store::kStatusIoError) return StoreFailure(c_.store.LastError);
       if (!toPrinter_ && sincePause == kRecordsPerPause) {
         sincePause = 0;
-        Put(kMorePrompt);
-        if (IsEsc(ReadAnyKey(c_.console))) return false;
+        if (!Pause()) return false;
       }
       if (toPrinter_ && (EscTyped() || !printed_.ok())) return false;
       // No header for a page that no record will follow.
-      if (status_ == store::kStatusOk && count_ > 0 && onPage_ == 1) Put(PageHeader(date, page, indexName));
+      headerDue = onPage_ == 1;
     }
     return true;
+  }
+
+  // "--MORE--" and a key; false when the key was Esc.
+  bool Pause() {
+    Put(kMorePrompt);
+    linesSincePause_ = 0;
+    return !IsEsc(ReadAnyKey(c_.console));
   }
 
   // Reads the walk's record into record; false (after saying why) when it cannot, so
@@ -148,11 +173,14 @@ class Listing {
   }
 
   void Put(std::string_view text) {
-    if (!toPrinter_)
+    if (!toPrinter_) {
       WriteToScreen(c_.console, text);
-    else if (printed_.ok())
+      linesSincePause_ += LinesOf(text);
+    } else if (printed_.ok()) {
       printed_ = stream_->Write(text);
+    }
   }
+
 
   void ShowPrinterFailure(const platform::Status& failure) {
     console::Console& con = c_.console;
@@ -170,6 +198,7 @@ class Listing {
   StoreStatus status_;
   int32_t count_;
   int onPage_ = 1;
+  int linesSincePause_ = 0;  // on the screen: the lines written since the last pause
   std::unique_ptr<platform::PrinterStream> stream_;
   platform::Status printed_;
 };

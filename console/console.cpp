@@ -193,8 +193,8 @@ int Console::stdprintf(const char* format, ...) {
   va_end(args);
   for (int i = 0; i < n; ++i) {
     uint8_t attr = screen_.ReadCell().attr;
-    if (buf[i] == '\n') screen_.Teletype('\r', attr);
-    screen_.Teletype(static_cast<uint8_t>(buf[i]), attr);
+    if (buf[i] == '\n') screen_.Teletype('\r', attr, stdout_bottom_);
+    screen_.Teletype(static_cast<uint8_t>(buf[i]), attr, stdout_bottom_);
   }
   return n;
 }

@@ -123,6 +123,9 @@ class Console {
   // Standard output: the same cells, as a text stream ("\n" is carriage return and line
   // feed), each character keeping the attribute of the cell it lands on.
   int stdprintf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // The last row the standard output scrolls at (25 unless set); the rows below it are left
+  // as they are.
+  void setstdoutbottom(int row) { stdout_bottom_ = row; }
 
   // ---- Message line (row 25) -------------------------------------------------------------
   // Sounds the device's tone when MessageBeep is set.
@@ -155,6 +158,7 @@ class Console {
   platform::ConsoleDevice& device_;
   std::FILE* real_stdout_;
   platform::TextScreen screen_;
+  int stdout_bottom_ = platform::kRows;
   int video_mode_ = 0;      // the mode initvideo found; 0 before it ran
   int pending_scan_ = -1;   // scan code still to come from readcharnoecho, or -1
   bool quit_pending_ = false;

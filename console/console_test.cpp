@@ -172,6 +172,22 @@ TEST_F(ConsoleFixture, StandardOutputStartsNewLinesAtColumnOneAndKeepsAttributes
   EXPECT_EQ(console.screen().At(1, 3).attr, 0x07);
 }
 
+TEST_F(ConsoleFixture, StandardOutputScrollsAtTheBottomRowSetAndLeavesTheRowsBelow) {
+  console.gotoxy(1, 25);
+  console.writetext("message");
+  console.setstdoutbottom(24);
+  console.gotoxy(1, 1);
+  for (int line = 1; line <= 30; ++line) console.stdprintf("line %d\n", line);
+  EXPECT_EQ(RowText(console, 23, 1, 7), "line 30");
+  EXPECT_EQ(RowText(console, 24, 1, 7), "       ") << "the cursor's line";
+  EXPECT_EQ(console.wherey(), 24);
+  EXPECT_EQ(RowText(console, 1, 1, 7), "line 8 ");
+  EXPECT_EQ(RowText(console, 25, 1, 7), "message");
+  console.setstdoutbottom(25);
+  console.stdprintf("\n");
+  EXPECT_EQ(console.wherey(), 25) << "down to row 25 again";
+}
+
 using ConsoleKeyboard = ConsoleFixture;
 
 TEST_F(ConsoleKeyboard, ReadkeyDeliversKeyCodesUntranslated) {

@@ -141,7 +141,20 @@ void RestoreAtExit();
 constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
-enum class Palette { kSixteen, kEight, kMonochrome };
+// The 16 colours of the PC's text mode as its video card makes them, by PC colour number.
+constexpr uint32_t kPcRgb[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+                                 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+enum class Palette { kDirect, kSixteen, kEight, kMonochrome };
+
+// The least terminal the screen fits in. On a terminal of 24 rows, screen rows 1 to 23 are
+// its rows 1 to 23 and the message line (row 25) is its row 24; row 24 of the screen, which
+// only the report's listing writes on, is not shown.
+constexpr int kLeastRows = kRows - 1;
+constexpr int kHiddenRow = kRows - 1;
+
+// Ctrl-C, which ends the program while the terminal is too small to show it.
+constexpr KeyCode kCtrlC = 0x2E03;
 
 }  // namespace
 
@@ -169,6 +182,7 @@ struct TerminalDevice::Impl {
   uint32_t shown_cursor = ~0u;  // position, shape and visibility, packed
   bool resize_pending = false;
   bool too_small = false;
+  bool short_screen = false;  // 24 rows: row 24 of the screen hidden, row 25 on row 24
   int lines = 0, cols = 0;
   std::array<wchar_t, 256> glyph{};
 
@@ -187,8 +201,15 @@ struct TerminalDevice::Impl {
     return static_cast<uint32_t>(s.CursorColumn() << 24 | s.CursorRow() << 16 | s.CursorStart() << 8 |
                                  s.CursorEnd());
   }
+  // The terminal's row (0-based) that shows row `row` of the screen; -1 for none.
+  int TerminalRow(int row) const {
+    if (!short_screen) return row - 1;
+    return row == kHiddenRow ? -1 : row == kRows ? kLeastRows - 1 : row - 1;
+  }
+  void DropKeysWhileTooSmall();
   void DrawCell(int column, int row, Cell cell);
   void DrawBorder(uint8_t colour);
+  void DrawDirect(const TextScreen& screen);
   void ShowTooSmall();
   void CheckSize();
   void DrainWakePipe();
@@ -230,13 +251,9 @@ TerminalDevice::TerminalDevice() : impl_(std::make_unique<Impl>()) {
     return;
   }
   d.info = std::move(*info);
-  int lines = 0, cols = 0;
-  if (TerminalSize(&lines, &cols) && (lines < kRows || cols < kColumns)) {
-    d.reason = "The terminal has " + std::to_string(cols) + " columns and " + std::to_string(lines) +
-               " rows; it needs at least 80 columns and 25 rows.";
-    return;
-  }
-  d.mode = d.info.colors >= 8 ? 3 : 7;
+  // A terminal too small for the screen is no reason to refuse: the screen then shows a
+  // notice until the terminal is made large enough.
+  d.mode = d.info.colors >= 8 || d.info.direct_colour ? 3 : 7;
 }
 
 TerminalDevice::~TerminalDevice() { impl_->Release(); }
@@ -324,6 +341,8 @@ void TerminalDevice::Impl::Take() {
           if (bg * 8 + fg != 0) init_pair(static_cast<short>(bg * 8 + fg), kCursesColour[fg], kCursesColour[bg]);
     }
   }
+  // 24-bit colour needs the screen's glyphs as UTF-8, which our own bytes send.
+  if (palette == Palette::kSixteen && info.direct_colour && utf8) palette = Palette::kDirect;
   taken = true;
   redraw_all = true;
   CheckSize();
@@ -376,7 +395,8 @@ void TerminalDevice::Impl::CheckSize() {
   }
   lines = l;
   cols = c;
-  too_small = lines < kRows || cols < kColumns;
+  too_small = lines < kLeastRows || cols < kColumns;
+  short_screen = lines < kRows;
   redraw_all = true;
   shown_border = -1;
 }
@@ -397,6 +417,7 @@ void TerminalDevice::Impl::DrawCell(int column, int row, Cell cell) {
   uint8_t ch = cell.ch;
   uint8_t a = cell.attr;
   switch (palette) {
+    case Palette::kDirect:
     case Palette::kSixteen:
       pair = static_cast<short>(((a >> 4) & 7) * 16 + (a & 15));
       break;
@@ -421,7 +442,7 @@ void TerminalDevice::Impl::DrawCell(int column, int row, Cell cell) {
     wchar_t wc[2] = {glyph[ch], 0};
     cchar_t cc;
     setcchar(&cc, wc, attrs, pair, nullptr);
-    mvadd_wch(row - 1, column - 1, &cc);
+    mvadd_wch(TerminalRow(row), column - 1, &cc);
     return;
   }
   // No Unicode here: the line-drawing set where it has a likeness, else ASCII or '?'.
@@ -457,19 +478,21 @@ void TerminalDevice::Impl::DrawCell(int column, int row, Cell cell) {
       default: break;
     }
   }
-  mvaddch(row - 1, column - 1, c | attrs | COLOR_PAIR(pair));
+  mvaddch(TerminalRow(row), column - 1, c | attrs | COLOR_PAIR(pair));
 }
 
 void TerminalDevice::Impl::DrawBorder(uint8_t colour) {
   if (lines <= kRows && cols <= kColumns) return;
+  const int shown_rows = short_screen ? kLeastRows : kRows;
   chtype blank = ' ';
   switch (palette) {
+    case Palette::kDirect:
     case Palette::kSixteen: blank |= COLOR_PAIR(128 + (colour & 15)); break;
     case Palette::kEight: blank |= COLOR_PAIR((colour & 7) * 8 + 7); break;
     case Palette::kMonochrome: break;
   }
   for (int r = 0; r < lines; ++r)
-    for (int c = r < kRows ? kColumns : 0; c < cols; ++c) mvaddch(r, c, blank);
+    for (int c = r < shown_rows ? kColumns : 0; c < cols; ++c) mvaddch(r, c, blank);
 }
 
 void TerminalDevice::Impl::ShowTooSmall() {
@@ -477,11 +500,81 @@ void TerminalDevice::Impl::ShowTooSmall() {
   bkgdset(' ' | (palette == Palette::kMonochrome ? A_NORMAL : COLOR_PAIR(7)));
   erase();
   bkgdset(' ');  // cells of the screen carry their own colours, pair 0 included
-  std::string notice = "The terminal is too small: make it at least 80 columns by 25 rows (now " +
-                       std::to_string(cols) + " by " + std::to_string(lines) + ").";
+  std::string notice = "zantp needs a terminal of at least 80x24; this one is " + std::to_string(cols) + "x" +
+                       std::to_string(lines);
   mvaddnstr(0, 0, notice.c_str(), std::max(0, lines * cols - 1));
   curs_set(0);
+  clearok(curscr, TRUE);  // what was drawn past curses (in 24-bit colour) is not in its picture
   refresh();
+}
+
+namespace {
+
+// The SGR sequence of a PC attribute in 24-bit colour: foreground, then background.
+void AppendDirectColour(uint8_t attr, std::string& out) {
+  const uint32_t fg = kPcRgb[attr & 15], bg = kPcRgb[(attr >> 4) & 7];
+  char buf[64];
+  int n = std::snprintf(buf, sizeof buf, "\x1b[38;2;%u;%u;%u;48;2;%u;%u;%um", fg >> 16, (fg >> 8) & 0xFF, fg & 0xFF,
+                        bg >> 16, (bg >> 8) & 0xFF, bg & 0xFF);
+  out.append(buf, static_cast<size_t>(n));
+}
+
+void AppendCursorMove(int terminal_row, int terminal_column, std::string& out) {
+  char buf[32];
+  int n = std::snprintf(buf, sizeof buf, "\x1b[%d;%dH", terminal_row + 1, terminal_column + 1);
+  out.append(buf, static_cast<size_t>(n));
+}
+
+}  // namespace
+
+// In 24-bit colour the cells go out as our own bytes, curses keeping only the set-up, the
+// notice and the cursor's visibility: curses sends colours only as the terminal's palette.
+void TerminalDevice::Impl::DrawDirect(const TextScreen& screen) {
+  if (redraw_all) {
+    // curses sends its set-up (the alternate screen) at its first refresh after taking the
+    // terminal or getting it back: it comes first, with the notice's text, if any, gone.
+    erase();
+    clearok(curscr, TRUE);
+    refresh();
+  }
+  std::string out;
+  int last_attr = -1;
+  for (int r = 1; r <= kRows; ++r) {
+    const int row = TerminalRow(r);
+    if (row < 0) continue;
+    int next_column = -1;  // where the terminal's cursor stands after the last cell sent
+    for (int c = 1; c <= kColumns; ++c) {
+      Cell cell = screen.At(c, r);
+      Cell& was = shown[(r - 1) * kColumns + (c - 1)];
+      if (!redraw_all && cell == was) continue;
+      was = cell;
+      if (next_column != c - 1) AppendCursorMove(row, c - 1, out);
+      if (cell.attr != last_attr) {
+        AppendDirectColour(cell.attr, out);
+        last_attr = cell.attr;
+      }
+      if (glyph[cell.ch] != 0)
+        AppendUtf8(static_cast<uint32_t>(glyph[cell.ch]), out);
+      else
+        out += cell.ch >= 0x20 && cell.ch < 0x7F ? static_cast<char>(cell.ch) : cell.ch == 0 ? ' ' : '?';
+      next_column = c;
+    }
+  }
+  if ((redraw_all || screen.Border() != shown_border) && (lines > kRows || cols > kColumns)) {
+    AppendDirectColour(static_cast<uint8_t>((screen.Border() & 7) << 4), out);
+    const int shown_rows = short_screen ? kLeastRows : kRows;
+    for (int r = 0; r < lines; ++r) {
+      const int from = r < shown_rows ? kColumns : 0;
+      if (from >= cols) continue;
+      AppendCursorMove(r, from, out);
+      out.append(static_cast<size_t>(cols - from), ' ');
+    }
+  }
+  shown_border = screen.Border();
+  out += "\x1b[0m";
+  int row = TerminalRow(screen.CursorRow());
+  AppendCursorMove(row < 0 ? kLeastRows - 1 : row, screen.CursorColumn() - 1, out);
+  WriteAll(out);
 }
 
 void TerminalDevice::Impl::Draw(const TextScreen& screen) {
@@ -496,27 +589,32 @@ void TerminalDevice::Impl::Draw(const TextScreen& screen) {
     return;
   }
   if (!redraw_all && Unchanged(screen)) return;
-  for (int r = 1; r <= kRows; ++r) {
-    for (int c = 1; c <= kColumns; ++c) {
-      Cell cell = screen.At(c, r);
-      Cell& was = shown[(r - 1) * kColumns + (c - 1)];
-      if (redraw_all || !(cell == was)) {
-        DrawCell(c, r, cell);
-        was = cell;
+  if (palette == Palette::kDirect) {
+    DrawDirect(screen);
+  } else {
+    for (int r = 1; r <= kRows; ++r) {
+      if (TerminalRow(r) < 0) continue;
+      for (int c = 1; c <= kColumns; ++c) {
+        Cell cell = screen.At(c, r);
+        Cell& was = shown[(r - 1) * kColumns + (c - 1)];
+        if (redraw_all || !(cell == was)) {
+          DrawCell(c, r, cell);
+          was = cell;
+        }
       }
     }
-  }
-  if (redraw_all || screen.Border() != shown_border) {
-    DrawBorder(screen.Border());
-    shown_border = screen.Border();
+    if (redraw_all || screen.Border() != shown_border) {
+      DrawBorder(screen.Border());
+      shown_border = screen.Border();
+    }
+    const int row = TerminalRow(screen.CursorRow());
+    move(row < 0 ? kLeastRows - 1 : row, screen.CursorColumn() - 1);
   }
   redraw_all = false;
   shown_generation = screen.Generation();
   shown_cursor = CursorState(screen);
-
-  move(screen.CursorRow() - 1, screen.CursorColumn() - 1);
   curs_set(screen.CursorVisible() ? 1 : 0);
-  refresh();
+  if (palette != Palette::kDirect) refresh();
 
   // An insert-mode cursor covers more than the bottom two lines of the character cell.
   int height = screen.CursorEnd() - (screen.CursorStart() & 0x0F) + 1;
@@ -561,7 +659,7 @@ void TerminalDevice::Tick(const TextScreen& screen) {
   Impl& d = *impl_;
   if (!d.taken || d.suspended) return;
   // Called for every record of a long search: nothing here may cost a system call.
-  if (d.Unchanged(screen) && !d.resize_pending && !g_resized) return;
+  if (d.Unchanged(screen) && !d.redraw_all && !d.resize_pending && !g_resized) return;
   if (Clock::now() - d.last_present < kTickInterval) return;
   d.Draw(screen);
 }
@@ -582,14 +680,33 @@ KeyCode TerminalDevice::ReadKey(const TextScreen& screen) {
   return d.WaitForKey(&screen);
 }
 
+// While the notice stands in place of the screen, a key would act on a screen that the user
+// cannot see: each one is dropped with a beep, but Ctrl-C, which ends the program as the
+// quit event does.
+void TerminalDevice::Impl::DropKeysWhileTooSmall() {
+  while (decoder.HasKey()) {
+    const KeyCode k = decoder.PopKey();
+    if (k == kCtrlC) {
+      quit = true;
+      return;
+    }
+    if (k == key::kPaste) decoder.TakePaste();
+    beep();
+  }
+}
+
 // Waits until the decoder has a whole key. With a screen, a resize draws it again (and a
-// terminal too small holds the keys back until it is large enough).
+// terminal too small drops the keys typed until it is large enough).
 KeyCode TerminalDevice::Impl::WaitForKey(const TextScreen* screen) {
   for (;;) {
     if (Quitting()) return key::kQuit;
     const bool drawing = screen != nullptr && taken;
     if (drawing && (resize_pending || too_small)) Draw(*screen);
-    if (decoder.HasKey() && !(drawing && too_small)) return decoder.PopKey();
+    if (drawing && too_small) {
+      DropKeysWhileTooSmall();
+      if (Quitting()) continue;
+    }
+    if (decoder.HasKey()) return decoder.PopKey();
     int timeout = -1;
     if (decoder.Holding()) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(last_byte + SettleWait() - Clock::now());
@@ -640,6 +757,15 @@ bool TerminalDevice::KeyWaiting() {
   if (d.decoder.HasKey() || d.Quitting()) return true;
   d.ReadInput(false, 0);
   if (d.decoder.Holding() && Clock::now() - d.last_byte >= d.SettleWait()) d.decoder.Settle();
+  if (d.taken && !d.suspended) {
+    // The size is looked at here too, so that no key slips past the notice during long work;
+    // the next presentation draws the notice or the screen.
+    if (d.resize_pending) {
+      d.resize_pending = false;
+      d.CheckSize();
+    }
+    if (d.too_small) d.DropKeysWhileTooSmall();
+  }
   return d.decoder.HasKey() || d.Quitting();
 }
 

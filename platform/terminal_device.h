@@ -1,6 +1,11 @@
 // The console device for the Linux terminal: presents the 80x25 TextScreen through
 // ncursesw (code page 437 glyphs as Unicode, PC colours as terminal colours, the cursor
-// with its shape) and reads keys as raw bytes through our own KeyDecoder.
+// with its shape) and reads keys as raw bytes through our own KeyDecoder. Where the
+// terminal takes 24-bit colour it sends the PC's colours as their RGB values itself.
+//
+// A terminal of 24 rows shows screen rows 1 to 23 and row 25 on its last row (row 24 is not
+// shown); a smaller one shows a notice instead of the screen, and the keys typed then are
+// dropped with a beep, Ctrl-C excepted, which gives key::kQuit as a closed terminal does.
 //
 // Constructing it only looks at the terminal; it is taken over at the first Present,
 // Tick or ReadKey, and put back as it was when the device is destroyed or at exit. SIGHUP,

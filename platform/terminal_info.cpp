@@ -18,6 +18,14 @@ std::string Str(const char* name) {
 
 }  // namespace
 
+bool WantsDirectColour(const char* zantp_color, const char* colorterm, bool described) {
+  const std::string forced = zantp_color == nullptr ? "" : zantp_color;
+  if (forced == "truecolor") return true;
+  if (forced == "16") return false;
+  const std::string said = colorterm == nullptr ? "" : colorterm;
+  return said == "truecolor" || said == "24bit" || described;
+}
+
 std::optional<TerminalInfo> ReadTerminalInfo(std::string* error) {
   int err = 0;
   if (setupterm(nullptr, 1, &err) != OK) {
@@ -42,6 +50,8 @@ std::optional<TerminalInfo> ReadTerminalInfo(std::string* error) {
   TerminalInfo info;
   info.colors = std::max(0, tigetnum("colors"));
   info.color_pairs = std::max(0, tigetnum("pairs"));
+  const bool described = tigetflag("RGB") > 0 || tigetnum("RGB") > 0 || tigetflag("Tc") > 0;
+  info.direct_colour = WantsDirectColour(std::getenv("ZANTP_COLOR"), std::getenv("COLORTERM"), described);
 
   struct Named {
     const char* cap;

@@ -15,6 +15,8 @@ namespace zantp::platform {
 struct TerminalInfo {
   int colors = 0;                  // 0 for a monochrome terminal
   int color_pairs = 0;
+  // The screen's colours go as their exact RGB values (24-bit colour): see WantsDirectColour.
+  bool direct_colour = false;
   std::vector<KeyString> keys;     // the named key strings that start with Esc
   std::string block_cursor;        // DECSCUSR through Ss; empty where the terminal lacks it
   std::string underline_cursor;
@@ -28,6 +30,12 @@ struct TerminalInfo {
   // cursor shown, the alternate screen left.
   std::string restore;
 };
+
+// Whether to send 24-bit colour: ZANTP_COLOR forces it ("truecolor") or the terminal's 16
+// colours ("16"); otherwise the terminal must say that it takes 24-bit colour, through
+// COLORTERM ("truecolor" or "24bit") or its description (the RGB or Tc capability).
+// Arguments are the variables' values (null when unset) and that capability.
+bool WantsDirectColour(const char* zantp_color, const char* colorterm, bool described);
 
 // Reads the description named by TERM. On failure returns nothing and says why in *error.
 std::optional<TerminalInfo> ReadTerminalInfo(std::string* error);

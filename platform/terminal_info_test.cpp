@@ -10,6 +10,25 @@
 namespace zantp::platform {
 namespace {
 
+// Unsets an environment variable until the end.
+class ScopedEnvFor {
+ public:
+  explicit ScopedEnvFor(const char* name) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    unsetenv(name);
+  }
+  ~ScopedEnvFor() {
+    if (had_()) setenv(name_, old_.c_str(), 1);
+  }
+  ScopedEnvFor(const ScopedEnvFor&) = delete;
+  ScopedEnvFor& operator=(const ScopedEnvFor&) = delete;
+
+ private:
+  bool had_() const { return !old_.empty(); }
+  const char* name_;
+  std::string old_;
+};
+
 // Reads the description of a terminal type from the terminfo database.
 TerminalInfo InfoOf(const char* term) {
   setenv("TERM", term, 1);
@@ -35,6 +54,29 @@ TEST(TerminalInfo, TakesTheKeypadAltAndPasteModesAndGivesThemBack) {
     EXPECT_EQ(info.give_back_keyboard, c.give_back) << c.term;
     EXPECT_EQ(info.restore.substr(0, c.give_back.size()), c.give_back) << c.term;
   }
+}
+
+TEST(TerminalInfo, SendsTwentyFourBitColourWhereTheTerminalSaysItTakesItOrWhereForced) {
+  struct Case {
+    const char *zantp_color, *colorterm;
+    bool described, direct;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, false, false},    {nullptr, "truecolor", false, true}, {nullptr, "24bit", false, true},
+      {nullptr, "yes", false, false},      {nullptr, nullptr, true, true},      {"16", "truecolor", true, false},
+      {"truecolor", nullptr, false, true}, {"", "truecolor", false, true},      {"256", nullptr, false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WantsDirectColour(c.zantp_color, c.colorterm, c.described), c.direct)
+        << (c.zantp_color ? c.zantp_color : "-") << " " << (c.colorterm ? c.colorterm : "-") << " " << c.described;
+  }
+}
+
+TEST(TerminalInfo, ReadsTheRgbCapabilityOfADirectColourDescription) {
+  ScopedEnvFor colorterm("COLORTERM");
+  ScopedEnvFor forced("ZANTP_COLOR");
+  EXPECT_TRUE(InfoOf("xterm-direct").direct_colour);
+  EXPECT_FALSE(InfoOf("xterm-256color").direct_colour);
 }
 
 TEST(TerminalInfo, NamesTheKeypadTransmitStringsForTheDecoder) {

@@ -40,18 +40,19 @@ void TextScreen::CopyIn(int left, int top, int right, int bottom, const Cell* sr
   ++generation_;
 }
 
-void TextScreen::ScrollUp(uint8_t attr) {
-  std::memmove(&cells_[0], &cells_[kColumns], sizeof(Cell) * kColumns * (kRows - 1));
-  for (int c = 1; c <= kColumns; ++c) At(c, kRows) = Cell{' ', attr};
+void TextScreen::ScrollUp(uint8_t attr, int bottom) {
+  std::memmove(&cells_[0], &cells_[kColumns], sizeof(Cell) * kColumns * static_cast<size_t>(bottom - 1));
+  for (int c = 1; c <= kColumns; ++c) At(c, bottom) = Cell{' ', attr};
 }
 
-void TextScreen::Teletype(uint8_t ch, uint8_t attr) {
+void TextScreen::Teletype(uint8_t ch, uint8_t attr, int bottom) {
+  bottom = std::clamp(bottom, 1, kRows);
   switch (ch) {
     case '\r':
       cursor_column_ = 1;
       break;
     case '\n':
-      if (cursor_row_ == kRows) ScrollUp(attr);
+      if (cursor_row_ >= bottom) ScrollUp(attr, bottom);
       else ++cursor_row_;
       break;
     case '\b':
@@ -63,7 +64,7 @@ void TextScreen::Teletype(uint8_t ch, uint8_t attr) {
       At(cursor_column_, cursor_row_) = Cell{ch, attr};
       if (++cursor_column_ > kColumns) {
         cursor_column_ = 1;
-        if (cursor_row_ == kRows) ScrollUp(attr);
+        if (cursor_row_ >= bottom) ScrollUp(attr, bottom);
         else ++cursor_row_;
       }
   }

@@ -60,16 +60,17 @@ class TextScreen {
   uint8_t Border() const { return border_; }
 
   // Teletype output at the cursor in attr: CR returns to column 1, LF moves down a row,
-  // BS moves left, BEL is ignored here; past column 80 the text wraps, and past row 25
-  // the screen scrolls up one row (the new row blank in attr).
-  void Teletype(uint8_t ch, uint8_t attr);
+  // BS moves left, BEL is ignored here; past column 80 the text wraps, and past row
+  // `bottom` (25 unless given) rows 1 to `bottom` scroll up one row (the new row blank in
+  // attr); the rows below it stay as they are.
+  void Teletype(uint8_t ch, uint8_t attr, int bottom = kRows);
 
   // Bumped by every change of cells, cursor or border, so a back end can skip presenting
   // a screen that has not changed.
   uint64_t Generation() const { return generation_; }
 
  private:
-  void ScrollUp(uint8_t attr);
+  void ScrollUp(uint8_t attr, int bottom);
   std::array<Cell, kColumns * kRows> cells_;
   int cursor_column_ = 1, cursor_row_ = 1;
   uint8_t cursor_start_ = 6, cursor_end_ = 7;

@@ -2,7 +2,8 @@
 # Smoke tests of the terminal back end inside tmux, on a private server with a fixed window:
 #   keys TERM ZANTP_KEYS      every key tmux can send arrives with its exact KeyCode; so do
 #                             a paste, a character code page 437 lacks and the quit event
-#   screen TERM PROBE         glyphs, colours, border and cursor as capture-pane shows them
+#   screen TERM PROBE [rgb]   glyphs, colours, border and cursor as capture-pane shows them
+#                             (with rgb: in 24-bit colour, the terminal saying it takes it)
 #   restore PROBE             the terminal is put back on normal end, on the quit event and
 #                             on signals, a stack overflow included
 #   gone PROBE ZANTP_KEYS     a pane that is closed ends the program through the quit event
@@ -11,8 +12,9 @@
 #   between PROBE             a prompt on the normal screen while handed back, one key read
 #                             there without echo, and the next key kept for the program
 #   cursor PROBE              a hidden cursor and an underline shape reach the terminal
-#   resize ZANTP_KEYS         a too small window shows a notice and loses no key
-#   unsupported ZANTP_KEYS    no terminal, or one too small at start: left alone, reason given
+#   resize ZANTP_KEYS         a too small window shows a notice and drops the keys typed
+#   small-start ZANTP_KEYS    too small at start: the notice until enlarged; Ctrl-C ends it
+#   unsupported ZANTP_KEYS    no terminal: left alone, reason given
 # Exits 77 (skipped) when tmux is not installed.
 set -euo pipefail
 
@@ -102,8 +104,14 @@ keys)
   ;;
 
 screen)
-  term=$1 probe=$2
-  start "$probe; sleep 60" "$term"
+  term=$1 probe=$2 colours=${3:-16}
+  # The terminal's sixteen colours, or 24-bit colour where the terminal says it takes it.
+  if [ "$colours" = 16 ]; then
+    start "ZANTP_COLOR=16 $probe; sleep 60" "$term"
+  else
+    start "COLORTERM=truecolor $probe; sleep 60" "$term"
+    term="$term-truecolor"
+  fi
   wait_text "ABC" || fail "the probe did not draw"
   sleep 0.2
   tmx capture-pane -p -e -N >"$work/cells"
@@ -124,8 +132,9 @@ screen)
               elsif ($c == 22) { delete $f{b} } elsif ($c == 24) { delete $f{u} } elsif ($c == 27) { delete $f{r} }
               elsif (($c >= 30 && $c <= 37) || ($c >= 90 && $c <= 97) || $c == 39) { $fg = $c }
               elsif (($c >= 40 && $c <= 47) || ($c >= 100 && $c <= 107) || $c == 49) { $bg = $c }
-              elsif ($c == 38 || $c == 48) { shift @p; my $v = shift @p;
-                                             if ($c == 38) { $fg = "38:$v" } else { $bg = "48:$v" } }
+              elsif ($c == 38 || $c == 48) {
+                my $v = shift(@p) == 2 ? sprintf("%02X%02X%02X", splice(@p, 0, 3)) : "$c:" . shift(@p);
+                if ($c == 38) { $fg = $v } else { $bg = $v } }
             }
           } else {
             for my $ch (split //, $part) {
@@ -162,6 +171,17 @@ screen)
     expect 1 81 " " 37 41 -
     cells "26,1" | grep -q ' 41 -$' || fail "row 26 does not show the border colour"
     ;;
+  tmux-256color-truecolor)  # the PC's colours as their RGB values
+    expect 1 1 A AAAAAA 000000 -
+    expect 2 1 ╔ FFFFFF 0000AA -
+    expect 3 1 ░ FFFF55 AA0000 -
+    expect 4 1 ☺ 000000 AAAAAA -
+    expect 5 1 é 55FF55 000000 -
+    expect 6 1 d 555555 000000 -
+    expect 7 1 b FFFF55 0000AA -
+    expect 8 1 u 0000AA 000000 -
+    cells "26,1" | grep -q ' AA0000 -$' || fail "row 26 does not show the border colour"
+    ;;
   xterm)  # eight colours: bright foregrounds are bold
     expect 1 1 A 37 40 -
     expect 2 1 ╔ 37 44 b
@@ -185,6 +205,7 @@ screen)
   esac
   want_mode=3
   [ "$term" = vt100 ] && want_mode=7
+  term=${term%-truecolor}
   [ "$(tmx capture-pane -p | sed -n 9p | tr -d ' ')" = "mode$want_mode" ] || fail "not video mode $want_mode"
   [ "$(tmx display -p '#{cursor_x},#{cursor_y},#{cursor_flag}')" = "9,4,1" ] ||
     fail "cursor at $(tmx display -p '#{cursor_x},#{cursor_y},#{cursor_flag}'), not 9,4 shown"
@@ -321,27 +342,43 @@ resize)
   start "$keys $log; sleep 60" tmux-256color
   wait_text "Alt-X ends" || fail "zantp-keys did not start"
   tmx resize-window -x 70 -y 20
-  wait_text "too small" || fail "no notice in a 70x20 window"
-  tmx send-keys a
+  wait_text "zantp needs a terminal of at least 80x24; this one is 70x20" || fail "no notice in a 70x20 window"
+  tmx send-keys a Right
   sleep 0.3
   [ ! -s "$log" ] || fail "a key was delivered while the window was too small"
-  tmx resize-window -x 100 -y 30
-  wait_lines "$log" 1 || fail "the key typed while too small was lost"
-  [ "$(cut -d' ' -f1 "$log")" = 1E61 ] || fail "the key arrived as $(cat "$log")"
-  wait_text "Alt-X ends" || fail "the screen did not come back"
-  tmx capture-pane -p | grep -qF "too small" && fail "the notice stayed"
+  tmx resize-window -x 80 -y 24
+  wait_text "Alt-X ends" || fail "the screen did not come back at 80x24"
+  tmx capture-pane -p | grep -qF "needs a terminal" && fail "the notice stayed"
+  tmx send-keys b
+  wait_lines "$log" 1 || fail "the key typed afterwards was lost"
+  [ "$(cut -d' ' -f1 "$log")" = 3062 ] || fail "the keys typed while too small were kept: $(cat "$log")"
   tmx send-keys M-x
-  echo "notice while too small, screen and key back afterwards"
+  echo "notice while too small, the keys typed meanwhile dropped, the screen back afterwards"
+  ;;
+small-start)
+  keys=$1
+  log="$work/keys.log"
+  # Too small at start: the notice, then the program once the window is large enough;
+  # Ctrl-C during the notice ends it, the terminal put back.
+  tmx new-session -d -x 70 -y 20 "env TERM=tmux-256color sh -c 'echo before-the-program; $keys $log; echo status=\$?; sleep 60'"
+  wait_text "zantp needs a terminal of at least 80x24; this one is 70x20" || fail "no notice at start in a 70x20 window"
+  tmx send-keys x
+  tmx resize-window -x 80 -y 24
+  wait_text "Alt-X ends" || fail "zantp-keys did not go on when the window was enlarged"
+  tmx resize-window -x 70 -y 20
+  wait_text "this one is 70x20" || fail "no notice after the second shrink"
+  tmx send-keys C-c
+  wait_text "status=0" || fail "Ctrl-C during the notice did not end zantp-keys cleanly"
+  tmx capture-pane -p | grep -qF before-the-program || fail "the normal screen was not given back"
+  grep -q "^1E78" "$log" && fail "the key typed during the notice was delivered"
+  [ "$(tail -n 1 "$log")" = "FF00 quit event" ] || fail "Ctrl-C came as $(tail -n 1 "$log")"
+  echo "too small at start: the notice, then the program; Ctrl-C during the notice ends it"
   ;;
 unsupported)
   keys=$1
   out=$("$keys" </dev/null 2>"$work/err") && fail "zantp-keys ran without a terminal"
   [ -z "$out" ] || fail "output without a terminal: $out"
   grep -qF "Standard input is not a terminal." "$work/err" || fail "reason: $(cat "$work/err")"
-  tmx new-session -d -x 70 -y 20 "env TERM=tmux-256color sh -c 'echo before-the-program; $keys; sleep 60'"
-  wait_text "it needs at least 80 columns and 25 rows" || fail "no reason shown in a 70x20 window"
-  tmx capture-pane -p -J | grep -qF "The terminal has 70 columns and 20 rows" || fail "the size is not in the reason"
-  tmx capture-pane -p | grep -qF before-the-program || fail "the terminal was taken over"
   echo "unsupported terminals are left alone, with the reason given"
   ;;
 
