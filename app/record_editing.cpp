@@ -73,7 +73,8 @@ SaveResult RecordEditing::SaveRecord() {
   if (!commands::RecordChanged(c_.shell.EditMode, s.WorkRecord, s.CurrentRecord)) return SaveResult::kNothingToSave;
   store::StoreStatus status = c_.shell.EditMode == kModeEdit ? s.UpdateRecord() : s.AppendRecord();
   if (status == store::kStatusOk) return SaveResult::kWritten;
-  commands::ShowStoreStatus(c_.console, s, status, "Record not saved: ");
+  commands::ShowStoreStatus(c_.console, s, status,
+                            s.FailedChangeMayApply ? commands::kSaveMayApply : commands::kNotSaved);
   return SaveResult::kFailed;
 }
 

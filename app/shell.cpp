@@ -140,6 +140,9 @@ bool Shell::StartStore() {
     return false;
   }
   commands::BlankWorkRecord(store_, 2);
+  // Changes that a run cut short had made durable, now in the book: the user was told of
+  // them either as saved or as changes that this start might still apply.
+  if (!store_.ReplayedChanges.empty()) commands::ShowAndWait(console_, commands::ReplayedText(store_.ReplayedChanges));
 
   if (store_.IndexesRebuilt) ShowReindexAdvice();
   if (status != store::kStatusOk) commands::ShowStatus(console_, status);

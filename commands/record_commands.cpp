@@ -63,7 +63,7 @@ void Delete(CommandContext& c, ActionName) {
   store::DataRecord current = c.store.WorkRecord;
   store::DataRecord copy;
   if (c.store.ReadRecord(c.store.CurrentRecNo, current, copy) == store::kStatusIoError) {
-    ShowStoreError(c.console, "Not deleted: ", c.store.LastError);
+    ShowStoreError(c.console, kNotDeleted, c.store.LastError);
     return;
   }
   if (RecordDiffers(current, c.store.WorkRecord)) {
@@ -75,7 +75,8 @@ void Delete(CommandContext& c, ActionName) {
   c.store.WorkRecord = current;
   c.store.CurrentRecord = current;
   store::StoreStatus status = c.store.DeleteRecord();
-  if (status != store::kStatusOk) ShowStoreStatus(c.console, c.store, status, "Not deleted: ");
+  if (status != store::kStatusOk)
+    ShowStoreStatus(c.console, c.store, status, c.store.FailedChangeMayApply ? kDeleteMayApply : kNotDeleted);
   if (c.store.ActiveCount > 0) {
     if (ReadCurrentRecord(c.store) != store::kStatusIoError) return;
     // The record deleted is gone and its neighbour could not be read: the form is emptied

@@ -64,6 +64,37 @@ std::string StoreErrorText(std::string_view lead, std::string_view lastError, st
   return Compose(lead, cause.substr(0, room), "", tail).substr(0, kMessageWidth);
 }
 
+std::string ReplayedText(const std::vector<store::Store::ReplayedChange>& changes, std::string_view tail) {
+  std::string text = "Journal of the last run applied: ";
+  const size_t room = kMessageWidth - tail.size();
+  for (size_t i = 0; i < changes.size(); ++i) {
+    const store::Store::ReplayedChange& c = changes[i];
+    std::string name = std::string(c.record.Field(1)) + " " + c.record.Field(2);
+    name.erase(0, name.find_first_not_of(' '));
+    name.erase(name.find_last_not_of(' ') + 1);
+    if (name.empty()) name = "record " + std::to_string(c.recNo);
+    name += c.appended ? " added" : c.record.DeletedFlag() != 0 ? " deleted" : " changed";
+    std::string item = (i == 0 ? "" : ", ") + name;
+    // Room is kept for the count of those left out.
+    const std::string more = " and " + std::to_string(changes.size() - i) + " more";
+    const bool last = i + 1 == changes.size();
+    if (text.size() + item.size() + (last ? 0 : more.size()) > room) {
+      if (i == 0) return (std::to_string(changes.size()) + " changes of the last run's journal applied").append(tail);
+      text += more;
+      break;
+    }
+    text += item;
+  }
+  return text.append(tail);
+}
+
+void ShowAndWait(console::Console& console, std::string_view text) {
+  const std::string shown(text.substr(0, kMessageWidth));
+  console.clearmessageline();
+  console.showmessage(shown.c_str());
+  WaitForKey(console);
+}
+
 platform::KeyCode ReadAnyKey(console::Console& console) {
   platform::KeyCode key = console.readkey();
   if (key == platform::key::kPaste) console.TakePaste();

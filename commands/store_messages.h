@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/console.h"
 #include "store/store.h"
@@ -20,6 +21,23 @@ inline constexpr std::string_view kPressAnyKey = "; press any key";
 // on device") or as a cause alone.
 std::string StoreErrorText(std::string_view lead, std::string_view lastError,
                            std::string_view tail = kPressAnyKey);
+
+// The leads of a failed save or delete: the book is as it was before, or (the store's
+// FailedChangeMayApply) what the change wrote could not all be taken back, and the next
+// start may still apply it.
+inline constexpr std::string_view kNotSaved = "Record not saved: ";
+inline constexpr std::string_view kSaveMayApply = "Save failed; next start may apply it: ";
+inline constexpr std::string_view kNotDeleted = "Not deleted: ";
+inline constexpr std::string_view kDeleteMayApply = "Delete failed; next start may apply it: ";
+
+// What a start wrote again from the journal of a run that did not end properly, for the
+// message line: "Journal of the last run applied: Cy Brown added, ...", fitted to
+// kMessageWidth with tail.
+std::string ReplayedText(const std::vector<store::Store::ReplayedChange>& changes,
+                         std::string_view tail = kPressAnyKey);
+
+// Shows text on the message line and waits for a key (the text ends with its own tail).
+void ShowAndWait(console::Console& console, std::string_view text);
 
 // Reads one key, whatever it is; a paste is taken whole, its text dropped, so that it
 // cannot reach the next field.

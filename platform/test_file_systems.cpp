@@ -220,9 +220,11 @@ MemFileSystem MemFileSystem::AfterPowerCut() const {
 
 namespace {
 
-Status Stopped() { return Status::Error(EIO, "injected stop: the program is gone"); }
-
 }  // namespace
+
+Status FaultFileSystem::Stopped() const {
+  return Status::Error(EIO, failing_ ? "injected failure: Input/output error" : "injected stop: the program is gone");
+}
 
 bool FaultFileSystem::Change() {
   ++changes_;
@@ -240,12 +242,12 @@ class FaultFile final : public FileWrapper {
     return FileWrapper::Read(offset, buf, n, got);
   }
   Status Write(uint64_t offset, const void* buf, size_t n) override {
-    if (!fs_.Change()) return Stopped();
+    if (!fs_.Change()) return fs_.Stopped();
     ++fs_.writes_;
     if (fs_.writes_ == fs_.tear_write_at_) {
       if (fs_.torn_bytes_ > 0) target().Write(offset, buf, std::min(fs_.torn_bytes_, n));
       fs_.StopAt(1);
-      return Stopped();
+      return fs_.Stopped();
     }
     if (fs_.fail_all_ || fs_.writes_ == fs_.fail_write_at_) {
       size_t torn = fs_.torn_bytes_ < n ? fs_.torn_bytes_ : n;
@@ -255,12 +257,12 @@ class FaultFile final : public FileWrapper {
     return FileWrapper::Write(offset, buf, n);
   }
   Status Truncate(uint64_t length) override {
-    if (!fs_.Change()) return Stopped();
+    if (!fs_.Change()) return fs_.Stopped();
     if (fs_.fail_all_) return Status::Error(ENOSPC, "injected truncate failure");
     return FileWrapper::Truncate(length);
   }
   Status Sync() override {
-    if (!fs_.Change()) return Stopped();
+    if (!fs_.Change()) return fs_.Stopped();
     ++fs_.syncs_;
     if (fs_.fail_all_ || fs_.syncs_ == fs_.fail_sync_at_) return Status::Error(EIO, "injected sync failure");
     return FileWrapper::Sync();

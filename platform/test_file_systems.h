@@ -104,6 +104,12 @@ class FaultFileSystem final : public FileSystemWrapper {
     stop_at_ = n == 0 ? 0 : changes_ + n;
     at_stop_ = std::move(atStop);
   }
+  // A device that fails for good from the n-th change on (counted as StopAt counts): every
+  // change from then on fails with an input/output error and does nothing. 0 disables.
+  void FailChangesFrom(long n) {
+    StopAt(n);
+    failing_ = n != 0;
+  }
   bool stopped() const { return stop_at_ != 0 && changes_ >= stop_at_; }
   // Every File::Map fails from now on (false ends it): the callers must read instead.
   void FailMaps(bool on) { fail_maps_ = on; }
@@ -120,12 +126,15 @@ class FaultFileSystem final : public FileSystemWrapper {
   friend class FaultFile;
   // Counts a change; false when it must not happen (StopAt).
   bool Change();
+  // What a change that must not happen returns.
+  Status Stopped() const;
   long writes_ = 0, syncs_ = 0, reads_ = 0, changes_ = 0, stop_at_ = 0;
   std::function<void()> at_stop_;
   long fail_write_at_ = 0, fail_sync_at_ = 0, tear_write_at_ = 0;
   size_t torn_bytes_ = 0;
   bool fail_all_ = false;
   bool fail_maps_ = false;
+  bool failing_ = false;  // the changes stopped fail as a failing device's do
 };
 
 }  // namespace zantp::platform

@@ -46,7 +46,13 @@ platform::Status Journal::Create() {
   if (s.ok()) s = file->Write(0, empty.data(), empty.size());
   if (s.ok()) s = file->Sync();
   if (s.ok()) s = fs_.SyncFolder(folder_);
-  if (!s.ok()) return s;
+  if (!s.ok()) {
+    // A journal that could not be made ready is not left behind (a 0-byte file on a full
+    // disk, say): removing it frees space rather than taking any.
+    file.reset();
+    if (fs_.Exists(path_)) fs_.Remove(path_);
+    return s;
+  }
   file_ = std::move(file);
   sequence_ = 0;
   used_ = 0;
@@ -72,15 +78,21 @@ platform::Status Journal::Commit(RecNo recNo, const uint8_t* record) {
   ++used_;
   ++sequence_;
   last_ = at;
+  lastWritten_ = s.ok();
   if (s.ok()) s = file_->Sync();
   return s;
 }
 
-void Journal::Cancel() {
-  if (!file_ || last_ < 0) return;
+platform::Status Journal::Cancel() {
+  if (!file_ || last_ < 0 || !lastWritten_) {
+    last_ = -1;
+    return platform::Status::Ok();
+  }
   const std::array<uint8_t, kSlotSize> empty{};
-  file_->Write(static_cast<uint64_t>(last_) * kSlotSize, empty.data(), empty.size());
-  last_ = -1;
+  platform::Status s = file_->Write(static_cast<uint64_t>(last_) * kSlotSize, empty.data(), empty.size());
+  if (s.ok()) s = file_->Sync();
+  if (s.ok()) last_ = -1;
+  return s;
 }
 
 platform::Status Journal::Remove() {

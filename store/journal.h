@@ -63,9 +63,11 @@ class Journal {
   // Writes an entry for the record and makes it durable; the first one creates the file
   // with its empty slots and makes its name durable.
   platform::Status Commit(RecNo recNo, const uint8_t* record);
-  // Blanks the entry that the last Commit wrote, where it can (a change that failed after
-  // its entry was written must not come back at the next start); not made durable.
-  void Cancel();
+  // Takes back the entry that the last Commit wrote (a change that failed after its entry
+  // was written must not come back at the next start): its slot blanked and synced. Ok when
+  // there is nothing to take back (the Commit's write itself failed, so no whole entry can
+  // be there); an error when the entry may still be read at the next start.
+  platform::Status Cancel();
   // Removes the file and makes its removal durable. The data file must be synced first.
   platform::Status Remove();
   bool exists() const { return file_ != nullptr; }
@@ -83,6 +85,7 @@ class Journal {
   uint64_t sequence_ = 0;  // of the last entry written
   int used_ = 0;           // slots written since the last Restart
   int last_ = -1;          // the slot of the last entry written
+  bool lastWritten_ = false;  // the last Commit's write went through: its entry may be read
 };
 
 }  // namespace zantp::store

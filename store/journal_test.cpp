@@ -35,7 +35,7 @@ TEST(Journal, HandsItsEntriesBackInOrderAndNoneForABlankedOrTornSlot) {
   Journal journal(mem, kJournalPath, kFolder);
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(journal.Commit(10 + i, Named("n" + std::to_string(i)).bytes.data()).ok());
   EXPECT_EQ(mem.Bytes(kJournalPath).size(), Journal::kSlots * Journal::kSlotSize) << "all slots written at once";
-  journal.Cancel();                                   // the entry of record 14
+  ASSERT_TRUE(journal.Cancel().ok());                 // the entry of record 14
   mem.Bytes(kJournalPath)[Journal::kSlotSize + 300] ^= 1;  // the entry of record 11, torn
   const std::vector<Journal::Entry> entries = Entries(mem);
   ASSERT_EQ(entries.size(), 3u);
@@ -59,6 +59,40 @@ TEST(Journal, ReusesItsSlotsOnlyAfterARestartAndKeepsTheOrderAcrossIt) {
   const std::vector<Journal::Entry> entries = Entries(mem);
   ASSERT_EQ(entries.size(), static_cast<size_t>(Journal::kSlots));
   EXPECT_EQ(entries.back().recNo, 7) << "the newest entry comes last although it lies in the first slot";
+}
+
+TEST(Journal, TakesBackAnEntryWhoseSyncFailedAndSaysSoWhenItCannot) {
+  platform::MemFileSystem mem;
+  platform::FaultFileSystem faults(mem);
+  Journal journal(faults, kJournalPath, kFolder);
+  ASSERT_TRUE(journal.Commit(3, Named("kept").bytes.data()).ok());
+  // The entry's write went through, its sync did not: the entry may be read at the next
+  // start, so it is blanked, and that is made durable.
+  faults.FailSyncAt(1);
+  EXPECT_FALSE(journal.Commit(4, Named("failed").bytes.data()).ok());
+  const long syncs = faults.syncs();
+  ASSERT_TRUE(journal.Cancel().ok());
+  EXPECT_EQ(faults.syncs(), syncs + 1) << "the blanked slot is synced";
+  ASSERT_EQ(Entries(mem).size(), 1u);
+  EXPECT_EQ(Entries(mem)[0].recNo, 3);
+  // A device that fails from here on: the entry of record 5 stays, and Cancel says so.
+  faults.FailChangesFrom(3);  // the commit's write and sync pass, the blanking fails
+  EXPECT_TRUE(journal.Commit(5, Named("stays").bytes.data()).ok());
+  EXPECT_FALSE(journal.Cancel().ok());
+  EXPECT_EQ(Entries(mem).size(), 2u);
+  // A commit whose write failed left no whole entry: nothing to take back.
+  EXPECT_FALSE(journal.Commit(6, Named("unwritten").bytes.data()).ok());
+  EXPECT_TRUE(journal.Cancel().ok());
+}
+
+TEST(Journal, LeavesNoFileBehindWhenItCannotBeMadeReady) {
+  platform::MemFileSystem mem;
+  platform::FaultFileSystem faults(mem);
+  Journal journal(faults, kJournalPath, kFolder);
+  faults.FailWriteAt(1);  // a full disk: the file is created, its empty slots cannot be written
+  EXPECT_FALSE(journal.Commit(0, Named("a").bytes.data()).ok());
+  EXPECT_FALSE(journal.exists());
+  EXPECT_FALSE(mem.Exists(kJournalPath)) << "no 0-byte journal is left";
 }
 
 // ---- The journal in the store ------------------------------------------------------------

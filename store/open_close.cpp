@@ -83,6 +83,8 @@ StoreStatus Store::BeginOpen(bool readOnly) {
   ActiveCount = 0;
   DeletedCount = 0;
   readOnly_ = readOnly;
+  cutOwed_ = -1;
+  journalAhead_ = false;
   // The lock is taken before any file is touched: one writer, or any number of readers.
   if (lock_) return kStatusOk;
   return LockBook(fs_, folder_, readOnly, &lock_, &LastError);
@@ -205,13 +207,20 @@ StoreStatus Store::CloseStore() {
     return kStatusOk;
   }
   LastError.clear();
-  bool ok = FlushPages(true) == kStatusOk;
+  bool ok = true;
+  // What a failed change could not take back at once is tried again now.
+  if (cutOwed_ >= 0) {
+    ok = TruncateDataFile(cutOwed_) == kStatusOk;
+    if (ok) cutOwed_ = -1;
+  }
+  if (journalAhead_) ok = RewriteFromJournal() == kStatusOk && ok;
+  ok = FlushPages(true) == kStatusOk && ok;
   for (int i = 0; i < kIndexCount; ++i) ok = SyncIndexFile(i) == kStatusOk && ok;
   // Bulk work that deferred its syncs ends here at the latest; then the journal's changes
   // are all durable in the data file, and the journal goes.
   const bool dataSynced = SyncData() == kStatusOk;
   ok = dataSynced && ok;
-  if (dataSynced && journal_ && journal_->exists()) {
+  if (dataSynced && !journalAhead_ && journal_ && journal_->exists()) {
     if (platform::Status s = journal_->Remove(); !s.ok()) {
       Fail(s.message());
       ok = false;

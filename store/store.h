@@ -93,6 +93,19 @@ class Store {
   std::array<IndexDef, kIndexCount> Indexes;
   PageImage PageBuffer;         // working image of one page
   std::string LastError;        // what the last kStatusIoError was about
+  // After an AppendRecord, UpdateRecord or DeleteRecord that failed: set when what the
+  // change had written (its entry in the change journal, its record in place) could not all
+  // be taken back, so that the next open may still apply it; clear when the book is as it
+  // was before the call.
+  bool FailedChangeMayApply = false;
+  // What the last OpenStore wrote again from a journal that a run left behind: one entry for
+  // each record whose bytes it changed, in record order.
+  struct ReplayedChange {
+    RecNo recNo = 0;
+    bool appended = false;  // the record was not in the data file before
+    DataRecord record;      // as it now stands
+  };
+  std::vector<ReplayedChange> ReplayedChanges;
   // When set, appends, updates and deletes write their records straight into the data file
   // (the change journal is retired first) and leave its sync to SyncData, and appends leave
   // their changed index pages in the cache for FlushDeferredPages (CloseStore writes them at
@@ -328,10 +341,20 @@ class Store {
   // -- end navigation --
 
   // -- updates, rebuild, open and close, criteria search --
+  // How a WriteThroughJournal went: whether its record was written in place (or tried), and
+  // whether its entry may be in the journal (a failed commit whose entry could not be
+  // blanked again, or any write that got as far as in place).
+  struct JournalWrite {
+    bool inPlace = false;
+    bool entryLeft = false;
+  };
   // The record written at recNo durably: first into the change journal, then in place
   // (straight in place under DeferDataSync). A failure in place leaves the journal's entry,
   // which the caller takes back.
-  StoreStatus WriteThroughJournal(const DataRecord& record, RecNo recNo);
+  StoreStatus WriteThroughJournal(const DataRecord& record, RecNo recNo, JournalWrite* how = nullptr);
+  // Writes every entry of the journal into the data file again, in order, and syncs it: for
+  // a journal whose last entries the data file may lack (journalAhead_).
+  StoreStatus RewriteFromJournal();
   // Makes every change of the journal durable in the data file and removes the journal,
   // before the data file is written past it (or at a clean close).
   StoreStatus RetireJournal();
@@ -341,8 +364,12 @@ class Store {
   // The number of changes in a journal that a reader finds (it cannot write them).
   StoreStatus PendingJournalChanges(size_t* changes);
   // Writes old back over recNo after a failed change (best effort) so the data file never
-  // keeps a half-done record.
-  void RestoreRecord(RecNo recNo, const DataRecord& old);
+  // keeps a half-done record. True when old is durable in the journal after the failed
+  // change's entry (the next start then ends with old, whatever the data file holds).
+  bool RestoreRecord(RecNo recNo, const DataRecord& old);
+  // After a failed append of record recNo: its journal entry blanked and the data file cut
+  // back to recNo records. True when both held, so the next start cannot bring it back.
+  bool TakeBackAppend(RecNo recNo);
   // Writes WorkRecord over CurrentRecNo and syncs it unless deferred; on failure writes old
   // back, leaves IndexesValid as it was and returns kStatusIoError.
   StoreStatus OverwriteCurrent(const DataRecord& old);
@@ -415,6 +442,13 @@ class Store {
   std::string folder_;
   StoreUi& ui_;
   bool readOnly_ = false;  // opened by OpenStoreForReading
+  // A failed append whose record could not be cut off the data file again: the number of
+  // records the file should hold (TotalCount), cut again before the next append and at the
+  // close; -1 when nothing is owed.
+  RecNo cutOwed_ = -1;
+  // A restore whose entry is durable in the journal but did not reach the data file: the
+  // journal is written into the data file again before it is removed.
+  bool journalAhead_ = false;
   std::unique_ptr<platform::FileLock> lock_;
   std::unique_ptr<DataFile> data_;
   std::unique_ptr<Journal> journal_;

@@ -43,7 +43,15 @@ std::array<int, kIndexCount> Store::IndexOrder() const {
   return order;
 }
 
-void Store::RestoreRecord(RecNo recNo, const DataRecord& old) { WriteThroughJournal(old, recNo); }
+bool Store::RestoreRecord(RecNo recNo, const DataRecord& old) {
+  JournalWrite how;
+  if (WriteThroughJournal(old, recNo, &how) == kStatusOk) return true;
+  if (!how.inPlace) return false;
+  // The entry is durable but the data file may not hold it: the journal is written into the
+  // data file again before it goes, and the next start replays it if this run cannot.
+  journalAhead_ = true;
+  return true;
+}
 
 StoreStatus Store::TruncateDataFile(RecNo records) {
   // What the journal holds is made durable first; its entry for the record being cut off
@@ -149,17 +157,27 @@ void Store::RelocatePositions(RecNo recNo) {
 
 StoreStatus Store::AppendRecord() {
   LastError.clear();
+  FailedChangeMayApply = false;
   const int16_t validBefore = IndexesValid;
+  // The record of an append that failed and could not be cut off: cut it now, or the new
+  // record would follow it.
+  if (cutOwed_ >= 0) {
+    if (TruncateDataFile(cutOwed_) != kStatusOk) {
+      TotalCount = cutOwed_;
+      return kStatusIoError;
+    }
+    cutOwed_ = -1;
+  }
   WorkRecord.SetDeletedFlag(0);
   const RecNo recNo = TotalCount;
   const RecNo recNoBefore = CurrentRecNo;
   const auto positionsBefore = SavedPositions();
-  if (WriteThroughJournal(WorkRecord, recNo) != kStatusOk) {
+  JournalWrite how;
+  if (WriteThroughJournal(WorkRecord, recNo, &how) != kStatusOk) {
     std::string why = LastError.empty() ? "cannot write " + Path(kDataFileName) : LastError;
     // A torn write may have left part of a record at the end: cut it off again, and the
     // journal's entry for it with it.
-    if (journal_) journal_->Cancel();
-    TruncateDataFile(recNo);
+    FailedChangeMayApply = how.inPlace ? !TakeBackAppend(recNo) : how.entryLeft;
     LastError = why;
     IndexesValid = validBefore;  // no index was touched
     return kStatusIoError;
@@ -178,8 +196,7 @@ StoreStatus Store::AppendRecord() {
     // Take the record back out, so that a failed save is not half there: its entries too,
     // or a retry, which appends at the same RecNo, would be listed twice.
     WithdrawEntries(recNo);
-    if (journal_) journal_->Cancel();
-    TruncateDataFile(recNo);
+    FailedChangeMayApply = !TakeBackAppend(recNo);
     CurrentRecNo = recNoBefore;
     RestorePositions(positionsBefore);
     // A split may have moved the current record's entries since the positions were taken.
@@ -191,6 +208,20 @@ StoreStatus Store::AppendRecord() {
   ActiveCount += 1;
   CurrentRecord = WorkRecord;
   return kStatusOk;
+}
+
+bool Store::TakeBackAppend(RecNo recNo) {
+  const bool cancelled = !journal_ || journal_->Cancel().ok();
+  const bool cut = TruncateDataFile(recNo) == kStatusOk;
+  if (!cut) {
+    // The record may still be at the end of the data file: the store counts it out, so that
+    // the next append writes over it, and the cut is tried again.
+    cutOwed_ = recNo;
+    TotalCount = recNo;
+  }
+  // The cut removes the journal, once the data file is synced; otherwise its entry stays
+  // unless it was blanked.
+  return cut && (cancelled || !journal_ || !journal_->exists());
 }
 
 StoreStatus Store::AppendRecords(const uint8_t* records, size_t n) {
@@ -219,9 +250,11 @@ StoreStatus Store::AppendRecords(const uint8_t* records, size_t n) {
 
 StoreStatus Store::OverwriteCurrent(const DataRecord& old) {
   const int16_t validBefore = IndexesValid;
-  if (WriteThroughJournal(WorkRecord, CurrentRecNo) == kStatusOk) return kStatusOk;
+  JournalWrite how;
+  if (WriteThroughJournal(WorkRecord, CurrentRecNo, &how) == kStatusOk) return kStatusOk;
   std::string why = LastError.empty() ? "cannot write " + Path(kDataFileName) : LastError;
-  RestoreRecord(CurrentRecNo, old);
+  // Nothing reached the data file and the journal holds no entry: the book is as it was.
+  if (how.inPlace || how.entryLeft) FailedChangeMayApply = !RestoreRecord(CurrentRecNo, old);
   LastError = why;
   IndexesValid = validBefore;  // no index was touched
   return kStatusIoError;
@@ -263,7 +296,7 @@ void Store::RestoreEntries(const DataRecord& old) {
 StoreStatus Store::UndoChange(StoreStatus failed, const DataRecord& old,
                               const std::array<IndexPosition, kIndexCount>& positions) {
   std::string why = LastError.empty() ? "cannot write the index files" : LastError;
-  RestoreRecord(CurrentRecNo, old);
+  FailedChangeMayApply = !RestoreRecord(CurrentRecNo, old);
   RestorePositions(positions);
   // The indexes too name the record by what it holds again, so that it stays in the order
   // under its old keys, once.
@@ -276,6 +309,7 @@ StoreStatus Store::UndoChange(StoreStatus failed, const DataRecord& old,
 
 StoreStatus Store::UpdateRecord() {
   LastError.clear();
+  FailedChangeMayApply = false;
   // Without a current record CurrentRecNo names no record of the form: writing there
   // would overwrite whatever record has that number.
   if (ActiveCount <= 0) return kStatusEmpty;
@@ -302,6 +336,7 @@ StoreStatus Store::UpdateRecord() {
 
 StoreStatus Store::DeleteRecord() {
   LastError.clear();
+  FailedChangeMayApply = false;
   if (ActiveCount <= 0) return kStatusEmpty;
   if (StoreStatus st = CheckCurrentRecNo(); st != kStatusOk) return st;
   const DataRecord old = CurrentRecord;
