@@ -46,13 +46,13 @@ std::string_view WithoutByteOrderMark(std::string_view text) {
   return text.substr(0, 3) == "\xEF\xBB\xBF" ? text.substr(3) : text;
 }
 
+// Where the lines of a text end: at LF, or at CR in a text without any LF.
+char LineBreak(std::string_view text) { return text.find('\n') == std::string_view::npos ? '\r' : '\n'; }
+
 // The physical lines of the text, with one line of look-ahead.
 class Lines {
  public:
-  explicit Lines(std::string_view text) : text_(WithoutByteOrderMark(text)), breakAt_(VcardLineBreak(text_)) {}
-  // Part of a text from the start of one of its lines: the line numbered number, lines ending
-  // at breakAt.
-  Lines(std::string_view part, long number, char breakAt) : text_(part), breakAt_(breakAt), number_(number - 1) {}
+  explicit Lines(std::string_view text) : text_(WithoutByteOrderMark(text)), breakAt_(LineBreak(text_)) {}
   // The next line without taking it; nullopt at the end.
   std::optional<std::string_view> Peek() {
     if (!peeked_) {
@@ -512,18 +512,10 @@ bool LooksLikeVcard(std::string_view text) {
   return false;
 }
 
-char VcardLineBreak(std::string_view text) { return text.find('\n') == std::string_view::npos ? '\r' : '\n'; }
-
 bool ReadVcards(std::string_view text, const std::function<void(const Vcard&)>& onCard, VcardError* error) {
-  text = WithoutByteOrderMark(text);
-  return ReadVcardsFrom(text, 1, VcardLineBreak(text), onCard, error);
-}
-
-bool ReadVcardsFrom(std::string_view part, long firstLine, char breakAt, const std::function<void(const Vcard&)>& onCard,
-                    VcardError* error) {
-  Lines lines(part, firstLine, breakAt);
+  Lines lines(text);
   PropertyReader reader(lines, error);
-  reader.SetMayHoldNul(std::memchr(part.data(), '\0', part.size()) != nullptr);
+  reader.SetMayHoldNul(std::memchr(text.data(), '\0', text.size()) != nullptr);
   Vcard card;
   bool inCard = false;
   bool versionSeen = false;

@@ -80,14 +80,6 @@ bool LooksLikeVcard(std::string_view text);
 // the name and parameters read then, which is why onCard is given the card to read only.
 bool ReadVcards(std::string_view text, const std::function<void(const Vcard&)>& onCard, VcardError* error);
 
-// Where the lines of a text end for ReadVcards: at LF, or at CR in a text without any LF.
-char VcardLineBreak(std::string_view text);
-// ReadVcards over a part of a text (after its byte order mark) that begins at the start of one
-// of its lines: the part's lines numbered from firstLine, ending at breakAt (VcardLineBreak of
-// the whole text), so that the cards and messages are those of the whole text's reading.
-bool ReadVcardsFrom(std::string_view part, long firstLine, char breakAt, const std::function<void(const Vcard&)>& onCard,
-                    VcardError* error);
-
 // The components of a structured value (N, ADR, ORG) as the version escapes them: split at
 // each unescaped ';', and in 3.0 and 4.0 each component's list split at unescaped ',' and
 // joined again with joiner; every piece unescaped.

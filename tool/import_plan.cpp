@@ -157,25 +157,6 @@ bool PlanInto(std::string_view text, const ImportOptions& options, ImportPlan* p
     else each(row);
     return true;
   };
-  if (held != nullptr) {
-    sink.takeHeld = [&](HeldRows& rows) {
-      // Only the rows that the preview still wants are read out; the others are counted.
-      size_t looked = 0;
-      if (plan->preview.size() < kPreviewRecords) {
-        rows.ForEach([&](const ImportRow& row) {
-          count(row);
-          ++looked;
-          return plan->preview.size() < kPreviewRecords;
-        });
-      }
-      if (rows.rows() > looked) {
-        plan->count += rows.rows() - looked;
-        plan->lastLine = rows.lastLine();
-      }
-      held->Append(std::move(rows));
-      return true;
-    };
-  }
   return ReadImport(text, options, plan, sink);
 }
 

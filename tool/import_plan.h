@@ -42,13 +42,10 @@ struct ImportPlan {
 
 // How a reader hands its rows over: take gets each row that passed, in order, and returns
 // false once it wants no more; refused (when given) gets the line of each row refused, and of
-// a place where the file is malformed. takeHeld (when given) takes rows that a reader holds
-// already, whole, as take would take them one by one; it empties them, and returns false
-// once it wants no more. Without it such rows go to take.
+// a place where the file is malformed.
 struct RowSink {
   std::function<bool(const ImportRow&)> take;
   std::function<void(long)> refused;
-  std::function<bool(HeldRows&)> takeHeld;
 };
 
 // How many records a dry run shows.
@@ -62,8 +59,7 @@ bool PlanImport(std::string_view text, const ImportOptions& options, ImportPlan*
 // The same, handing each row that passed to each as well, in order.
 bool PlanImport(std::string_view text, const ImportOptions& options, ImportPlan* plan,
                 const std::function<void(const ImportRow&)>& each);
-// The same, keeping the rows that passed in *held (while it holds them all): rows that the
-// reader holds already join it whole.
+// The same, keeping the rows that passed in *held (while it holds them all).
 bool PlanImport(std::string_view text, const ImportOptions& options, ImportPlan* plan, HeldRows* held);
 
 // Reads text again as PlanImport did and hands its rows to take until it returns false; the

@@ -1,17 +1,11 @@
 #include "tool/vcard_import.h"
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <utility>
 
 #include "interchange/ascii_text.h"
-#include "tool/background_task.h"
-#include "tool/held_rows.h"
 
 namespace zantp::tool {
 namespace {
@@ -219,69 +213,6 @@ class CardPlanner {
   ImportRow row_;
 };
 
-// A file at least this large is read in two parts at once, when it can be split.
-constexpr size_t kSplitBytes = size_t{4} << 20;
-
-// Where the text may be split in two for reading on two threads: the start of a line
-// "BEGIN:VCARD" just after a line "END:VCARD", the first such after the middle (within a
-// megabyte); 0 when there is none. Both halves are then read as the whole text is: the line
-// before the split ends a card and continues nothing, and the one after begins the next.
-size_t SplitPoint(std::string_view text) {
-  constexpr std::string_view kBegin = "\nBEGIN:VCARD";
-  for (size_t at = text.find(kBegin, text.size() / 2); at != std::string_view::npos && at < text.size() / 2 + (1 << 20);
-       at = text.find(kBegin, at + 1)) {
-    const size_t after = at + kBegin.size();
-    if (after >= text.size() || (text[after] != '\r' && text[after] != '\n')) continue;
-    std::string_view before = text.substr(0, at);
-    if (!before.empty() && before.back() == '\r') before.remove_suffix(1);
-    const size_t lineStart = before.rfind('\n');
-    if (lineStart != std::string_view::npos && before.substr(lineStart + 1) == "END:VCARD") return at + 1;
-  }
-  return 0;
-}
-
-// The line feeds of text, counted 16 bytes at a time where the machine has SSE2: the second
-// part's first line is counted before its thread can start.
-size_t CountLineFeeds(std::string_view text) {
-  size_t count = 0, at = 0;
-#ifdef __SSE2__
-  // Each byte of sums counts the feeds at its place, for up to 255 blocks at a time.
-  const __m128i feed = _mm_set1_epi8('\n');
-  while (at + 16 <= text.size()) {
-    __m128i sums = _mm_setzero_si128();
-    for (int block = 0; block < 255 && at + 16 <= text.size(); ++block, at += 16) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-      sums = _mm_sub_epi8(sums, _mm_cmpeq_epi8(bytes, feed));
-    }
-    const __m128i total = _mm_sad_epu8(sums, _mm_setzero_si128());
-    count += static_cast<size_t>(_mm_cvtsi128_si32(total)) + static_cast<size_t>(_mm_extract_epi16(total, 4));
-  }
-#endif
-  return count + static_cast<size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), '\n'));
-}
-
-// The second part of a text read on a thread of its own: its rows and the lines of its
-// report kept, to be handed over in order once the first part is read.
-struct SecondPart {
-  ImportReport report;
-  std::vector<std::pair<ImportReport::Kind, std::string>> lines;
-  std::map<std::string, long> notImported;
-  std::vector<int> versions;
-  HeldRows rows;
-  bool read = false;
-  VcardError error;
-};
-
-void ReadSecondPart(std::string_view part, long firstLine, bool fit, SecondPart* out) {
-  out->report.emit = [out](ImportReport::Kind kind, const std::string& line) { out->lines.emplace_back(kind, line); };
-  FieldFitter fitter(fit, &out->report);
-  CardPlanner planner(fitter, &out->notImported);
-  out->read = ReadVcardsFrom(part, firstLine, '\n', [&](const Vcard& card) {
-    if (const ImportRow* row = planner.Plan(card)) out->rows.Add(*row);
-  }, &out->error);
-  out->versions = planner.versions();
-}
-
 }  // namespace
 
 bool PlanVcardImport(std::string_view text, FieldFitter& fitter, ImportPlan* plan, const RowSink& sink) {
@@ -298,38 +229,8 @@ bool PlanVcardImport(std::string_view text, FieldFitter& fitter, ImportPlan* pla
     }
   };
   VcardError error;
-  // A large file is read in two parts at once where it can be split: the second part's rows
-  // and lines are handed over after the first part's, as one reading would give them. Where
-  // its rows cannot all be held, or the sink wants each refusal as it comes, it is read after
-  // the first part instead.
-  const size_t split = text.size() >= kSplitBytes && !sink.refused && VcardLineBreak(text) == '\n' ? SplitPoint(text) : 0;
-  bool read = false;
-  std::vector<int> versions;
-  if (split == 0) {
-    read = ReadVcards(text, onCard, &error);
-    versions = planner.versions();
-  } else {
-    const std::string_view first = text.substr(0, split), second = text.substr(split);
-    const long secondLine = 1 + static_cast<long>(CountLineFeeds(first));
-    SecondPart part;
-    BackgroundTask worker([&] { ReadSecondPart(second, secondLine, fitter.fit(), &part); });
-    read = ReadVcards(first, onCard, &error);
-    worker.Join();
-    versions = planner.versions();
-    if (read && !part.rows.whole()) {
-      read = ReadVcardsFrom(second, secondLine, '\n', onCard, &error);
-      versions = planner.versions();
-    } else if (read) {
-      for (const auto& [kind, line] : part.lines) fitter.report().Add(kind, line);
-      for (const auto& [name, count] : part.notImported) plan->notImported[name] += count;
-      for (int v : part.versions)
-        if (std::find(versions.begin(), versions.end(), v) == versions.end()) versions.push_back(v);
-      if (taking && sink.takeHeld) taking = sink.takeHeld(part.rows);
-      else if (taking) part.rows.ForEach([&](const ImportRow& row) { return taking = sink.take(row); });
-      read = part.read;
-      error = part.error;
-    }
-  }
+  const bool read = ReadVcards(text, onCard, &error);
+  std::vector<int> versions = planner.versions();
   std::string names;
   std::sort(versions.begin(), versions.end());
   for (int v : versions) names += (names.empty() ? "" : ", ") + std::to_string(v / 10) + "." + std::to_string(v % 10);

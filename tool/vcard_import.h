@@ -31,9 +31,7 @@ struct CardScratch {
 void CardToContact(const Vcard& card, Contact* contact, std::vector<std::string>* unused, CardScratch* scratch);
 
 // Hands a row for each card of text to sink, through fitter (whose report is plan->report).
-// False when the file is malformed or a value is refused. A large file is read in two parts
-// at once (the second on a thread of its own, its rows and lines handed over after the
-// first's), which gives the same rows, lines and counts in the same order as one reading.
+// False when the file is malformed or a value is refused.
 bool PlanVcardImport(std::string_view text, FieldFitter& fitter, ImportPlan* plan, const RowSink& sink);
 
 }  // namespace zantp::tool
