@@ -4,7 +4,6 @@
 #include <array>
 #include <cstring>
 
-#include "tool/background_task.h"
 #include "interchange/book_format.h"
 #include "tool/column_map.h"
 #include "tool/csv_contacts.h"
@@ -25,28 +24,13 @@ std::vector<std::string> FirstRowTitles(std::string_view text) {
   return rows[0].fields;
 }
 
-// A text at least this large is looked through for a NUL on two threads.
-constexpr size_t kHalvedBytes = size_t{4} << 20;
-
 // The file is not text in UTF-8 at all: refused before any reader sees it.
 bool RefuseNonText(std::string_view text, ImportReport* report) {
   if (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF") {
     report->Add(ImportReport::Kind::kRefusal, "line 1: the file is UTF-16 text; save it as UTF-8 and import that");
     return true;
   }
-  // A large text is looked through in two halves at once: the first NUL is the first
-  // half's, else the second's.
-  const void* nul = nullptr;
-  if (text.size() >= kHalvedBytes) {
-    const std::string_view first = text.substr(0, text.size() / 2), second = text.substr(text.size() / 2);
-    const void* inSecond = nullptr;
-    BackgroundTask look([&] { inSecond = std::memchr(second.data(), '\0', second.size()); });
-    nul = std::memchr(first.data(), '\0', first.size());
-    look.Join();
-    if (nul == nullptr) nul = inSecond;
-  } else {
-    nul = std::memchr(text.data(), '\0', text.size());
-  }
+  const void* nul = std::memchr(text.data(), '\0', text.size());
   if (nul == nullptr) return false;
   const size_t at = static_cast<size_t>(static_cast<const char*>(nul) - text.data());
   const long line = 1 + static_cast<long>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));

@@ -222,9 +222,9 @@ TEST(ImportDryRun, ShowsWhatWouldBeStoredAndStoresNothing) {
 }
 
 TEST(ImportRefusal, NonTextIsRefusedBeforeAnyReaderSeesIt) {
-  // A large file is looked through in two halves: the first NUL is named, in either half.
+  // The first NUL of the file is named, wherever it stands.
   std::string large;
-  for (int i = 0; i < 120000; ++i) large += "Ann,Smith,,,,,,\r\n";  // 2 MB a half
+  for (int i = 0; i < 120000; ++i) large += "Ann,Smith,,,,,,\r\n";
   std::string inSecond = large, inBoth = large;
   inSecond[large.size() * 3 / 4] = '\0';
   inBoth[large.size() / 4] = inBoth[large.size() * 3 / 4] = '\0';
