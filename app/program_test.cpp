@@ -325,5 +325,46 @@ TEST_F(Program, TheMenusWrapOpenByLettersStepAlongTheBarAndTakeTheFormKeys) {
   }
 }
 
+// A terminal of 24 rows does not show row 24 of the screen: the form, every pull-down, the
+// questions, the messages and the dialogs leave it blank (only the report's listing, not
+// walked here, writes there).
+TEST_F(Program, EveryWindowQuestionAndDialogLeavesRow24Blank) {
+  MakeBook({{"Ann", "Smith"}, {"Bob", "Jones"}, {"Cy", "Brown"}});
+  constexpr testing::KeyCode kAltN = 0x3100, kAltP = 0x1900, kAltT = 0x1400, kAltB = 0x3000,
+                             kAltK = 0x2500, kAltI = 0x1700, kAltF = 0x2100, kAltY = 0x1500, kF9 = 0x4300;
+  Script s;
+  s.Press(kEnter);  // the notice
+  for (char pullDown : {'d', 'n', 'q', 'm', 'e'}) s.Type(std::string{pullDown}).Press(kEsc).Type("n");
+  Menu(s, 'q', 's').Press(kEsc).Press(kEsc).Type("n");          // the SEARCH menu
+  Menu(s, 'd', 'e');                                               // the form
+  s.Press(kAltT).Press(kEnter);                                    // "This is already the top record"
+  s.Press(kAltP).Press(kEnter);                                    // "Move beyond top record"
+  s.Press(kAltN).Press(kAltB).Press(kAltK).Press(kEnter);          // the skip question
+  s.Press(kEnter).Press(kAltI).Press(kEnter);                      // the index question
+  s.Press(kAltF).Type("Zz").Press(kEnter).Press(kEnter);           // fast find, "No such record found"
+  s.Press(kF9).Press(kEnter);                                      // the totals
+  s.Press(kAltD).Type("n");                                        // the delete question
+  s.Press(kAltY).Type("x").Press(kEsc);                            // a copy, then the save question
+  s.Type("a");                                                     // abandoned: the menus
+  Menu(s, 'q', 's').Press(kEnter).Type("B").Press(kEsc);           // the criteria form, a search
+  s.Press(kEsc).Type("n");
+  Menu(s, 'q', 'r').Press(kEnter, 3).Type("a").Press(kEnter);      // the report's dialog
+  s.Press(kEsc).Type("n");
+  Menu(s, 'm', 'r').Type("n");                                     // the reindex question
+  Menu(s, 'm', 'p').Type("n");                                     // the pack question
+  s.Press(kEsc).Type("y");                                         // the exit question
+  Play(s);
+  EXPECT_EQ(run->status, 0);
+  for (size_t i = 0; i < run->device.screens.size(); ++i) EXPECT_EQ(run->Row(i, 24), "") << "wait " << i;
+  // The walk met what it set out to meet.
+  std::string messages;
+  for (size_t i = 0; i < run->device.screens.size(); ++i) messages += run->Message(i) + "\n" + run->Row(i, 18) + "\n";
+  for (const char* m : {"Enter no. of records to skip", "Current index:", "No such record found",
+                        "Active records", "Delete this record", "Save changes", "Reindex the datafile",
+                        "Pack the datafile", "Exit program?", "This is already the top record", "Report Section",
+                        "Set search criteria"})
+    EXPECT_NE(messages.find(m), std::string::npos) << m << " never shown:\n" << messages;
+}
+
 }  // namespace
 }  // namespace zantp::app

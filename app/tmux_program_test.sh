@@ -16,6 +16,11 @@
 #                   the form and the pull-down again
 #   browse ZANTP TOOL  a book of 300 records (imported with zantp-tool): Alt-N, Alt-P,
 #                   Alt-B and Alt-T in the form, Ctrl-PgDn in the menus
+#   walk ZANTP TOOL    in an 80x24 window, every command: add, edit, copy, delete, each
+#                   navigation command, a search, fast find, totals, the screen report with
+#                   every record seen, reindex, pack, the shell escape, Disk dir, exit
+#   small ZANTP     started in a 70x20 window: the notice, keys typed then change nothing,
+#                   and the program goes on when the window is enlarged to 80x24
 #   search ZANTP TOOL  the criteria form from the Query menu, the first match and the next
 #                   ones, and "No such record found" after the last
 # Exits 77 (skipped) when tmux is not installed.
@@ -33,6 +38,7 @@ mkdir "$book"
 # Runs zantp in the book folder in a new window; its exit status goes to $work/status.N.
 # The shell escape starts /bin/sh.
 runs=0
+size="-x 100 -y 30"
 start() {
   runs=$((runs + 1))
   local cmd="cd $book && $zantp; echo \$? >$work/status.$runs; sleep 60"
@@ -40,7 +46,8 @@ start() {
   if tmx has-session 2>/dev/null; then
     tmx new-window "env $environment sh -c '$cmd'"
   else
-    tmx new-session -d -x 100 -y 30 "env $environment sh -c '$cmd'"
+    # shellcheck disable=SC2086
+    tmx new-session -d $size "env $environment sh -c '$cmd'"
   fi
 }
 wait_file() {
@@ -324,6 +331,146 @@ search)
   wait_file "$work/status.1" || fail "zantp did not end"
   closed_cleanly || fail "the book was not closed cleanly"
   echo "a criteria search from the menus found the matches in order and said when there were no more"
+  ;;
+
+walk)
+  tool=$3
+  for i in $(seq -w 0 29); do echo "F0$i,L0$i,$i Elm Street,Springfield,IL,62701,555-01$i,note"; done >"$work/book.csv"
+  "$tool" -C "$book" import "$work/book.csv" >/dev/null || fail "zantp-tool could not import the book"
+  size="-x 80 -y 24"
+  start
+  past_start
+  row() { tmx capture-pane -p | sed -n "$1p"; }
+  [[ "$(row 24)" == *"Add and modify data in the database."* ]] || fail "the message line is not on row 24: '$(row 24)'"
+  [[ "$(row 23)" == *"╚═"* ]] || fail "the form's frame is not on row 23: '$(row 23)'"
+  keys d a
+  wait_text "Add a record" || fail "Add did not open the form"
+  type_text "Ann"; keys Enter; type_text "AAA"; keys C-End
+  wait_text "Add and modify data" || fail "Ctrl-End did not save and go back to the menus"
+  keys d e
+  wait_text "Edit a record" || fail "Edit did not open the form"
+  wait_text "Last name: AAA" || fail "the added record is not the current one"
+  keys M-n
+  wait_text "Last name: L000" || fail "Alt-N did not go to the next record"
+  keys M-t
+  wait_text "Last name: AAA" || fail "Alt-T did not go to the top record"
+  keys M-b
+  wait_text "Last name: L029" || fail "Alt-B did not go to the bottom record"
+  keys M-p
+  wait_text "Last name: L028" || fail "Alt-P did not go back"
+  keys M-t
+  wait_text "Last name: AAA" || fail "Alt-T did not go back to the top record"
+  keys M-k
+  wait_text "Enter no. of records to skip (+ or -):" || fail "Alt-K did not ask"
+  keys Enter
+  wait_text "Last name: L004" || fail "Skip 5 did not reach L004"
+  keys M-i
+  wait_text "Current index: last" || fail "Alt-I did not ask"
+  keys Enter
+  keys M-f
+  type_text "L02"; keys Enter
+  wait_text "Last name: L020" || fail "fast find did not find L020"
+  keys M-e
+  type_text "Edited"; keys C-End
+  wait_text "First name: Edited" || fail "the edit is not shown"
+  keys d y
+  wait_text "Last name: L020" || fail "Copy did not start from the current record"
+  type_text "Copy"; keys C-End
+  wait_text "Add and modify data" || fail "Ctrl-End did not save the copy"
+  keys d e
+  wait_text "Edit a record" || fail "Edit did not open the form"
+  keys M-t
+  wait_text "Last name: AAA" || fail "Alt-T did not go to the top record"
+  keys M-n
+  wait_text "Last name: L000" || fail "Alt-N did not go to L000"
+  keys M-d
+  wait_text "Delete this record. Are you sure (Y/N)?" || fail "Alt-D did not ask"
+  [[ "$(row 24)" == *"Delete this record. Are you sure (Y/N)?"* ]] || fail "the question is not on row 24"
+  keys y
+  keys Escape
+  keys q s s
+  wait_text "Set search criteria." || fail "no criteria form"
+  keys Enter; type_text "L01"; keys Escape
+  wait_text "Last name: L010" || fail "the search did not show the first match"
+  keys s n
+  wait_text "Last name: L011" || fail "Search for next match did not go on"
+  keys Escape Escape
+  wait_text "Exit program?" || fail "Esc did not reach the bar"
+  keys n
+  keys q n
+  wait_text "Active records : 31, deleted records : 1" || fail "no totals"
+  keys Enter
+  keys q r
+  wait_text "Report Section" || fail "Report did not show its dialog"
+  keys Enter Enter Enter Enter
+  wait_text "Hit any key when ready . . ." || fail "the dialog did not end"
+  keys Enter
+  : >"$work/seen"
+  for _ in $(seq 20); do
+    sleep 0.2
+    tmx capture-pane -p >>"$work/seen"
+    grep -qF "Press any key to go back to main menu." "$work/seen" && break
+    wait_text "--MORE--" || fail "no pause"
+    keys Enter
+  done
+  grep -qF "Press any key to go back to main menu." "$work/seen" || fail "the listing did not end"
+  grep -q "^Date: " "$work/seen" || fail "the page header's first line was never seen"
+  for name in AAA L020; do
+    grep -q " .* $name\$" "$work/seen" || fail "$name was never seen in the listing"
+  done
+  for i in $(seq -w 1 29); do
+    grep -q "^ .* L0$i\$" "$work/seen" || fail "record $i was never seen in the listing"
+  done
+  keys Enter
+  wait_text "Listing of all records in the database." || fail "the Query pull-down did not come back"
+  keys Escape Escape
+  wait_text "Exit program?" || fail "Esc did not reach the exit question"
+  keys n
+  keys m r
+  wait_text "Reindex the datafile. Are you sure (Y/N)?" || fail "Reindex did not ask"
+  keys y
+  wait_text "Last name: AAA" || fail "Reindex did not show the first record"
+  keys m p
+  wait_text "Pack the datafile. Are you sure (Y/N)?" || fail "Pack did not ask"
+  keys y
+  sleep 0.5
+  [ "$(stat -c %s "$book/ZANTP.DTA")" = $((31 * 272)) ] || fail "Pack did not remove the deleted record: $(stat -c %s "$book/ZANTP.DTA") bytes"
+  keys Escape Escape
+  wait_text "Exit program?" || fail "Esc did not reach the exit question"
+  keys n
+  keys e o
+  wait_text "Type exit to come back to zantp." || fail "no shell"
+  type_text "exit"; keys Enter
+  wait_text "Press any key to continue..." || fail "no prompt after the shell"
+  keys Enter
+  wait_text "Suspend application and go to DOS." || fail "the Exit pull-down did not come back after the shell"
+  keys Escape Escape
+  wait_text "Exit program?" || fail "Esc did not reach the exit question"
+  keys n
+  keys e d
+  wait_text "Press any key to continue ... " || fail "no prompt after Disk dir"
+  keys Enter
+  wait_text "Display disk directory." || fail "the pull-down did not come back after Disk dir"
+  keys e
+  wait_file "$work/status.1" || fail "Exit did not end zantp"
+  [ "$(cat "$work/status.1")" = 0 ] || fail "exit status $(cat "$work/status.1")"
+  closed_cleanly || fail "the book was not closed cleanly"
+  echo "every command walked in an 80x24 window"
+  ;;
+
+small)
+  size="-x 70 -y 20"
+  start
+  wait_text "zantp needs a terminal of at least 80x24; this one is 70x20" || fail "no notice at start in 70x20"
+  keys Enter Right Right y
+  tmx resize-window -x 80 -y 24
+  wait_text "Press any key to Continue" || fail "the program did not go on at 80x24"
+  sleep 0.3
+  tmx capture-pane -p | grep -qF "Press any key to Continue" || fail "a key typed during the notice was acted on"
+  past_start empty
+  keys e e
+  wait_file "$work/status.1" || fail "zantp did not end"
+  echo "started at 70x20: the notice, keys typed then ignored, the program at 80x24"
   ;;
 
 *)
