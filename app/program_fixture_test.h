@@ -29,16 +29,28 @@ using platform::KeyCode;
 
 inline KeyCode Char(char c) { return forms::testing::CharKey(c); }
 
-// A script of keys: text is typed, keys are pressed.
+// A script of keys: text is typed, keys are pressed. Each key is typed while the program
+// waits for it, after the screen was shown, unless it belongs to a burst: the keys of a
+// burst after its first are typed with it, before the program shows anything more.
 struct Script {
   std::vector<KeyCode> keys;
+  std::vector<bool> withPrevious;  // typed together with the key before it
   Script& Type(std::string_view text) {
-    for (char c : text) keys.push_back(Char(c));
+    for (char c : text) Add(Char(c), false);
     return *this;
   }
   Script& Press(KeyCode k, int times = 1) {
-    keys.insert(keys.end(), static_cast<size_t>(times), k);
+    for (int i = 0; i < times; ++i) Add(k, false);
     return *this;
+  }
+  // The keys of `burst`, typed at once when the program waits for the first of them.
+  Script& Burst(const Script& burst) {
+    for (size_t i = 0; i < burst.keys.size(); ++i) Add(burst.keys[i], i > 0);
+    return *this;
+  }
+  void Add(KeyCode k, bool together) {
+    keys.push_back(k);
+    withPrevious.push_back(together);
   }
   // Types the eight fields one after the other with Enter after each.
   Script& Record(const std::vector<std::string>& fields) {
@@ -48,34 +60,66 @@ struct Script {
   size_t Mark() const { return keys.size(); }  // the index of the next key
 };
 
-// Plays the script; screens[i] is the screen while the program waited for key i, and
-// readSuspended[i] whether it waited on the normal screen (the terminal handed over).
+// Plays the script; screens[i] is the screen while the program waited for the i-th key
+// it read, and readSuspended[i] whether it waited on the normal screen (the terminal
+// handed over). Keys arrive in a keyboard buffer: when a read finds it empty, the next key
+// of the script comes with the rest of its burst, after the screen was shown; TypeNext
+// types it at once (while the program works). A key received before a presentation of a
+// changed screen is dropped when the program asks for that (DropKeysTypedAhead) and goes
+// to `dropped` instead of being read.
 class ScriptDevice final : public platform::ConsoleDevice {
  public:
   std::vector<KeyCode> keys;
+  std::vector<bool> withPrevious;
   std::vector<platform::TextScreen> screens;
   std::vector<bool> readSuspended;
-  std::function<void(size_t next)> beforeRead;  // called before key `next` is handed out
+  std::vector<KeyCode> dropped;
+  std::function<void(size_t next)> beforeRead;  // called before read `next` takes a key
   long beeps = 0;
   std::string* normalScreen = nullptr;  // receives what is written while suspended
   bool suspended = false;
 
   int VideoMode() override { return 3; }
-  void Present(const platform::TextScreen&) override {}
-  void Suspend() override { suspended = true; }
+  void Present(const platform::TextScreen& screen) override {
+    if (screen.Generation() != shownGeneration_) {
+      shownGeneration_ = screen.Generation();
+      marked_ = buffer_.size();
+    }
+    if (dropPending_) Drop();
+  }
+  void DropKeysTypedAhead() override { dropPending_ = true; }
+  // The user types the next key of the script (and the rest of its burst) now.
+  void TypeNext() {
+    if (arrived_ >= keys.size()) return;
+    do buffer_.push_back(keys[arrived_++]);
+    while (arrived_ < keys.size() && arrived_ < withPrevious.size() && withPrevious[arrived_]);
+  }
+  size_t Arrived() const { return arrived_; }
+  void Suspend() override {
+    if (dropPending_) {
+      marked_ = buffer_.size();
+      Drop();
+    }
+    suspended = true;
+  }
   void Resume() override { suspended = false; }
   void WriteSuspended(std::string_view text) override {
     if (suspended && normalScreen != nullptr) normalScreen->append(text);
   }
   KeyCode ReadKey(const platform::TextScreen& screen) override {
+    if (!suspended) Present(screen);
     const size_t next = screens.size();
     screens.push_back(screen);
     readSuspended.push_back(suspended);
     if (beforeRead) beforeRead(next);
-    if (next >= keys.size()) throw platform::KeysExhausted();
-    return keys[next];
+    if (buffer_.empty()) TypeNext();
+    if (buffer_.empty()) throw platform::KeysExhausted();
+    KeyCode k = buffer_.front();
+    buffer_.pop_front();
+    if (marked_ > 0) --marked_;
+    return k;
   }
-  bool KeyWaiting() override { return false; }
+  bool KeyWaiting() override { return !buffer_.empty(); }
   std::string TakePaste() override {
     if (pastes.empty()) return {};
     std::string text = std::move(pastes.front());
@@ -85,6 +129,23 @@ class ScriptDevice final : public platform::ConsoleDevice {
   void Beep() override { ++beeps; }
 
   std::deque<std::string> pastes;  // one text for each kPaste in the keys
+
+ private:
+  void Drop() {
+    dropPending_ = false;
+    for (; marked_ > 0 && !buffer_.empty() && buffer_.front() != key::kQuit; --marked_) {
+      if (buffer_.front() == key::kPaste && !pastes.empty()) pastes.pop_front();
+      dropped.push_back(buffer_.front());
+      buffer_.pop_front();
+    }
+    marked_ = 0;
+  }
+
+  std::deque<KeyCode> buffer_;  // received, not yet read
+  size_t arrived_ = 0;          // keys of the script typed so far
+  size_t marked_ = 0;           // the first keys of buffer_, received before the last presentation
+  bool dropPending_ = false;
+  uint64_t shownGeneration_ = ~uint64_t{0};
 };
 
 struct ProgramFixture : ::testing::Test {
@@ -133,15 +194,19 @@ struct ProgramFixture : ::testing::Test {
   std::string normalScreen;
   platform::CapturingInterpreter interpreter{normalScreen};
 
-  // Runs the program over the script; the script must end it.
-  Run& Play(const Script& script, std::deque<std::string> pastes = {}) {
+  // Runs the program over the script; the script must end it. setUp runs just before.
+  Run& Play(const Script& script, std::deque<std::string> pastes = {},
+            const std::function<void(Run&)>& setUp = {}) {
     run = std::make_unique<Run>(faults, dir.path(), allocate);
     run->device.keys = script.keys;
+    run->device.withPrevious = script.withPrevious;
     run->device.pastes = std::move(pastes);
     run->device.normalScreen = &normalScreen;
     run->shell.context().interpreter = &interpreter;
+    if (setUp) setUp(*run);
     run->status = run->shell.Run();
-    EXPECT_EQ(run->device.screens.size(), script.keys.size()) << "every key of the script is read";
+    EXPECT_EQ(run->device.screens.size() + run->device.dropped.size(), script.keys.size())
+        << "every key of the script is read or dropped";
     return *run;
   }
 

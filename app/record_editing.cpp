@@ -99,6 +99,7 @@ char RecordEditing::AskSaveOrAbandon() {
   const uint16_t beep = con.MessageBeep;
   con.MessageBeep = 1;
   con.showmessage(kSaveQuestion);
+  con.flushkeys();
   con.MessageBeep = beep;
   bool questionHidden = false;
   for (;;) {

@@ -160,6 +160,7 @@ void Shell::ShowReindexAdvice() {
   console::jointext(kReindexAdvice, kPressAnyKeyToContinue, text);
   console_.clearmessageline();
   console_.showmessage(text);
+  console_.flushkeys();
   commands::ReadAnyKey(console_);
   console_.setcolors(7, 0);
 }

@@ -34,6 +34,7 @@ class MessageWatchingDevice final : public platform::ConsoleDevice {
     return kEnter;
   }
   bool KeyWaiting() override { return false; }
+  void DropKeysTypedAhead() override {}
   void Beep() override {}
 };
 

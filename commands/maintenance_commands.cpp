@@ -83,6 +83,7 @@ void Totals(CommandContext& c, ActionName) {
   std::snprintf(text, sizeof text, "%s%ld%s%ld%s", kTotalsActive, static_cast<long>(c.store.ActiveCount),
                 kTotalsDeleted, static_cast<long>(c.store.DeletedCount), kTotalsEnd);
   con.showmessage(text);
+  con.flushkeys();
   ReadAnyKey(con);
   QuitAsked(c);
 }

@@ -182,10 +182,12 @@ void SetIndex(CommandContext& c, ActionName) {
                              keyField.name;
     con.clearmessageline();
     // The prompt beeps once when it appears, not again for every arrow.
-    if (first)
+    if (first) {
       con.showmessage(text.c_str());
-    else
+      con.flushkeys();
+    } else {
       con.showquietmessage(text.c_str());
+    }
     c.form.CurrentPage = keyField.page;
     c.shell.MenuActive = 1;
     if (c.form.CurrentPage == 1) c.recordForm.Draw();

@@ -55,6 +55,7 @@ void Delete(CommandContext& c, ActionName) {
   }
   if (!c.shell.MenuActive && RecordIsBlank(c.store.WorkRecord)) {
     c.console.showmessage(kCannotDeleteBlank);
+    c.console.flushkeys();
     ReadAnyKey(c.console);
     return;
   }

@@ -36,11 +36,7 @@ KeyCode Console::readkey() {
 
 void Console::flushkeys() {
   pending_scan_ = -1;
-  while (!quit_pending_ && device_.KeyWaiting()) {
-    KeyCode key = device_.ReadKey(screen_);
-    if (key == platform::key::kQuit) quit_pending_ = true;
-    if (key == platform::key::kPaste) device_.TakePaste();  // a dropped paste takes its text along
-  }
+  device_.DropKeysTypedAhead();
 }
 
 bool Console::keywaiting() { return quit_pending_ || pending_scan_ >= 0 || device_.KeyWaiting(); }

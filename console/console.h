@@ -3,6 +3,15 @@
 // it owns the TextScreen that everything draws into and talks to the terminal (or a test's
 // headless device) only through the ConsoleDevice it was given.
 //
+// Keys typed ahead. The screen reaches the terminal only when it is presented (before
+// each wait for a key, and now and then during long work), so a key was "typed before a
+// message was on the screen" when it was received before the presentation that showed
+// the message. A question and a wait for any key (flushkeys) drop exactly those keys, and
+// the one whose bytes were still arriving then; every key received after that
+// presentation is kept for the question, however soon it came. A note that asks nothing
+// (showmessage alone: "Wait...", a mode's title, a help line, a rejected key) drops
+// nothing, so typing that runs on through a save or into the next record arrives whole.
+//
 // Invariants: TextAttr is background * 16 + foreground of two colours 0..15 (its high byte
 // stays 0); positions are 1-based (column 1..80, row 1..25) and a cursor placement outside
 // the screen is ignored; StandingPrompt is always NUL-terminated within its 81 bytes.
@@ -66,7 +75,8 @@ class Console {
   // pending: readkey returns it at once from then on, keywaiting is true and
   // readcharnoecho gives Esc, so that every wait and every poll for Esc ends quickly.
   KeyCode readkey();
-  // Drops the keys typed ahead; never drops a quit event.
+  // Drops the keys typed before the screen as it now stands is on the terminal (see the
+  // top of this file); never drops a quit event. The next read shows the screen first.
   void flushkeys();
   // The keyboard as a stream of characters without echo: an extended key (character 0)
   // gives 0 on one call and its scan code on the next. keywaiting counts that scan code.
@@ -131,7 +141,8 @@ class Console {
   // Sounds the device's tone when MessageBeep is set.
   void beep();
   // A transient message, centred at column (80 - length) / 2 in 7 on 0: beeps, sets
-  // MessageShown, drops keys typed ahead; the cursor is left visible after the text.
+  // MessageShown and leaves the cursor visible after the text. It drops no key: a caller
+  // that asks something calls flushkeys.
   void showmessage(const char* text);
   void showquietmessage(const char* text);
   // Blanks the line in the normal colours only while MessageShown is set, and clears it.
@@ -142,8 +153,8 @@ class Console {
   // standing prompt (if any) comes back without a beep.
   void dismissmessage();
   // The yes/no and number question on row 25. beginquestion shows the question with the
-  // cursor just after it, clears MessageShown so that the answer's first key keeps it, and
-  // sets QuietInput; endquestion clears QuietInput and, after a yes/no answer, the line.
+  // cursor just after it, drops the keys typed before it is on the screen, clears
+  // MessageShown so that the answer's first key keeps it, and sets QuietInput; endquestion clears QuietInput and, after a yes/no answer, the line.
   void beginquestion(const char* question);
   void endquestion(bool yesNoAnswer);
   // beginquestion, the answer field at the cursor, endquestion.

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "platform/test_console_device.h"
 #include "platform/key_codes.h"
@@ -198,14 +199,42 @@ TEST_F(ConsoleKeyboard, ReadkeyDeliversKeyCodesUntranslated) {
   EXPECT_EQ(console.screen().At(1, 1).ch, ' ');  // nothing echoed
 }
 
-TEST_F(ConsoleKeyboard, FlushkeysDropsWaitingKeysOnlyAndReturnsWhenEmpty) {
+TEST_F(ConsoleKeyboard, FlushkeysDropsOnlyTheKeysReceivedBeforeTheScreenIsShown) {
   console.flushkeys();
   EXPECT_EQ(device.reads, 0);
+  // Received before the screen was shown: dropped; typed the moment it is shown: kept.
   device.ahead = {0x1E61, 0x3062};
   device.later = {0x011B};
+  bool typed = false;
+  device.onPresent = [&](const platform::TextScreen&) {
+    if (!std::exchange(typed, true)) device.ahead.push_back(0x2E63);
+  };
+  console.gotoxy(1, 25);
+  console.writetext("Are you sure?");
   console.flushkeys();
-  EXPECT_TRUE(device.ahead.empty());
+  EXPECT_EQ(console.readkey(), 0x2E63);
   EXPECT_EQ(console.readkey(), 0x011B);
+  // Nothing changed since the screen was shown: a key received since is typed after it.
+  device.ahead = {0x1559};
+  console.flushkeys();
+  EXPECT_EQ(console.readkey(), 0x1559);
+}
+
+TEST_F(ConsoleKeyboard, ADroppedPasteTakesItsTextAlong) {
+  device.ahead = {platform::key::kPaste};
+  device.later = {platform::key::kPaste};
+  device.pastes = {"typed ahead", "typed after"};
+  console.flushkeys();
+  EXPECT_EQ(console.readkey(), platform::key::kPaste);
+  EXPECT_EQ(console.TakePaste(), "typed after");
+}
+
+TEST_F(ConsoleKeyboard, SuspendingDropsTheKeysTypedAheadAtOnce) {
+  device.ahead = {0x1E61};
+  console.flushkeys();
+  console.Suspend();
+  EXPECT_TRUE(device.ahead.empty());
+  console.Resume();
 }
 
 TEST_F(ConsoleKeyboard, ExtendedKeyReadsAsZeroThenItsScanCode) {
@@ -228,9 +257,9 @@ TEST_F(ConsoleKeyboard, FlushDropsTheSecondHalfOfAnExtendedKey) {
 TEST_F(ConsoleKeyboard, QuitEventStaysPendingThroughReadsFlushesAndPolls) {
   device.ahead = {0x1E61, platform::key::kQuit, 0x3062};
   console.flushkeys();  // drops 'a', keeps the quit event and reads nothing past it
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(console.readkey(), platform::key::kQuit);
   EXPECT_TRUE(console.QuitPending());
   EXPECT_EQ(device.ahead.size(), 1u);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(console.readkey(), platform::key::kQuit);
   EXPECT_TRUE(console.keywaiting());
   EXPECT_EQ(console.readcharnoecho(), 27);  // a poll for Esc ends on it
   EXPECT_EQ(device.ahead.size(), 1u);

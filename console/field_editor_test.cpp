@@ -299,13 +299,13 @@ TEST_F(FieldEditorFixture, APasteIntoTheLastFieldOfTheFormNeverEndsIt) {
   EXPECT_EQ(device.beeps, 2) << "each paste said what it left out";
 }
 
-TEST_F(FieldEditorFixture, APasteTypedAheadOfAMessageGoesWithItsText) {
+TEST_F(FieldEditorFixture, APasteTypedAheadOfARefusalIsKeptWithItsText) {
   value[0] = '\0';
-  device.ahead = {Typed('a'), key::kPaste};  // the refusal's message drops the paste
+  device.ahead = {Typed('a'), key::kPaste};  // the refusal asks nothing: the paste stays
   device.pastes = {"99999", "12"};
   Script({key::kPaste, key::kEnter});
   fields.editfield('I', value, kRow, kColumn, 5, "#", 1, 0, 7, ending);
-  EXPECT_STREQ(value, "12");
+  EXPECT_STREQ(value, "99999");
 }
 
 TEST(RefusePaste, SaysThatAllOfItWasLeftOut) {

@@ -33,7 +33,6 @@ void Console::showmessage(const char* text) {
   setcolors(7, 0);
   gotoxy(static_cast<int>(start), kMessageRow);
   writetext(text);
-  flushkeys();
   showcursor();
 }
 
@@ -75,6 +74,7 @@ void Console::SetStandingPrompt(const char* text) {
 void Console::beginquestion(const char* question) {
   clearmessageline();
   showmessage(question);
+  flushkeys();
   MessageShown = 0;
   QuietInput = 1;
 }

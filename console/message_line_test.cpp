@@ -63,12 +63,17 @@ TEST_F(MessageLine, ShorterMessageLeavesNoTailOfTheLongerOne) {
   EXPECT_EQ(Line(console), std::string(36, ' ') + "short" + std::string(39, ' '));
 }
 
-TEST_F(MessageLine, KeysTypedAheadAreLostButLaterKeysArrive) {
+TEST_F(MessageLine, ANoteKeepsTheKeysTypedAheadAndAQuestionDropsThem) {
   device.ahead = {0x1E61, 0x011B};
-  device.later = {0x1C0D};
-  console.showmessage("Wait...");
+  console.showquietmessage("Wait...");
+  EXPECT_EQ(console.readkey(), 0x1E61);
+  EXPECT_EQ(console.readkey(), 0x011B);
+  // A Y typed before the question was on the screen does not answer it.
+  device.ahead = {0x1559};
+  device.later = {0x314E};
+  console.beginquestion("Delete this record. Are you sure (Y/N)?");
+  EXPECT_EQ(console.readkey(), 0x314E);
   EXPECT_TRUE(device.ahead.empty());
-  EXPECT_EQ(console.readkey(), 0x1C0D);
 }
 
 TEST_F(MessageLine, QuietMessageIsSilentAndPutsTheBeepFlagBack) {
@@ -123,12 +128,12 @@ TEST_F(MessageLine, DismissalBringsTheStandingPromptBackSilentlyAndOnlyOnce) {
   console.SetStandingPrompt("Criteria Search: Esc to leave");
   console.showmessage("Invalid date");
   ASSERT_EQ(device.beeps, 1);
-  device.ahead = {0x1E61};  // typed while the prompt is re-shown: dropped
+  device.ahead = {0x1E61};  // typed while the prompt is re-shown: kept, the prompt asks nothing
   console.dismissmessage();
   EXPECT_EQ(Line(console, 25, 29), "Criteria Search: Esc to leave");
   EXPECT_EQ(device.beeps, 1);
   EXPECT_EQ(console.MessageShown, 0);
-  EXPECT_TRUE(device.ahead.empty());
+  EXPECT_EQ(console.readkey(), 0x1E61);
   console.dismissmessage();  // the next key leaves the prompt standing
   EXPECT_EQ(Line(console, 25, 29), "Criteria Search: Esc to leave");
 }

@@ -221,6 +221,7 @@ void shadecell(console::Console& console) {
 
 void reporterror(console::Console& console, const char* message) {
   console.showmessage(message);
+  console.flushkeys();
   if (console.readkey() == platform::key::kPaste) console.TakePaste();
   console.clearmessage();
 }

@@ -32,6 +32,12 @@ class ConsoleDevice {
   virtual KeyCode ReadKey(const TextScreen& screen) = 0;
   // True when a key is waiting; never waits.
   virtual bool KeyWaiting() = 0;
+  // Drops the keys typed before the screen as it now stands was on the terminal: every key
+  // received up to the presentation that shows it (the next one that draws, or the last
+  // one when nothing has changed since), with the key whose bytes were still coming then.
+  // Keys received after that presentation stay; a quit event is never dropped. Suspend
+  // drops them at once.
+  virtual void DropKeysTypedAhead() = 0;
   // The text of the paste whose kPaste key was just read, in code page 437 bytes: a
   // character that the code page cannot store comes as 0x00, line ends and tabs as their
   // control bytes. Empty when no paste is waiting.

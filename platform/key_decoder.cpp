@@ -387,6 +387,7 @@ void KeyDecoder::Settle() { Decode(true); }
 KeyCode KeyDecoder::PopKey() {
   KeyCode k = keys_.front();
   keys_.pop_front();
+  if (marked_keys_ > 0) --marked_keys_;
   taken_paste_.clear();
   if (k == key::kPaste) {
     taken_paste_ = std::move(pastes_.front());
@@ -396,6 +397,29 @@ KeyCode KeyDecoder::PopKey() {
 }
 
 std::string KeyDecoder::TakePaste() { return std::exchange(taken_paste_, {}); }
+
+void KeyDecoder::Mark() {
+  marked_keys_ = keys_.size();
+  marked_bytes_ = pending_.size();
+  marked_paste_ = in_paste_;
+}
+
+void KeyDecoder::DropMarked() {
+  for (; marked_keys_ > 0; --marked_keys_) {
+    if (keys_.front() == key::kPaste) pastes_.pop_front();
+    keys_.pop_front();
+  }
+  drop_bytes_ = std::max(drop_bytes_, marked_bytes_);
+  drop_paste_ = drop_paste_ || marked_paste_;
+  marked_bytes_ = 0;
+  marked_paste_ = false;
+}
+
+void KeyDecoder::Queue(KeyCode k, bool marked, bool dropped) {
+  if (dropped) return;
+  keys_.push_back(k);
+  if (marked) ++marked_keys_;
+}
 
 void KeyDecoder::Decode(bool settled) {
   size_t pos = 0;
@@ -407,18 +431,30 @@ void KeyDecoder::Decode(bool settled) {
     }
     DecodeResult r = DecodeKey(std::string_view(pending_).substr(pos), options_, settled);
     if (r.status == DecodeStatus::kIncomplete) break;
-    if (r.status == DecodeStatus::kKey) keys_.push_back(r.key);
-    if (r.status == DecodeStatus::kPasteBegins) in_paste_ = true;
+    if (r.status == DecodeStatus::kKey) Queue(r.key, pos < marked_bytes_, pos < drop_bytes_);
+    if (r.status == DecodeStatus::kPasteBegins) {
+      in_paste_ = true;
+      marked_paste_ = pos < marked_bytes_;
+      drop_paste_ = pos < drop_bytes_;
+    }
     pos += std::max<size_t>(r.length, 1);
   }
   pending_.erase(0, pos);
+  marked_bytes_ -= std::min(marked_bytes_, pos);
+  drop_bytes_ -= std::min(drop_bytes_, pos);
   if (in_paste_ && settled) {
     // The bytes stopped without the end marker: what came is the paste.
     paste_ += pending_;
     pending_.clear();
     DeliverPaste(paste_.size());
-    in_paste_ = false;
+    EndPaste();
   }
+}
+
+void KeyDecoder::EndPaste() {
+  in_paste_ = false;
+  marked_paste_ = false;
+  drop_paste_ = false;
 }
 
 size_t KeyDecoder::TakePasteBytes(size_t pos) {
@@ -427,7 +463,7 @@ size_t KeyDecoder::TakePasteBytes(size_t pos) {
   if (end != std::string_view::npos) {
     paste_.append(rest.substr(0, end));
     DeliverPaste(paste_.size());
-    in_paste_ = false;
+    EndPaste();
     return pos + end + kPasteEnd.size();
   }
   size_t keep = EndMarkerStart(rest);
@@ -447,8 +483,8 @@ size_t KeyDecoder::TakePasteBytes(size_t pos) {
 void KeyDecoder::DeliverPaste(size_t length) {
   std::string text = PasteText(std::string_view(paste_).substr(0, length));
   paste_.erase(0, length);
-  if (text.empty()) return;
-  keys_.push_back(key::kPaste);
+  if (text.empty() || drop_paste_) return;
+  Queue(key::kPaste, marked_paste_, false);
   pastes_.push_back(std::move(text));
 }
 

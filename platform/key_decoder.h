@@ -5,6 +5,8 @@
 // A bracketed paste (ESC [ 200 ~ ... ESC [ 201 ~) becomes one key::kPaste whose text, in
 // code page 437, TakePaste gives; a paste whose end marker never comes ends when the bytes
 // stop for the longer wait of a paste, and a very long one comes as several.
+// Mark and DropMarked drop the keys received up to a moment and nothing after it: the
+// keys complete then, and the one whose bytes (or paste) were still arriving.
 #pragma once
 
 #include <cstddef>
@@ -62,6 +64,11 @@ class KeyDecoder {
 
   bool HasKey() const { return !keys_.empty(); }
   KeyCode PopKey();
+  // Marks every key received so far: those complete and the one still held back. A later
+  // Mark moves the mark on; DropMarked drops the marked keys (each with its paste's text),
+  // the held one when it completes, and keeps every key whose bytes came after the mark.
+  void Mark();
+  void DropMarked();
   // The text of the key::kPaste that PopKey gave last (once); empty after any other key.
   std::string TakePaste();
 
@@ -69,6 +76,9 @@ class KeyDecoder {
   void Decode(bool settled);
   size_t TakePasteBytes(size_t pos);
   void DeliverPaste(size_t length);
+  void EndPaste();
+  // Queues a decoded key unless it is dropped; a marked one counts among the marked.
+  void Queue(KeyCode k, bool marked, bool dropped);
 
   KeyDecoderOptions options_;
   std::string pending_;
@@ -77,6 +87,14 @@ class KeyDecoder {
   std::string paste_;               // the bytes of the paste so far
   std::deque<std::string> pastes_;  // the text of each kPaste in keys_
   std::string taken_paste_;
+  // The first marked_keys_ of keys_ are marked, and so are the keys that begin in the
+  // first marked_bytes_ of pending_ (and the paste in progress when marked_paste_); the
+  // keys that begin in the first drop_bytes_ (the paste when drop_paste_) are dropped.
+  size_t marked_keys_ = 0;
+  size_t marked_bytes_ = 0;
+  size_t drop_bytes_ = 0;
+  bool marked_paste_ = false;
+  bool drop_paste_ = false;
 };
 
 }  // namespace zantp::platform

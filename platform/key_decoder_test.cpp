@@ -296,5 +296,52 @@ TEST(KeyDecoder, DecodeKeyReportsLengthAndNeedForMoreBytes) {
   EXPECT_EQ(r.length, 4u);
 }
 
+
+// The keys a decoder holds when its bytes came in these pieces, with Mark after the
+// pieces marked "|", DropMarked at "DROP" and a key taken at "POP"; the keys left and the
+// text of each paste are taken at the end.
+std::vector<std::string> AfterDrop(const std::vector<std::string>& pieces) {
+  KeyDecoder d;
+  for (const std::string& p : pieces) {
+    if (p == "|")
+      d.Mark();
+    else if (p == "DROP")
+      d.DropMarked();
+    else if (p == "POP")
+      d.PopKey();
+    else
+      d.Feed(p);
+  }
+  d.Settle();
+  std::vector<std::string> out;
+  while (d.HasKey()) {
+    KeyCode k = d.PopKey();
+    out.push_back(k == key::kPaste ? "paste:" + d.TakePaste() : std::string(1, static_cast<char>(k & 0xFF)));
+  }
+  return out;
+}
+
+TEST(KeyDecoder, DropsOnlyTheKeysReceivedUpToTheMark) {
+  using V = std::vector<std::string>;
+  struct DropCase {
+    const char* what;
+    std::vector<std::string> pieces;
+    V kept;
+  };
+  const DropCase cases[] = {
+      {"keys before the mark go, keys after it stay", {"ab", "|", "c", "DROP", "d"}, V{"c", "d"}},
+      {"a drop at once after the mark", {"ab", "|", "DROP", "cd"}, V{"c", "d"}},
+      {"a later mark moves the mark on", {"a", "|", "b", "|", "c", "DROP"}, V{"c"}},
+      {"nothing marked drops nothing", {"DROP", "ab"}, V{"a", "b"}},
+      {"an arrow cut by the mark goes whole", {"a\x1b[", "|", "DROP", "Ab"}, V{"b"}},
+      {"a paste in progress goes with its text", {"\x1b[200~Jo", "|", "DROP", "hn\x1b[201~x"}, V{"x"}},
+      {"a paste complete before the mark goes",
+       {"\x1b[200~John\x1b[201~", "|", "\x1b[200~Ann\x1b[201~", "DROP"},
+       V{"paste:Ann"}},
+      {"keys popped after the mark are not dropped twice", {"ab", "|", "POP", "DROP", "c"}, V{"c"}},
+  };
+  for (const DropCase& c : cases) EXPECT_EQ(AfterDrop(c.pieces), c.kept) << c.what;
+}
+
 }  // namespace
 }  // namespace zantp::platform

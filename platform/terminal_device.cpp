@@ -181,6 +181,7 @@ struct TerminalDevice::Impl {
   int shown_style = -1;    // 0 underline, 1 block
   uint32_t shown_cursor = ~0u;  // position, shape and visibility, packed
   bool resize_pending = false;
+  bool drop_pending = false;  // DropKeysTypedAhead waits for the screen to be shown
   bool too_small = false;
   bool short_screen = false;  // 24 rows: row 24 of the screen hidden, row 25 on row 24
   int lines = 0, cols = 0;
@@ -213,7 +214,9 @@ struct TerminalDevice::Impl {
   void ShowTooSmall();
   void CheckSize();
   void DrainWakePipe();
-  void ReadInput(bool block, int timeout_ms);
+  bool ReadInput(bool block, int timeout_ms);
+  void MarkReceived();
+  void DropIfPending();
   KeyCode WaitForKey(const TextScreen* screen);
   KeyCode ReadKeySuspended();
 };
@@ -370,6 +373,10 @@ void TerminalDevice::Impl::Release() {
 void TerminalDevice::Suspend() {
   Impl& d = *impl_;
   if (!d.taken || d.suspended) return;
+  if (d.drop_pending) {
+    d.MarkReceived();
+    d.DropIfPending();
+  }
   d.GiveBack();
   d.suspended = true;
 }
@@ -588,7 +595,10 @@ void TerminalDevice::Impl::Draw(const TextScreen& screen) {
     redraw_all = false;
     return;
   }
-  if (!redraw_all && Unchanged(screen)) return;
+  if (!redraw_all && Unchanged(screen)) {
+    DropIfPending();  // shown at the last presentation: keys since then stay
+    return;
+  }
   if (palette == Palette::kDirect) {
     DrawDirect(screen);
   } else {
@@ -626,15 +636,32 @@ void TerminalDevice::Impl::Draw(const TextScreen& screen) {
     shown_style = style;
   }
   last_present = Clock::now();
+  MarkReceived();
+  DropIfPending();
+}
+
+// Reads what the terminal has sent up to now and marks it: those keys were typed before
+// the screen just drawn could be seen.
+void TerminalDevice::Impl::MarkReceived() {
+  for (int i = 0; i < 64 && ReadInput(false, 0); ++i) {
+  }
+  decoder.Mark();
+}
+
+void TerminalDevice::Impl::DropIfPending() {
+  if (!drop_pending) return;
+  drop_pending = false;
+  decoder.DropMarked();
 }
 
 // Reads what the terminal has sent, waiting up to timeout_ms (-1: until something comes).
 // A terminal that has gone (end of input, or an error other than an interruption) is the
 // same as being told to end.
-void TerminalDevice::Impl::ReadInput(bool block, int timeout_ms) {
+// True when bytes came.
+bool TerminalDevice::Impl::ReadInput(bool block, int timeout_ms) {
   pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_wake_pipe[0], POLLIN, 0}};
   int n = poll(fds, g_wake_pipe[0] >= 0 ? 2 : 1, block ? timeout_ms : 0);
-  if (n <= 0) return;  // timed out, or a signal came
+  if (n <= 0) return false;  // timed out, or a signal came
   if (g_wake_pipe[0] >= 0 && (fds[1].revents & POLLIN)) DrainWakePipe();
   if (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) {
     char buf[256];
@@ -642,10 +669,11 @@ void TerminalDevice::Impl::ReadInput(bool block, int timeout_ms) {
     if (got > 0) {
       decoder.Feed(std::string_view(buf, static_cast<size_t>(got)));
       last_byte = Clock::now();
-    } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
-      quit = true;
+      return true;
     }
+    if (got == 0 || (errno != EINTR && errno != EAGAIN)) quit = true;
   }
+  return false;
 }
 
 void TerminalDevice::Present(const TextScreen& screen) {
@@ -768,6 +796,8 @@ bool TerminalDevice::KeyWaiting() {
   }
   return d.decoder.HasKey() || d.Quitting();
 }
+
+void TerminalDevice::DropKeysTypedAhead() { impl_->drop_pending = true; }
 
 std::string TerminalDevice::TakePaste() { return impl_->decoder.TakePaste(); }
 

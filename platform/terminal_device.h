@@ -13,6 +13,8 @@
 // true) from then on, so that the owner can save and end; SIGINT, SIGQUIT and the fatal
 // signals put the terminal back at once and are raised again. While it has the terminal,
 // the keypad is in transmit mode, Alt comes as an Esc prefix and pastes come bracketed.
+// Each presentation that draws first reads what the terminal has sent, so that the keys
+// received before it can be told from those after (DropKeysTypedAhead).
 // While suspended the terminal is in the modes the program found it in, on its normal
 // screen: WriteSuspended writes there and ReadKey reads a single key there, no more.
 // Only one TerminalDevice may exist at a time.
@@ -38,6 +40,7 @@ class TerminalDevice final : public ConsoleDevice {
   void Tick(const TextScreen& screen) override;
   KeyCode ReadKey(const TextScreen& screen) override;
   bool KeyWaiting() override;
+  void DropKeysTypedAhead() override;
   std::string TakePaste() override;
   void Beep() override;
   void Suspend() override;

@@ -2,9 +2,33 @@
 
 #include <utility>
 
+#include "platform/key_codes.h"
+
 namespace zantp::platform {
 
 TestConsoleDevice::TestConsoleDevice(int mode, std::string reason) : mode_(mode), reason_(std::move(reason)) {}
+
+void TestConsoleDevice::Present(const TextScreen& screen) {
+  if (suspended) return;
+  ++presents;
+  if (screen.Generation() != shown_generation_) {
+    shown_generation_ = screen.Generation();
+    marked_ = ahead.size();
+  }
+  if (drop_pending) DropMarked();
+  if (onPresent) onPresent(screen);
+}
+
+// Drops the marked keys, each paste with its text, but never a quit event nor anything
+// after it.
+void TestConsoleDevice::DropMarked() {
+  drop_pending = false;
+  for (; marked_ > 0 && !ahead.empty() && ahead.front() != key::kQuit; --marked_) {
+    if (ahead.front() == key::kPaste && !pastes.empty()) pastes.pop_front();
+    ahead.pop_front();
+  }
+  marked_ = 0;
+}
 
 KeyCode TestConsoleDevice::ReadKey(const TextScreen& screen) {
   Present(screen);
@@ -12,6 +36,7 @@ KeyCode TestConsoleDevice::ReadKey(const TextScreen& screen) {
   if (from.empty()) throw KeysExhausted();
   KeyCode key = from.front();
   from.pop_front();
+  if (&from == &ahead && marked_ > 0) --marked_;
   ++reads;
   if (suspended) ++suspended_reads;
   return key;
@@ -19,6 +44,10 @@ KeyCode TestConsoleDevice::ReadKey(const TextScreen& screen) {
 
 void TestConsoleDevice::Suspend() {
   if (suspended) return;
+  if (drop_pending) {
+    marked_ = ahead.size();
+    DropMarked();
+  }
   suspended = true;
   ++suspends;
 }

@@ -1,13 +1,15 @@
 // The headless console device of the tests (never of the program): a scripted keyboard that
-// tells keys typed ahead (waiting before the program asks, so a flush drops them) from keys
-// typed while the program waits (seen only by a blocking read), a text for each paste
-// event, and counts of presents, ticks, beeps and reads. While suspended it presents
+// tells keys typed ahead (already received when the program presents the screen, so that
+// DropKeysTypedAhead drops them) from keys typed while the program waits (seen only by a
+// blocking read, after the screen was presented), a hook that types at the moment a screen
+// is presented, a text for each paste event, and counts of presents, ticks, beeps and reads. While suspended it presents
 // nothing and keeps what is written to the terminal's normal screen. It can name a video
 // mode and the reason why a mode is unsupported. A read with no key left throws KeysExhausted, so that
 // a test whose script runs out ends instead of hanging.
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -25,15 +27,16 @@ class TestConsoleDevice final : public ConsoleDevice {
 
   int VideoMode() override { return mode_; }
   std::string UnsupportedReason() override { return reason_; }
-  void Present(const TextScreen&) override {
-    if (!suspended) ++presents;
-  }
+  // A presentation that shows a changed screen marks the keys in `ahead` as received
+  // before it; a pending drop then drops the marked ones; then onPresent runs.
+  void Present(const TextScreen& screen) override;
   void Tick(const TextScreen&) override {
     if (!suspended) ++ticks;
   }
   // Takes the next key typed ahead, else the next key typed while the program waits.
   KeyCode ReadKey(const TextScreen& screen) override;
   bool KeyWaiting() override { return !ahead.empty(); }
+  void DropKeysTypedAhead() override { drop_pending = true; }
   std::string TakePaste() override;
   void Beep() override { ++beeps; }
   void Suspend() override;
@@ -43,6 +46,10 @@ class TestConsoleDevice final : public ConsoleDevice {
   std::deque<KeyCode> ahead;        // already in the keyboard buffer
   std::deque<KeyCode> later;        // typed while a read waits
   std::deque<std::string> pastes;   // one text for each kPaste in the keys
+  // Runs after each presentation: what it adds to `ahead` was typed after the screen was
+  // shown (the moment a message appears, say).
+  std::function<void(const TextScreen&)> onPresent;
+  bool drop_pending = false;
   long presents = 0, ticks = 0, beeps = 0, reads = 0;
   bool suspended = false;
   long suspends = 0, resumes = 0;
@@ -52,8 +59,12 @@ class TestConsoleDevice final : public ConsoleDevice {
   std::string normal_screen;
 
  private:
+  void DropMarked();
+
   int mode_;
   std::string reason_;
+  size_t marked_ = 0;  // the first keys of `ahead`, received before the last presentation
+  uint64_t shown_generation_ = ~uint64_t{0};
 };
 
 }  // namespace zantp::platform

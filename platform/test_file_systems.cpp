@@ -264,6 +264,7 @@ class FaultFile final : public FileWrapper {
   Status Sync() override {
     if (!fs_.Change()) return fs_.Stopped();
     ++fs_.syncs_;
+    if (fs_.on_sync_) fs_.on_sync_();
     if (fs_.fail_all_ || fs_.syncs_ == fs_.fail_sync_at_) return Status::Error(EIO, "injected sync failure");
     return FileWrapper::Sync();
   }

@@ -4,7 +4,8 @@
 //    also keeps what a power cut would leave (each file's bytes as of its last sync, the
 //    names of a folder as of its last folder sync);
 //  - FaultFileSystem forwards to another file system and can fail the n-th write or the
-//    n-th sync (counted across all files it opened), or stop every change from the n-th on
+//    n-th sync (counted across all files it opened), run a test's code at every sync, or
+//    stop every change from the n-th on
 //    (the files then stay as a kill at that moment leaves them), or refuse every mapping (as
 //    a file system that cannot map), and counts the calls it forwards.
 // Neither is used by the program itself.
@@ -111,6 +112,9 @@ class FaultFileSystem final : public FileSystemWrapper {
     failing_ = n != 0;
   }
   bool stopped() const { return stop_at_ != 0 && changes_ >= stop_at_; }
+  // Runs before every file sync from now on, as the sync waits on the disk (a test types
+  // a key there, or makes the sync slow); an empty function ends it.
+  void OnSync(std::function<void()> wait) { on_sync_ = std::move(wait); }
   // Every File::Map fails from now on (false ends it): the callers must read instead.
   void FailMaps(bool on) { fail_maps_ = on; }
   long changes() const { return changes_; }
@@ -130,6 +134,7 @@ class FaultFileSystem final : public FileSystemWrapper {
   Status Stopped() const;
   long writes_ = 0, syncs_ = 0, reads_ = 0, changes_ = 0, stop_at_ = 0;
   std::function<void()> at_stop_;
+  std::function<void()> on_sync_;
   long fail_write_at_ = 0, fail_sync_at_ = 0, tear_write_at_ = 0;
   size_t torn_bytes_ = 0;
   bool fail_all_ = false;

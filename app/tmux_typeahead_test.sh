@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Keys typed ahead, with the real zantp in tmux on a private server (100x30), over a book
+# of three records imported with zantp-tool:
+#   burst ZANTP TOOL     an edit, then in one burst of typing: a change, Ctrl-PgDn, the
+#                        next record's change and Ctrl-End: both changes are saved
+#   question ZANTP TOOL  the Delete item and a Y in one burst: the Y typed before the
+#                        question was on the screen does not answer it, and a key sent the
+#                        moment a "press any key" message shows is taken by that message
+# Exits 77 (skipped) when tmux is not installed.
+set -euo pipefail
+
+mode=$1
+zantp=$2
+tool=$3
+socket="zantp-typeahead-$$"
+work=$(mktemp -d /tmp/zantp-typeahead-XXXXXX)
+# shellcheck source=../platform/tmux_test_lib.sh
+source "$(dirname "$0")/../platform/tmux_test_lib.sh"
+book="$work/book"
+mkdir "$book"
+
+start() {
+  local cmd="cd $book && $zantp; echo \$? >$work/status; sleep 60"
+  tmx new-session -d -x 100 -y 30 "env TERM=tmux-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 sh -c '$cmd'"
+}
+wait_end() {
+  for _ in $(seq 250); do
+    [ -s "$work/status" ] && return 0
+    sleep 0.02
+  done
+  fail "zantp did not end"
+}
+# Sends keys as tmux sends typing: all the bytes of one call written at once.
+burst() { tmx send-keys "$@"; }
+book_csv() { "$tool" -C "$book" export --csv | tail -n +2 | cut -d, -f1,2 | tr -d '"'; }
+
+printf 'Ann,Adams,,,,,,\nBob,Brown,,,,,,\nCy,Cole,,,,,,\n' >"$work/book.csv"
+"$tool" -C "$book" import "$work/book.csv" >/dev/null || fail "zantp-tool could not import the book"
+start
+wait_text "Press any key to Continue" || fail "no notice"
+burst Enter
+wait_text "Add and modify data in the database." || fail "no bar"
+
+case "$mode" in
+burst)
+  burst d e
+  wait_text "Edit a record" || fail "Edit did not open the form"
+  burst X C-NPage Q R C-End
+  wait_text "First name: QRb" || fail "the keys typed after Ctrl-PgDn were lost"
+  burst e e
+  wait_end
+  [ "$(book_csv)" = "$(printf 'Xnn,Adams\nQRb,Brown\nCy,Cole')" ] || fail "the book holds $(book_csv)"
+  echo "a burst of typing through a save into the next record arrived whole"
+  ;;
+
+question)
+  burst d d y
+  wait_text "Delete this record. Are you sure (Y/N)?" || fail "no delete question"
+  sleep 0.3
+  tmx capture-pane -p | grep -qF "Are you sure (Y/N)?N" || fail "the Y typed ahead answered the question"
+  burst n
+  wait_text "Delete current record" || fail "N did not bring the pull-down back"
+  # At the bottom record Ctrl-PgDn says so; a key sent as soon as that shows dismisses it.
+  burst C-NPage
+  wait_text "Last name: Brown" || fail "Ctrl-PgDn did not go to the next record"
+  burst C-NPage
+  wait_text "Last name: Cole" || fail "Ctrl-PgDn did not go to the bottom record"
+  burst C-NPage
+  wait_text "Move beyond bottom record" || fail "no message at the bottom"
+  burst Enter
+  for _ in $(seq 100); do
+    tmx capture-pane -p | grep -q "Move beyond bottom record" || break
+    sleep 0.02
+  done
+  tmx capture-pane -p | grep -q "Move beyond bottom record" && fail "the key sent at the message was swallowed"
+  burst Escape
+  wait_text "Exit program?" || fail "Esc did not ask the exit question"
+  burst y
+  wait_end
+  [ "$(book_csv | wc -l)" = 3 ] || fail "a record went: $(book_csv)"
+  echo "a Y typed ahead answered nothing, and a key sent at a message was taken by it"
+  ;;
+esac
