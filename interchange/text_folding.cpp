@@ -6,7 +6,6 @@
 #include <unicode/unistr.h>
 
 #include <memory>
-#include <mutex>
 
 #include "interchange/book_text.h"
 
@@ -38,21 +37,11 @@ std::string ToUtf8(const icu::UnicodeString& u) {
   return out;
 }
 
-// The transliterators are made once and shared; an import reads a file on two threads, and a
-// transliterator is not to be used by two at once.
-std::mutex& TransliteratorUse() {
-  static std::mutex mutex;
-  return mutex;
-}
-
 }  // namespace
 
 std::string FoldText(std::string_view utf8) {
   icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
-  if (icu::Transliterator* t = Folder()) {
-    std::lock_guard<std::mutex> lock(TransliteratorUse());
-    t->transliterate(u);
-  }
+  if (icu::Transliterator* t = Folder()) t->transliterate(u);
   u.foldCase();
   return ToUtf8(u);
 }
@@ -61,10 +50,7 @@ std::string TransliterateToLatin(std::string_view utf8) {
   icu::Transliterator* t = Latiniser();
   if (t == nullptr) return std::string(utf8);
   icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
-  {
-    std::lock_guard<std::mutex> lock(TransliteratorUse());
-    t->transliterate(u);
-  }
+  t->transliterate(u);
   return ToUtf8(u);
 }
 

@@ -3,7 +3,8 @@
 // find and duplicates compare folded texts. Transliteration gives the nearest Latin spelling
 // of characters that code page 437 cannot store ("Ł" as "L", "Иван" as "Ivan"), for an
 // import that fits its values to the fields. Both work on UTF-8 and never fail: a text that
-// ICU cannot take (it never happens with well-formed UTF-8) comes back unchanged.
+// ICU cannot take (it never happens with well-formed UTF-8) comes back unchanged. The
+// transliterators are made once and shared: one thread at a time may use these.
 #pragma once
 
 #include <array>

@@ -106,8 +106,8 @@ TEST(FindDuplicates, ALongBookOfOneNumberStaysOneGroupQuickly) {
   EXPECT_EQ(groups[0].size(), book.size());
 }
 
-// Equal names are found by a table while they are few, and by sorting once they are too many
-// for it (after the table has made some of the links): the same groups either way.
+// Equal names are found by sorting their hashes, whether the names are few (long runs of one
+// hash) or many (runs of equal top bits that hold several hashes).
 TEST(FindDuplicates, FindsEqualNamesWhetherTheyAreFewOrMany) {
   struct Case {
     const char* what;

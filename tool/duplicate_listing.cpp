@@ -5,8 +5,6 @@
 #include <cstring>
 #include <memory>
 
-#include "tool/background_task.h"
-#include "store/data_file.h"
 
 namespace zantp::tool {
 namespace {
@@ -19,16 +17,7 @@ void ListInIndexOrder(const std::vector<uint32_t>& walked, const std::vector<uin
                       DuplicateListing* listing) {
   std::vector<DuplicateGroup>& groups = listing->groups;
   listing->order.reserve(groups.size());
-  // Each record's group, and that group's list, lie anywhere in memory: they are asked for
-  // some records ahead, the list once its group is known.
-  constexpr size_t kAhead = 16;
-  const auto line = [](const void* p) { store::PrefetchLine(static_cast<const uint8_t*>(p)); };
   for (size_t i = 0; i < walked.size(); ++i) {
-    if (i + kAhead < walked.size()) line(&groupOf[walked[i + kAhead]]);
-    if (i + kAhead / 2 < walked.size()) {
-      const uint32_t ahead = groupOf[walked[i + kAhead / 2]];
-      if (ahead != kNoGroup) line(&groups[ahead]);
-    }
     const uint32_t g = groupOf[walked[i]];
     if (g == kNoGroup) continue;
     std::vector<uint32_t>& members = groups[g].members;
@@ -98,13 +87,9 @@ bool DuplicateLines::Gather(size_t w, Gathered* g) {
   const size_t count = windows_[w].end - first;
   g->records.resize(count * store::kRecordSize);
   if (mapped_ != nullptr) {
-    // In the listing's order, which writes the buffer straight through; the records some way
-    // ahead are asked for meanwhile, so that their reads overlap.
-    constexpr size_t kAhead = 16;
+    // In the listing's order, which writes the buffer straight through.
     const uint32_t* listed = listed_.data() + first;
     for (size_t i = 0; i < count; ++i) {
-      if (i + kAhead < count)
-        store::PrefetchRecordBytes(mapped_ + static_cast<size_t>(listed[i + kAhead]) * store::kRecordSize);
       std::memcpy(g->records.data() + i * store::kRecordSize, mapped_ + static_cast<size_t>(listed[i]) * store::kRecordSize,
                   store::kRecordSize);
     }
@@ -176,29 +161,10 @@ bool DuplicateLines::Write(const std::function<bool(std::string_view)>& write) {
   const size_t count = windows_.back().end > 0 ? windows_.size() : 0;
   Gathered gathered;
   Text text;
-  if (mapped_ == nullptr || count < 2) {
-    for (size_t w = 0; w < count; ++w) {
-      if (!Make(w, &gathered, &text)) return false;
-      if (!write(text.View())) return true;
-    }
-    return true;
+  for (size_t w = 0; w < count; ++w) {
+    if (!Make(w, &gathered, &text)) return false;
+    if (!write(text.View())) return true;
   }
-  // The even windows here, the odd ones on the worker, which makes window w + 3 (into the
-  // other of its two texts) while this thread writes windows w and w + 1.
-  Gathered theirGathered;
-  Text theirs[2];
-  BackgroundTask worker;
-  const auto launch = [&](size_t w) {
-    if (w < count) worker.Start([&, w] { Make(w, &theirGathered, &theirs[(w / 2) % 2]); });
-  };
-  launch(1);
-  for (size_t w = 0; w < count; w += 2) {
-    Make(w, &gathered, &text);
-    worker.Join();
-    launch(w + 3);
-    if (!write(text.View()) || (w + 1 < count && !write(theirs[(w / 2) % 2].View()))) break;
-  }
-  worker.Join();
   return true;
 }
 

@@ -61,8 +61,7 @@ class RecordNumber {
 // larger than a window, one alone), but for a large group, which may go on into the next.
 // Its records are gathered from the data file's mapping where it holds every record
 // (Store::MappedRecords), in the listing's order; else in one pass through
-// Store::ForEachRecordRun, in the data file's. Where they are mapped, every other window is
-// gathered and written on a second thread, while this one makes the windows between.
+// Store::ForEachRecordRun, in the data file's.
 class DuplicateLines {
  public:
   // Records in a window at most: about 2.2 MB of them.
@@ -98,8 +97,8 @@ class DuplicateLines {
     std::unique_ptr<char[]> bytes_;
     size_t room_ = 0, used_ = 0;
   };
-  // The records of window w into *g: from the mapping (on any thread), or through the
-  // store; false when they cannot be read.
+  // The records of window w into *g: from the mapping, or through the store; false when they
+  // cannot be read.
   bool Gather(size_t w, Gathered* g);
   // Window w's text into *text (gathering its records into *g first).
   bool Make(size_t w, Gathered* g, Text* text);
