@@ -4,19 +4,9 @@
 // file is the one that inserting the keys through the page cache gives. It leaves
 // IndexesValid cleared when it fails or is stopped (StoreUi::StopRequested); stopped before
 // its file is written, it leaves the old file as it was.
-//
-// RebuildAllIndexes builds the second index on a thread of its own while this one builds the
-// first and shows its progress: the two trees share nothing but the records, which both read
-// from the data file's mapping. Only this thread touches the files, the cache and the UI, and
-// the files are written one after the other, in the order of a rebuild one by one.
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
-#include <mutex>
 #include <new>
-#include <thread>
 
 #include "store/data_file.h"
 #include "store/index_builder.h"
@@ -28,8 +18,6 @@ namespace {
 
 constexpr int kCounterEvery = 50;
 constexpr int kCounterColumn = 70;
-// Below this many records a second thread costs more than it saves.
-constexpr RecNo kRecordsForTwoThreads = 20000;
 
 }  // namespace
 
@@ -96,68 +84,13 @@ StoreStatus Store::FinishRebuild(int index, IndexBuild& build) {
   return kStatusOk;
 }
 
-StoreStatus Store::RebuildIndex(int index) {
+StoreStatus Store::RebuildIndex(int index) { return RebuildIndexFrom(index, nullptr); }
+
+StoreStatus Store::RebuildIndexFrom(int index, const uint8_t* records) {
   if (StoreStatus st = BeginRebuild(index); st != kStatusOk) return st;
   IndexBuild build(index);
-  if (StoreStatus st = BuildIndex(build, nullptr); st != kStatusOk) return st;
+  if (StoreStatus st = BuildIndex(build, records); st != kStatusOk) return st;
   return FinishRebuild(index, build);
-}
-
-StoreStatus Store::RebuildBothAtOnce(const std::array<int, kIndexCount>& order, const uint8_t* records) {
-  // The second index, on a thread of its own: it reads the records and its own pages only.
-  IndexBuild second(order[1]);
-  std::atomic<RecNo> secondDone{0};
-  std::atomic<bool> stop{false};
-  bool secondFailed = false;  // no memory for its pages
-  bool secondEnded = false;
-  std::mutex mutex;
-  std::condition_variable ended;
-  const RecNo total = TotalCount;
-  std::thread worker([&] {
-    try {
-      for (RecNo next = 0; next < total && !stop.load(std::memory_order_relaxed); ++next) {
-        const uint8_t* record = records + static_cast<size_t>(next) * kRecordSize;
-        if (GetI16(record + kDeletedFlagOffset) != 0) ++second.deleted;
-        second.builder.Insert(record, next);
-        second.lastRead = next;
-        secondDone.store(next + 1, std::memory_order_relaxed);
-      }
-    } catch (const std::bad_alloc&) {
-      secondFailed = true;
-    }
-    std::lock_guard<std::mutex> lock(mutex);
-    secondEnded = true;
-    ended.notify_one();
-  });
-  const auto stopAndJoin = [&](StoreStatus st) {
-    stop = true;
-    worker.join();
-    return st;
-  };
-
-  StoreStatus st = BeginRebuild(order[0]);
-  IndexBuild first(order[0]);
-  if (st == kStatusOk) st = BuildIndex(first, records);
-  if (st == kStatusOk) st = FinishRebuild(order[0], first);
-  if (st == kStatusOk) st = BeginRebuild(order[1]);
-  if (st != kStatusOk) return stopAndJoin(st);
-  // The second index's progress, while it ends.
-  for (RecNo shown = 0;;) {
-    std::unique_lock<std::mutex> lock(mutex);
-    if (ended.wait_for(lock, std::chrono::milliseconds(20), [&] { return secondEnded; })) break;
-    lock.unlock();
-    if (ui_.StopRequested()) {
-      LastError = "the reindex was interrupted";
-      IndexesValid = 0;
-      return stopAndJoin(kStatusInterrupted);
-    }
-    const RecNo done = secondDone.load(std::memory_order_relaxed) / kCounterEvery * kCounterEvery;
-    if (done > shown) ui_.ShowCounter(kCounterColumn, shown = done);
-  }
-  worker.join();
-  if (secondFailed) return Fail("no memory for the pages of " + Path(Indexes[second.builder.index()].fileName));
-  if (CheckRecordReads() != kStatusOk) return kStatusIoError;
-  return FinishRebuild(order[1], second);
 }
 
 StoreStatus Store::RebuildAllIndexes() {
@@ -165,13 +98,10 @@ StoreStatus Store::RebuildAllIndexes() {
   IndexesValid = 0;
   const std::array<int, kIndexCount> order = IndexOrder();
   StoreStatus st = kStatusOk;
-  const uint8_t* records = data_ && TotalCount >= kRecordsForTwoThreads ? data_->MappedRecords(TotalCount) : nullptr;
-  if (records != nullptr) {
-    st = RebuildBothAtOnce(order, records);
-  } else {
-    for (int i : order)
-      if ((st = RebuildIndex(i)) != kStatusOk) break;
-  }
+  // Both builds read the records through the data file's mapping where it holds them all.
+  const uint8_t* records = data_ ? data_->MappedRecords(TotalCount) : nullptr;
+  for (int i : order)
+    if ((st = RebuildIndexFrom(i, records)) != kStatusOk) break;
   if (st != kStatusOk) {
     // An index cut short names no record reliably: nothing is current until a rebuild
     // succeeds.

@@ -81,15 +81,14 @@ TEST_F(Rebuild, GivesTheFilesThatAppendingEveryRecordOneByOneGives) {
   EXPECT_TRUE(IndexBytes(0) == rebuilt0) << "I1ZANTP.INX";
 }
 
-// Stopped in either index of a rebuild of both at once, or failing to write either file, the
-// rebuild says so, nothing is current, and the next start asks for a reindex, which then
-// succeeds.
-TEST_F(Rebuild, OfBothAtOnceStopsWhereverItIsAskedOrAWriteFails) {
+// Stopped in either index of a rebuild of both, or failing to write either file, the rebuild
+// says so, nothing is current, and the next start asks for a reindex, which then succeeds.
+TEST_F(Rebuild, OfBothIndexesStopsWhereverItIsAskedOrAWriteFails) {
   store->DeferDataSync = true;
   for (int i = 0; i < 30000; ++i) Add({"F" + std::to_string(i % 97), "L" + std::to_string((i * 31) % 1009)});
   store->DeferDataSync = false;
   ASSERT_EQ(store->FlushDeferredPages(), kStatusOk);
-  for (long after : {0L, 5000L, 29999L}) {
+  for (long after : {0L, 5000L, 29999L, 45000L}) {
     SCOPED_TRACE("stopped after " + std::to_string(after) + " asks");
     ui.stopAsks = 0;
     ui.stopAfter = after;

@@ -395,8 +395,8 @@ class Store {
   StoreStatus BeginRebuild(int index);
   StoreStatus BuildIndex(IndexBuild& build, const uint8_t* records);
   StoreStatus FinishRebuild(int index, IndexBuild& build);
-  // Both indexes of a book whose records are all mapped, the second on a thread of its own.
-  StoreStatus RebuildBothAtOnce(const std::array<int, kIndexCount>& order, const uint8_t* records);
+  // RebuildIndex reading the records from records (the whole data file mapped) when given.
+  StoreStatus RebuildIndexFrom(int index, const uint8_t* records);
   // Places position on the live entry of CurrentRecNo in index; *found is false (and the
   // position unchanged) when the index has no such entry.
   StoreStatus LocateCurrentEntry(int index, IndexPosition& position, bool* found);
