@@ -503,10 +503,13 @@ void TerminalDevice::Impl::DrawBorder(uint8_t colour) {
 }
 
 void TerminalDevice::Impl::ShowTooSmall() {
-  attrset(palette == Palette::kMonochrome ? A_NORMAL : COLOR_PAIR(7));
-  bkgdset(' ' | (palette == Palette::kMonochrome ? A_NORMAL : COLOR_PAIR(7)));
+  const attr_t grey = palette == Palette::kMonochrome ? A_NORMAL : COLOR_PAIR(7);
+  bkgdset(' ' | grey);
   erase();
   bkgdset(' ');  // cells of the screen carry their own colours, pair 0 included
+  // After the background: changing the background takes its colour out of the attributes,
+  // which left the notice black on black.
+  attrset(grey);
   std::string notice = "zantp needs a terminal of at least 80x24; this one is " + std::to_string(cols) + "x" +
                        std::to_string(lines);
   mvaddnstr(0, 0, notice.c_str(), std::max(0, lines * cols - 1));

@@ -343,6 +343,8 @@ resize)
   wait_text "Alt-X ends" || fail "zantp-keys did not start"
   tmx resize-window -x 70 -y 20
   wait_text "zantp needs a terminal of at least 80x24; this one is 70x20" || fail "no notice in a 70x20 window"
+  tmx capture-pane -p -e | head -n 1 | grep -qF $'\e[37m\e[40mzantp needs' ||
+    fail "the notice is not light grey on black: $(tmx capture-pane -p -e | head -n 1 | cat -v)"
   tmx send-keys a Right
   sleep 0.3
   [ ! -s "$log" ] || fail "a key was delivered while the window was too small"
