@@ -6,13 +6,16 @@ namespace zantp::app {
 
 namespace {
 
-constexpr const char* kUsage = "usage: zantp [--help | --version]";
+constexpr const char* kUsage = "usage: zantp [--no-mouse] [--help | --version]";
 
 }  // namespace
 
 CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   CLI::App app{"zantp: a full-screen name, address and telephone book for the terminal.", "zantp"};
   app.set_version_flag("--version", "zantp " ZANTP_VERSION);
+  bool noMouse = false;
+  app.add_flag("--no-mouse", noMouse,
+               "Leave the mouse to the terminal: clicks select text and paste as they do without zantp.");
   app.footer(
       "Start it in the folder that holds the address book (ZANTP.DTA, I1ZANTP.INX and\n"
       "I2ZANTP.INX); in an empty folder it starts a new one. Alt-X saves and ends it.\n"
@@ -32,7 +35,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
     err << "zantp: " << e.what() << " (" << kUsage << ")\n";
     return {false, 2};
   }
-  return {};
+  CommandLine line;
+  line.mouse = !noMouse;
+  return line;
 }
 
 }  // namespace zantp::app

@@ -40,9 +40,24 @@ TEST(CommandLine, RunsWithoutArgumentsAndEndsOnHelpVersionAndAnythingElse) {
     if (c.status == 2) {
       const std::string text = err.str();
       EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << "one line: " << text;
-      EXPECT_NE(err.str().find("usage: zantp [--help | --version]"), std::string::npos);
+      EXPECT_NE(err.str().find("usage: zantp [--no-mouse] [--help | --version]"), std::string::npos);
     }
   }
+}
+
+TEST(CommandLine, NoMouseTurnsTheMouseOffAndHelpNamesIt) {
+  auto parse = [](std::vector<const char*> argv, std::ostream& out) {
+    std::ostringstream err;
+    argv.insert(argv.begin(), "zantp");
+    return ParseCommandLine(static_cast<int>(argv.size()), argv.data(), out, err);
+  };
+  std::ostringstream out;
+  EXPECT_TRUE(parse({}, out).mouse);
+  CommandLine line = parse({"--no-mouse"}, out);
+  EXPECT_TRUE(line.run);
+  EXPECT_FALSE(line.mouse);
+  parse({"--help"}, out);
+  EXPECT_NE(out.str().find("--no-mouse"), std::string::npos) << out.str();
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // zantp: the full-screen name, address and telephone book. It works on the address book in
 // the folder it is started in (ZANTP.DTA, I1ZANTP.INX, I2ZANTP.INX, created when missing)
-// and takes no arguments but --help and --version.
+// and takes no arguments but --no-mouse, --help and --version.
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
   int status = 0;
   std::string farewell;
   {
-    platform::TerminalDevice device;
+    platform::TerminalDevice device(platform::TerminalOptions{.mouse = line.mouse});
     console::Console console(device);
     commands::ConsoleStoreUi ui(console);
     store::Store store(platform::PosixFileSystem(), ".", ui);

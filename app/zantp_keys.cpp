@@ -1,6 +1,7 @@
 // zantp-keys: shows the KeyCode and name of every key pressed, and the keys of the program
 // not seen yet, so a user can find out which keys the terminal delivers; a paste, a
-// character that code page 437 cannot store and the quit event show by name too. Alt-X
+// character that code page 437 cannot store, a mouse report and the quit event show by
+// name too (a report with its button and cell). Alt-X
 // ends it, and so does the quit event (the terminal closed, SIGHUP or SIGTERM). With a file
 // name as its argument it also appends each key to that file as "1E00 Alt-A".
 
@@ -47,10 +48,16 @@ void Write(TextScreen& s, int column, int row, std::string_view text, uint8_t at
   }
 }
 
-// The key's name; a paste says how long its text is.
-std::string Describe(KeyCode k, const std::string& paste) {
+// The key's name; a paste says how long its text is, a mouse report what happened where.
+std::string Describe(KeyCode k, const std::string& paste, const zantp::platform::MouseEvent& mouse) {
   std::string name = zantp::platform::KeyName(k);
   if (k == zantp::platform::key::kPaste) name += ", " + std::to_string(paste.size()) + " characters";
+  if (k == zantp::platform::key::kMouse) {
+    static constexpr const char* kButtons[] = {"left", "middle", "right", "wheel up", "wheel down", "other"};
+    const bool wheel = mouse.button == mouse.kWheelUp || mouse.button == mouse.kWheelDown;
+    name += std::string(" ") + kButtons[mouse.button] + (wheel ? "" : mouse.pressed ? " down" : " up") + " " +
+            std::to_string(mouse.column) + "," + std::to_string(mouse.row);
+  }
   return name;
 }
 
@@ -113,7 +120,8 @@ int main(int argc, char** argv) {
   for (;;) {
     Draw(screen, log, seen);
     KeyCode k = device.ReadKey(screen);
-    std::string description = Describe(k, k == zantp::platform::key::kPaste ? device.TakePaste() : "");
+    std::string description = Describe(k, k == zantp::platform::key::kPaste ? device.TakePaste() : "",
+                                       device.TakeMouse());
     seen.insert(k);
     log.push_back(Line(k, description));
     if (log.size() > 20) log.pop_front();

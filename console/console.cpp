@@ -27,6 +27,14 @@ Console::Console(platform::ConsoleDevice& device, std::FILE* real_stdout)
 // ---- Keyboard ------------------------------------------------------------------------------
 
 KeyCode Console::readkey() {
+  for (;;) {
+    KeyCode key = ReadKeyOrClick();
+    if (key != platform::key::kMouse) return key;
+    device_.TakeMouse();
+  }
+}
+
+KeyCode Console::ReadKeyOrClick() {
   pending_scan_ = -1;
   if (quit_pending_) return platform::key::kQuit;
   KeyCode key = device_.ReadKey(screen_);

@@ -74,7 +74,12 @@ class Console {
   // Waits for a key. Once the device has delivered the quit event (key::kQuit) it stays
   // pending: readkey returns it at once from then on, keywaiting is true and
   // readcharnoecho gives Esc, so that every wait and every poll for Esc ends quickly.
+  // A mouse report (key::kMouse) is never a key: readkey drops it and waits on.
   KeyCode readkey();
+  // As readkey, but a mouse report comes too, as key::kMouse; TakeMouse then gives it. For
+  // the few waits that act on the mouse (the menus, the record form's fields).
+  KeyCode ReadKeyOrClick();
+  platform::MouseEvent TakeMouse() { return device_.TakeMouse(); }
   // Drops the keys typed before the screen as it now stands is on the terminal (see the
   // top of this file); never drops a quit event. The next read shows the screen first.
   void flushkeys();

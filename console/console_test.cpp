@@ -273,6 +273,26 @@ TEST_F(ConsoleKeyboard, PasteTextComesWithItsKey) {
   EXPECT_EQ(console.TakePaste(), "");
 }
 
+// A click is no key: every wait but the few that ask for clicks passes over it, and a poll
+// for a waiting key does not count it (a search polling for Esc must not then block).
+TEST_F(ConsoleKeyboard, MouseReportsAreNoKeysExceptWhereClicksAreAskedFor) {
+  device.later = {device.Click(3, 4), device.Click(5, 6, platform::MouseEvent::kLeft, false), 0x1559};
+  EXPECT_EQ(console.readkey(), 0x1559);
+  EXPECT_TRUE(device.mice.empty());
+  EXPECT_EQ(console.TakeMouse(), platform::MouseEvent{});
+
+  device.ahead = {device.Click(7, 8)};
+  EXPECT_FALSE(console.keywaiting());
+  device.ahead = {device.Click(7, 8), 0x011B};
+  EXPECT_TRUE(console.keywaiting());
+  EXPECT_EQ(console.readcharnoecho(), 27);
+
+  device.later = {device.Click(9, 10), 0x1C0D};
+  EXPECT_EQ(console.ReadKeyOrClick(), platform::key::kMouse);
+  EXPECT_EQ(console.TakeMouse(), (platform::MouseEvent{platform::MouseEvent::kLeft, true, 9, 10}));
+  EXPECT_EQ(console.ReadKeyOrClick(), 0x1C0D);
+}
+
 // Around a command the terminal is the user's: the program's screen stays in memory, and
 // its words and its wait for a key happen on the normal screen.
 TEST_F(ConsoleKeyboard, WhileSuspendedWritesGoToTheNormalScreenAndTheKeyIsReadThere) {

@@ -14,6 +14,17 @@ namespace zantp::platform {
 
 using KeyCode = uint16_t;
 
+// A mouse report (key::kMouse): the button, whether it went down or up, and the cell it
+// happened on, column and row from 1. The decoder gives the terminal's cell; the device
+// gives the cell of the 80x25 screen it presents there.
+struct MouseEvent {
+  enum Button : uint8_t { kLeft, kMiddle, kRight, kWheelUp, kWheelDown, kOther };
+  Button button = kOther;
+  bool pressed = false;
+  int column = 0, row = 0;
+  bool operator==(const MouseEvent&) const = default;
+};
+
 class ConsoleDevice {
  public:
   virtual ~ConsoleDevice() = default;
@@ -30,7 +41,8 @@ class ConsoleDevice {
   // device is suspended it draws nothing and reads the key from the terminal as the user
   // has it, without echo; the bytes of keys typed after it are kept for later reads.
   virtual KeyCode ReadKey(const TextScreen& screen) = 0;
-  // True when a key is waiting; never waits.
+  // True when a key is waiting; never waits. Mouse reports do not count: those waiting
+  // in front of the next key are dropped.
   virtual bool KeyWaiting() = 0;
   // Drops the keys typed before the screen as it now stands was on the terminal: every key
   // received up to the presentation that shows it (the next one that draws, or the last
@@ -42,6 +54,9 @@ class ConsoleDevice {
   // character that the code page cannot store comes as 0x00, line ends and tabs as their
   // control bytes. Empty when no paste is waiting.
   virtual std::string TakePaste() { return {}; }
+  // The mouse report whose key::kMouse was just read, on a cell of the screen (a report
+  // off the screen is never delivered). A default event when none is waiting.
+  virtual MouseEvent TakeMouse() { return {}; }
   // The 900 Hz, 100 ms tone.
   virtual void Beep() = 0;
   // Hands the terminal back as the program found it (before a shell or a command runs)

@@ -41,15 +41,18 @@ inline constexpr KeyCode kAltBracket = 0x1A00;  // Alt-[
 inline constexpr KeyCode kAltX = 0x2D00;
 
 // Events that come through the keyboard but are no key of a PC keyboard; their scan codes
-// (0xFD..0xFF) lie beyond those of every real key, so no key table can mistake them.
+// (0xFC..0xFF) lie beyond those of every real key, so no key table can mistake them.
 //  - kQuit: the terminal went away, or SIGHUP or SIGTERM arrived. The program saves what
 //    it holds and ends as Alt-X does. Once delivered it stays pending: every later read
 //    returns it at once, so that nothing waits for a key on a terminal that is gone.
 //  - kPaste: a bracketed paste arrived; its text is taken with TakePaste().
 //  - kUnstorable: a character was typed that code page 437 cannot store (as UTF-8).
+//  - kMouse: a mouse button went down or up, or the wheel turned; the report is taken with
+//    TakeMouse().
 inline constexpr KeyCode kQuit = 0xFF00;
 inline constexpr KeyCode kPaste = 0xFE00;
 inline constexpr KeyCode kUnstorable = 0xFD00;
+inline constexpr KeyCode kMouse = 0xFC00;
 
 inline constexpr KeyCode Fn(int n) {  // F1..F12
   return n <= 10 ? static_cast<KeyCode>(kF1 + (n - 1) * 0x100) : (n == 11 ? kF11 : kF12);

@@ -164,6 +164,60 @@ KeyCode KeypadKey(char f) {
 
 constexpr size_t kLongestSequence = 64;
 
+// The button byte of a mouse report: the low two bits name the button (3: released, in the
+// older report), 4, 8 and 16 add Shift, Alt and Ctrl, 32 marks a motion, 64 the wheel,
+// 128 the buttons beyond the wheel.
+MouseEvent MouseOf(long b, long x, long y, bool pressed) {
+  MouseEvent e;
+  e.column = static_cast<int>(x);
+  e.row = static_cast<int>(y);
+  e.pressed = pressed;
+  const long button = b & 3;
+  if (b & (32 | 128)) {
+    e.button = MouseEvent::kOther;
+  } else if (b & 64) {
+    e.button = button == 0 ? MouseEvent::kWheelUp : button == 1 ? MouseEvent::kWheelDown : MouseEvent::kOther;
+  } else {
+    static constexpr MouseEvent::Button kButtons[] = {MouseEvent::kLeft, MouseEvent::kMiddle, MouseEvent::kRight,
+                                                      MouseEvent::kOther};
+    e.button = kButtons[button];
+  }
+  return e;
+}
+
+DecodeResult Mouse(size_t length, const MouseEvent& e) {
+  if (e.column < 1 || e.row < 1) return Swallow(length);
+  return {DecodeStatus::kKey, length, key::kMouse, e};
+}
+
+// ESC [ < b ; x ; y M (pressed) or m (released): the SGR report, decimal numbers.
+DecodeResult SgrMouse(std::string_view params, size_t length, char final) {
+  long n[3] = {-1, -1, -1};
+  size_t count = 0;
+  for (char c : params.substr(1)) {
+    if (c == ';') {
+      if (++count >= 3) return Swallow(length);
+    } else if (c >= '0' && c <= '9') {
+      n[count] = std::min((n[count] < 0 ? 0 : n[count]) * 10 + (c - '0'), 100000L);
+    } else {
+      return Swallow(length);
+    }
+  }
+  if (count != 2 || n[0] < 0 || n[1] < 0 || n[2] < 0) return Swallow(length);
+  return Mouse(length, MouseOf(n[0], n[1], n[2], final == 'M'));
+}
+
+// ESC [ M and three bytes, each 32 more than the button, the column and the row: the
+// report of a terminal that knows no SGR reports. Always a press (3 is a release).
+DecodeResult X10Mouse(std::string_view in, bool settled) {
+  if (in.size() < 6) return settled ? Swallow(in.size()) : Incomplete();
+  long b = static_cast<uint8_t>(in[3]) - 32, x = static_cast<uint8_t>(in[4]) - 32, y = static_cast<uint8_t>(in[5]) - 32;
+  if (b < 0) return Swallow(6);
+  MouseEvent e = MouseOf(b, x, y, true);
+  if ((b & (3 | 64)) == 3) e.pressed = false;
+  return Mouse(6, e);
+}
+
 // CSI: ESC [ parameters intermediates final; also the Linux console's ESC [ [ letter.
 DecodeResult DecodeCsi(std::string_view in, bool settled) {
   if (in.size() == 2) return settled ? Key(2, key::kAltBracket) : Incomplete();
@@ -173,6 +227,7 @@ DecodeResult DecodeCsi(std::string_view in, bool settled) {
     if (f >= 'A' && f <= 'E') return Key(4, key::Fn(f - 'A' + 1));
     return Swallow(4);
   }
+  if (in[2] == 'M') return X10Mouse(in, settled);
   size_t i = 2;
   while (i < in.size() && in[i] >= 0x30 && in[i] <= 0x3F) ++i;
   size_t params_end = i;
@@ -186,6 +241,7 @@ DecodeResult DecodeCsi(std::string_view in, bool settled) {
   if (f < 0x40 || f > 0x7E) return Swallow(i);  // broken off by a byte of another key
   std::string_view params = in.substr(2, params_end - 2);
   if (params_end != i) return Swallow(length);  // intermediates: nothing we know
+  if (!params.empty() && params[0] == '<' && (f == 'M' || f == 'm')) return SgrMouse(params, length, f);
   if (!params.empty() && (params[0] < '0' || params[0] > ';')) return Swallow(length);  // private
 
   std::array<long, 4> p{};
@@ -290,7 +346,9 @@ DecodeResult DecodeAlt(std::string_view in, const KeyDecoderOptions& options, bo
     if (rest.size() == 1) return settled ? Key(1, key::kEsc) : Incomplete();
     if (rest[1] != '[' && rest[1] != 'O') return Key(1, key::kEsc);
     DecodeResult r = DecodeEscape(rest, options, settled);
-    if (r.status == DecodeStatus::kPasteBegins) return Key(1, key::kEsc);
+    // Esc and a paste or a mouse report that came right after it: the Esc alone.
+    if (r.status == DecodeStatus::kPasteBegins || (r.status == DecodeStatus::kKey && r.key == key::kMouse))
+      return Key(1, key::kEsc);
     if (r.status == DecodeStatus::kKey) return Key(r.length + 1, AltOf(r.key));
     if (r.status == DecodeStatus::kSwallowed) return Swallow(r.length + 1);
     return r;
@@ -389,9 +447,14 @@ KeyCode KeyDecoder::PopKey() {
   keys_.pop_front();
   if (marked_keys_ > 0) --marked_keys_;
   taken_paste_.clear();
+  taken_mouse_ = {};
   if (k == key::kPaste) {
     taken_paste_ = std::move(pastes_.front());
     pastes_.pop_front();
+  }
+  if (k == key::kMouse) {
+    taken_mouse_ = mice_.front();
+    mice_.pop_front();
   }
   return k;
 }
@@ -407,6 +470,7 @@ void KeyDecoder::Mark() {
 void KeyDecoder::DropMarked() {
   for (; marked_keys_ > 0; --marked_keys_) {
     if (keys_.front() == key::kPaste) pastes_.pop_front();
+    if (keys_.front() == key::kMouse) mice_.pop_front();
     keys_.pop_front();
   }
   drop_bytes_ = std::max(drop_bytes_, marked_bytes_);
@@ -415,11 +479,14 @@ void KeyDecoder::DropMarked() {
   marked_paste_ = false;
 }
 
-void KeyDecoder::Queue(KeyCode k, bool marked, bool dropped) {
+void KeyDecoder::Queue(const DecodeResult& r, bool marked, bool dropped) {
   if (dropped) return;
-  keys_.push_back(k);
+  keys_.push_back(r.key);
+  if (r.key == key::kMouse) mice_.push_back(r.mouse);
   if (marked) ++marked_keys_;
 }
+
+MouseEvent KeyDecoder::TakeMouse() { return std::exchange(taken_mouse_, {}); }
 
 void KeyDecoder::Decode(bool settled) {
   size_t pos = 0;
@@ -431,7 +498,7 @@ void KeyDecoder::Decode(bool settled) {
     }
     DecodeResult r = DecodeKey(std::string_view(pending_).substr(pos), options_, settled);
     if (r.status == DecodeStatus::kIncomplete) break;
-    if (r.status == DecodeStatus::kKey) Queue(r.key, pos < marked_bytes_, pos < drop_bytes_);
+    if (r.status == DecodeStatus::kKey) Queue(r, pos < marked_bytes_, pos < drop_bytes_);
     if (r.status == DecodeStatus::kPasteBegins) {
       in_paste_ = true;
       marked_paste_ = pos < marked_bytes_;
@@ -484,7 +551,7 @@ void KeyDecoder::DeliverPaste(size_t length) {
   std::string text = PasteText(std::string_view(paste_).substr(0, length));
   paste_.erase(0, length);
   if (text.empty() || drop_paste_) return;
-  Queue(key::kPaste, marked_paste_, false);
+  Queue(DecodeResult{DecodeStatus::kKey, 0, key::kPaste}, marked_paste_, false);
   pastes_.push_back(std::move(text));
 }
 

@@ -7,6 +7,8 @@
 // stop for the longer wait of a paste, and a very long one comes as several.
 // Mark and DropMarked drop the keys received up to a moment and nothing after it: the
 // keys complete then, and the one whose bytes (or paste) were still arriving.
+// A mouse report (SGR: ESC [ < b ; x ; y M or m; the older ESC [ M b x y) becomes one
+// key::kMouse whose event, in the terminal's cells, TakeMouse gives.
 #pragma once
 
 #include <cstddef>
@@ -40,6 +42,7 @@ struct DecodeResult {
   DecodeStatus status;
   size_t length = 0;
   KeyCode key = 0;
+  MouseEvent mouse{};  // the report, when key is key::kMouse
 };
 
 // Decodes the key at the start of `bytes` (not empty). `settled` says that no more bytes
@@ -71,6 +74,11 @@ class KeyDecoder {
   void DropMarked();
   // The text of the key::kPaste that PopKey gave last (once); empty after any other key.
   std::string TakePaste();
+  // The event of the key::kMouse that PopKey gave last (once); a default one after any
+  // other key.
+  MouseEvent TakeMouse();
+  // The key that PopKey would give (HasKey must be true).
+  KeyCode NextKey() const { return keys_.front(); }
 
  private:
   void Decode(bool settled);
@@ -78,7 +86,7 @@ class KeyDecoder {
   void DeliverPaste(size_t length);
   void EndPaste();
   // Queues a decoded key unless it is dropped; a marked one counts among the marked.
-  void Queue(KeyCode k, bool marked, bool dropped);
+  void Queue(const DecodeResult& r, bool marked, bool dropped);
 
   KeyDecoderOptions options_;
   std::string pending_;
@@ -95,6 +103,8 @@ class KeyDecoder {
   size_t drop_bytes_ = 0;
   bool marked_paste_ = false;
   bool drop_paste_ = false;
+  std::deque<MouseEvent> mice_;  // the report of each kMouse in keys_
+  MouseEvent taken_mouse_{};
 };
 
 }  // namespace zantp::platform

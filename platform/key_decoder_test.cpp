@@ -211,7 +211,7 @@ TEST(KeyDecoder, SeparatesKeysThatArriveTogether) {
 TEST(KeyDecoder, SwallowsUnknownSequencesWhole) {
   const std::vector<std::string> unknown = {
       "\x1b[99~",          // a number no key has
-      "\x1b[<0;12;5M",     // a mouse report
+      "\x1b[<0;12;5;7M",   // a mouse report of four numbers
       "\x1b[?1;2c",        // a device attribute reply
       "\x1b[1;5E",         // keypad 5
       "\x1b[[Z",           // past the Linux console's F5

@@ -36,6 +36,7 @@ std::string KeyName(KeyCode k) {
     case key::kQuit: return "quit event";
     case key::kPaste: return "paste";
     case key::kUnstorable: return "unstorable character";
+    case key::kMouse: return "mouse";
     default: break;
   }
   for (const key::ModifiedKey& m : key::kModifiedKeys) {

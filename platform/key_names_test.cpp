@@ -14,7 +14,7 @@ TEST(KeyNames, NameKeysAsTheUserKnowsThem) {
       {0x2D00, "Alt-X"},        {0x7800, "Alt-1"},       {0x1F13, "Ctrl-S"},
       {0x1E61, "'a'"},          {0x1E41, "'A'"},         {0x342E, "'.' (decimal point)"},
       {0x532E, "keypad '.'"},   {0x3920, "Space"},       {0x0082, "character '\xc3\xa9'"},
-      {0xFF00, "quit event"},   {0xFE00, "paste"},       {0xFD00, "unstorable character"},
+      {0xFF00, "quit event"},   {0xFE00, "paste"},       {0xFD00, "unstorable character"}, {0xFC00, "mouse"},
   };
   for (auto [k, name] : cases) EXPECT_EQ(KeyName(k), name) << std::hex << k;
 }

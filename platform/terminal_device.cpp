@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <utility>
 
 #include "platform/cp437.h"
 #include "platform/key_codes.h"
@@ -35,6 +36,10 @@ constexpr auto kSequenceWait = std::chrono::milliseconds(25);
 constexpr auto kPasteWait = std::chrono::milliseconds(500);
 // The least time between two presentations during long work (about 30 a second).
 constexpr auto kTickInterval = std::chrono::milliseconds(33);
+
+// Mouse reports: button presses and releases and the wheel (1000), as SGR reports (1006).
+constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1006h";
+constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1000l";
 
 // ---- Signals ---------------------------------------------------------------------------
 // SIGHUP and SIGTERM ask the program to end: the handler only notes it and wakes the
@@ -169,6 +174,7 @@ struct TerminalDevice::Impl {
   bool suspended = false;
   SCREEN* curses = nullptr;
   KeyDecoder decoder;
+  MouseEvent mouse{};  // the report of the kMouse that ReadKey gave last
   Clock::time_point last_byte{};
   Clock::time_point last_present{};
   bool quit = false;  // told to end, or the terminal has gone: ReadKey gives key::kQuit
@@ -218,6 +224,8 @@ struct TerminalDevice::Impl {
   void MarkReceived();
   void DropIfPending();
   KeyCode WaitForKey(const TextScreen* screen);
+  bool PlaceOnScreen(MouseEvent& e) const;
+  void DropMouseReports();
   KeyCode ReadKeySuspended();
 };
 
@@ -237,7 +245,7 @@ bool TerminalSize(int* lines, int* cols) {
 
 }  // namespace
 
-TerminalDevice::TerminalDevice() : impl_(std::make_unique<Impl>()) {
+TerminalDevice::TerminalDevice(TerminalOptions options) : impl_(std::make_unique<Impl>()) {
   Impl& d = *impl_;
   if (!isatty(STDIN_FILENO)) {
     d.reason = "Standard input is not a terminal.";
@@ -254,6 +262,11 @@ TerminalDevice::TerminalDevice() : impl_(std::make_unique<Impl>()) {
     return;
   }
   d.info = std::move(*info);
+  if (options.mouse) {
+    d.info.take_keyboard += kMouseOn;
+    d.info.give_back_keyboard = kMouseOff + d.info.give_back_keyboard;
+    d.info.restore = kMouseOff + d.info.restore;
+  }
   // A terminal too small for the screen is no reason to refuse: the screen then shows a
   // notice until the terminal is made large enough.
   d.mode = d.info.colors >= 8 || d.info.direct_colour ? 3 : 7;
@@ -722,7 +735,7 @@ void TerminalDevice::Impl::DropKeysWhileTooSmall() {
       return;
     }
     if (k == key::kPaste) decoder.TakePaste();
-    beep();
+    if (k != key::kMouse) beep();  // a click on the notice means nothing
   }
 }
 
@@ -737,7 +750,14 @@ KeyCode TerminalDevice::Impl::WaitForKey(const TextScreen* screen) {
       DropKeysWhileTooSmall();
       if (Quitting()) continue;
     }
-    if (decoder.HasKey()) return decoder.PopKey();
+    if (decoder.HasKey()) {
+      KeyCode k = decoder.PopKey();
+      if (k != key::kMouse) return k;
+      // A report counts only on a screen that is shown: not while suspended, not beside it.
+      mouse = decoder.TakeMouse();
+      if (drawing && PlaceOnScreen(mouse)) return k;
+      continue;
+    }
     int timeout = -1;
     if (decoder.Holding()) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(last_byte + SettleWait() - Clock::now());
@@ -785,6 +805,7 @@ void TerminalDevice::WriteSuspended(std::string_view text) {
 
 bool TerminalDevice::KeyWaiting() {
   Impl& d = *impl_;
+  d.DropMouseReports();
   if (d.decoder.HasKey() || d.Quitting()) return true;
   d.ReadInput(false, 0);
   if (d.decoder.Holding() && Clock::now() - d.last_byte >= d.SettleWait()) d.decoder.Settle();
@@ -797,12 +818,31 @@ bool TerminalDevice::KeyWaiting() {
     }
     if (d.too_small) d.DropKeysWhileTooSmall();
   }
+  d.DropMouseReports();
   return d.decoder.HasKey() || d.Quitting();
 }
 
 void TerminalDevice::DropKeysTypedAhead() { impl_->drop_pending = true; }
 
+void TerminalDevice::Impl::DropMouseReports() {
+  while (decoder.HasKey() && decoder.NextKey() == key::kMouse) decoder.PopKey();
+}
+
+// From the terminal's cell to the screen's, the other way from TerminalRow: the screen
+// sits at the top left of the terminal, and on a terminal of 24 rows its last row shows the
+// message line. False for a cell beside or below the screen.
+bool TerminalDevice::Impl::PlaceOnScreen(MouseEvent& e) const {
+  if (too_small || e.column < 1 || e.column > kColumns || e.row < 1) return false;
+  if (short_screen) {
+    if (e.row > kLeastRows) return false;
+    if (e.row == kLeastRows) e.row = kRows;
+  }
+  return e.row <= kRows;
+}
+
 std::string TerminalDevice::TakePaste() { return impl_->decoder.TakePaste(); }
+
+MouseEvent TerminalDevice::TakeMouse() { return std::exchange(impl_->mouse, {}); }
 
 void TerminalDevice::Beep() {
   Impl& d = *impl_;

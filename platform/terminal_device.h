@@ -12,7 +12,12 @@
 // SIGTERM and a terminal that goes away make ReadKey give key::kQuit (and KeyWaiting
 // true) from then on, so that the owner can save and end; SIGINT, SIGQUIT and the fatal
 // signals put the terminal back at once and are raised again. While it has the terminal,
-// the keypad is in transmit mode, Alt comes as an Esc prefix and pastes come bracketed.
+// the keypad is in transmit mode, Alt comes as an Esc prefix and pastes come bracketed;
+// and, unless turned off, the terminal reports mouse clicks and the wheel (modes 1000 and
+// 1006 only: no drag or motion reports, so that Shift and a drag still select text in the
+// terminals that keep Shift for themselves). A report is delivered with the cell of the
+// 80x25 screen that the terminal shows at the cell clicked; one beside or below the
+// screen, or while the screen is not shown, is dropped.
 // Each presentation that draws first reads what the terminal has sent, so that the keys
 // received before it can be told from those after (DropKeysTypedAhead).
 // While suspended the terminal is in the modes the program found it in, on its normal
@@ -27,9 +32,13 @@
 
 namespace zantp::platform {
 
+struct TerminalOptions {
+  bool mouse = true;  // ask the terminal for mouse reports while the program has it
+};
+
 class TerminalDevice final : public ConsoleDevice {
  public:
-  TerminalDevice();
+  explicit TerminalDevice(TerminalOptions options = {});
   ~TerminalDevice() override;
   TerminalDevice(const TerminalDevice&) = delete;
   TerminalDevice& operator=(const TerminalDevice&) = delete;
@@ -42,6 +51,7 @@ class TerminalDevice final : public ConsoleDevice {
   bool KeyWaiting() override;
   void DropKeysTypedAhead() override;
   std::string TakePaste() override;
+  MouseEvent TakeMouse() override;
   void Beep() override;
   void Suspend() override;
   void Resume() override;

@@ -25,6 +25,7 @@ void TestConsoleDevice::DropMarked() {
   drop_pending = false;
   for (; marked_ > 0 && !ahead.empty() && ahead.front() != key::kQuit; --marked_) {
     if (ahead.front() == key::kPaste && !pastes.empty()) pastes.pop_front();
+    if (ahead.front() == key::kMouse && !mice.empty()) mice.pop_front();
     ahead.pop_front();
   }
   marked_ = 0;
@@ -37,6 +38,11 @@ KeyCode TestConsoleDevice::ReadKey(const TextScreen& screen) {
   KeyCode key = from.front();
   from.pop_front();
   if (&from == &ahead && marked_ > 0) --marked_;
+  taken_mouse_ = {};
+  if (key == key::kMouse && !mice.empty()) {
+    taken_mouse_ = mice.front();
+    mice.pop_front();
+  }
   ++reads;
   if (suspended) ++suspended_reads;
   return key;
@@ -67,6 +73,26 @@ std::string TestConsoleDevice::TakePaste() {
   std::string text = std::move(pastes.front());
   pastes.pop_front();
   return text;
+}
+
+}  // namespace zantp::platform
+
+namespace zantp::platform {
+
+bool TestConsoleDevice::KeyWaiting() {
+  while (!ahead.empty() && ahead.front() == key::kMouse) {
+    ahead.pop_front();
+    if (marked_ > 0) --marked_;
+    if (!mice.empty()) mice.pop_front();
+  }
+  return !ahead.empty();
+}
+
+MouseEvent TestConsoleDevice::TakeMouse() { return std::exchange(taken_mouse_, {}); }
+
+KeyCode TestConsoleDevice::Click(int column, int row, MouseEvent::Button button, bool pressed) {
+  mice.push_back(MouseEvent{button, pressed, column, row});
+  return key::kMouse;
 }
 
 }  // namespace zantp::platform

@@ -2,7 +2,7 @@
 // tells keys typed ahead (already received when the program presents the screen, so that
 // DropKeysTypedAhead drops them) from keys typed while the program waits (seen only by a
 // blocking read, after the screen was presented), a hook that types at the moment a screen
-// is presented, a text for each paste event, and counts of presents, ticks, beeps and reads. While suspended it presents
+// is presented, a text for each paste event and a report for each mouse event, and counts of presents, ticks, beeps and reads. While suspended it presents
 // nothing and keeps what is written to the terminal's normal screen. It can name a video
 // mode and the reason why a mode is unsupported. A read with no key left throws KeysExhausted, so that
 // a test whose script runs out ends instead of hanging.
@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/console_device.h"
+#include "platform/key_codes.h"
 
 namespace zantp::platform {
 
@@ -35,9 +36,13 @@ class TestConsoleDevice final : public ConsoleDevice {
   }
   // Takes the next key typed ahead, else the next key typed while the program waits.
   KeyCode ReadKey(const TextScreen& screen) override;
-  bool KeyWaiting() override { return !ahead.empty(); }
+  // Mouse events in front of the keys typed ahead are dropped, as the terminal drops them.
+  bool KeyWaiting() override;
   void DropKeysTypedAhead() override { drop_pending = true; }
   std::string TakePaste() override;
+  MouseEvent TakeMouse() override;
+  // A kMouse key for the script, its report (a press unless told) queued in `mice`.
+  KeyCode Click(int column, int row, MouseEvent::Button button = MouseEvent::kLeft, bool pressed = true);
   void Beep() override { ++beeps; }
   void Suspend() override;
   void Resume() override;
@@ -50,6 +55,7 @@ class TestConsoleDevice final : public ConsoleDevice {
   // shown (the moment a message appears, say).
   std::function<void(const TextScreen&)> onPresent;
   bool drop_pending = false;
+  std::deque<MouseEvent> mice;      // one report for each kMouse in the keys
   long presents = 0, ticks = 0, beeps = 0, reads = 0;
   bool suspended = false;
   long suspends = 0, resumes = 0;
@@ -65,6 +71,7 @@ class TestConsoleDevice final : public ConsoleDevice {
   std::string reason_;
   size_t marked_ = 0;  // the first keys of `ahead`, received before the last presentation
   uint64_t shown_generation_ = ~uint64_t{0};
+  MouseEvent taken_mouse_{};
 };
 
 }  // namespace zantp::platform

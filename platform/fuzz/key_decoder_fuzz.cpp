@@ -1,6 +1,7 @@
 // libFuzzer target: any bytes a terminal (or a paste) may send, in reads of any size with
 // the wait after a read passing or not. The decoder must never crash, never hold bytes
-// once the wait has passed, and never deliver a paste text longer than its limit.
+// once the wait has passed, never deliver a paste text longer than its limit, and never a
+// mouse key without the cell of its report.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,8 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   KeyDecoder decoder;
   auto take = [&] {
     while (decoder.HasKey()) {
-      if (decoder.PopKey() == zantp::platform::key::kPaste && decoder.TakePaste().size() > KeyDecoder::kPasteLimit)
-        std::abort();
+      const zantp::platform::KeyCode k = decoder.PopKey();
+      if (k == zantp::platform::key::kPaste && decoder.TakePaste().size() > KeyDecoder::kPasteLimit) std::abort();
+      if (k == zantp::platform::key::kMouse) {
+        const zantp::platform::MouseEvent e = decoder.TakeMouse();
+        if (e.column < 1 || e.row < 1) std::abort();
+      }
     }
   };
   // Each read: a control byte (its length in the low six bits, whether the wait passes
