@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/shell.h"
@@ -57,7 +58,14 @@ struct Script {
     for (int k = 0; k < 8; ++k) Type(k < static_cast<int>(fields.size()) ? fields[k] : "").Press(key::kEnter);
     return *this;
   }
+  // A left click (or another button, or the wheel) on the cell of the screen.
+  Script& Click(int column, int row, platform::MouseEvent::Button b = platform::MouseEvent::kLeft) {
+    Add(key::kMouse, false);
+    mice.push_back({b, true, column, row});
+    return *this;
+  }
   size_t Mark() const { return keys.size(); }  // the index of the next key
+  std::deque<platform::MouseEvent> mice;       // one report for each kMouse in the keys
 };
 
 // Plays the script; screens[i] is the screen while the program waited for the i-th key
@@ -117,9 +125,25 @@ class ScriptDevice final : public platform::ConsoleDevice {
     KeyCode k = buffer_.front();
     buffer_.pop_front();
     if (marked_ > 0) --marked_;
+    mouse = {};
+    if (k == platform::key::kMouse && !mice.empty()) {
+      mouse = mice.front();
+      mice.pop_front();
+    }
     return k;
   }
-  bool KeyWaiting() override { return !buffer_.empty(); }
+  // Mouse reports in front of the next key do not count, and go.
+  bool KeyWaiting() override {
+    while (!buffer_.empty() && buffer_.front() == platform::key::kMouse) {
+      buffer_.pop_front();
+      if (marked_ > 0) --marked_;
+      if (!mice.empty()) mice.pop_front();
+    }
+    return !buffer_.empty();
+  }
+  platform::MouseEvent TakeMouse() override { return std::exchange(mouse, {}); }
+  std::deque<platform::MouseEvent> mice;  // one report for each kMouse in the keys
+  platform::MouseEvent mouse{};
   std::string TakePaste() override {
     if (pastes.empty()) return {};
     std::string text = std::move(pastes.front());
@@ -135,6 +159,7 @@ class ScriptDevice final : public platform::ConsoleDevice {
     dropPending_ = false;
     for (; marked_ > 0 && !buffer_.empty() && buffer_.front() != key::kQuit; --marked_) {
       if (buffer_.front() == key::kPaste && !pastes.empty()) pastes.pop_front();
+      if (buffer_.front() == key::kMouse && !mice.empty()) mice.pop_front();
       dropped.push_back(buffer_.front());
       buffer_.pop_front();
     }
@@ -200,6 +225,7 @@ struct ProgramFixture : ::testing::Test {
     run = std::make_unique<Run>(faults, dir.path(), allocate);
     run->device.keys = script.keys;
     run->device.withPrevious = script.withPrevious;
+    run->device.mice = script.mice;
     run->device.pastes = std::move(pastes);
     run->device.normalScreen = &normalScreen;
     run->shell.context().interpreter = &interpreter;

@@ -62,6 +62,13 @@ menus::MenuShell Shell::MenusView() {
         console::editlogical(fields_, value, row, column, 1, 0, 7, console_.LastKey);
       },
       [this] { RedrawScreen(); },
+      // The wheel over the form (not over the message line) moves as Ctrl-PgDn and
+      // Ctrl-PgUp do in the menus.
+      [this](const platform::MouseEvent& e) {
+        if (e.row == console::kMessageRow) return false;
+        return bindings_.FindFormKey(e.button == platform::MouseEvent::kWheelDown ? platform::key::kCtrlPgDn
+                                                                                 : platform::key::kCtrlPgUp) != 0;
+      },
   };
 }
 

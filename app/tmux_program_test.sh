@@ -23,6 +23,10 @@
 #                   and the program goes on when the window is enlarged to 80x24
 #   search ZANTP TOOL  the criteria form from the Query menu, the first match and the next
 #                   ones, and "No such record found" after the last
+#   mouse ZANTP TOOL   clicks as a terminal reports them, through tmux: a click opens a
+#                   pull-down and one chooses an item, the wheel moves to the next record, a
+#                   click outside closes the pull-down, a click on a field moves there; with
+#                   --no-mouse tmux passes no click on
 # Exits 77 (skipped) when tmux is not installed.
 set -euo pipefail
 
@@ -35,13 +39,13 @@ source "$(dirname "$0")/../platform/tmux_test_lib.sh"
 book="$work/book"
 mkdir "$book"
 
-# Runs zantp in the book folder in a new window; its exit status goes to $work/status.N.
-# The shell escape starts /bin/sh.
+# Runs zantp (with the arguments given) in the book folder in a new window; its exit status
+# goes to $work/status.N. The shell escape starts /bin/sh.
 runs=0
 size="-x 100 -y 30"
 start() {
   runs=$((runs + 1))
-  local cmd="cd $book && $zantp; echo \$? >$work/status.$runs; sleep 60"
+  local cmd="cd $book && $zantp $*; echo \$? >$work/status.$runs; sleep 60"
   local environment="TERM=tmux-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 SHELL=/bin/sh ZANTP_COLOR=16"
   if tmx has-session 2>/dev/null; then
     tmx new-window "env $environment sh -c '$cmd'"
@@ -471,6 +475,78 @@ small)
   keys e e
   wait_file "$work/status.1" || fail "zantp did not end"
   echo "started at 70x20: the notice, keys typed then ignored, the program at 80x24"
+  ;;
+
+mouse)
+  # tmux hands a click on to the program in its pane only when the program asked for mouse
+  # reports, and in the form it asked for. So the "terminal" here is a second tmux whose
+  # pane runs a client of the first: the SGR reports typed into that pane are the bytes a
+  # terminal sends for a click, and the client turns them into clicks for zantp. It is an
+  # 80x24 terminal, where the message line shows on row 24.
+  tool=$3
+  for i in $(seq -w 0 2); do echo "F00$i,L00$i,$i Elm Street,Springfield,IL,62701,555-01$i,note"; done >"$work/book.csv"
+  "$tool" -C "$book" import "$work/book.csv" >/dev/null || fail "zantp-tool could not import the book"
+  outer() { tmux -L "$socket-outer" -f /dev/null "$@"; }
+  trap 'outer kill-server >/dev/null 2>&1 || true; rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$socket-outer"; cleanup' EXIT
+  # Press and release of the left button at column $1, row $2; the wheel ($1 64 up, 65
+  # down) at $2, $3; text typed.
+  click() { outer send-keys -l $'\e[<0;'"$1;$2M"$'\e[<0;'"$1;$2m"; sleep 0.2; }
+  wheel() { outer send-keys -l $'\e[<'"$1;$2;$3M"; sleep 0.2; }
+  typed() { outer send-keys -l "$1"; sleep 0.2; }
+  attach() {
+    tmx set -g status off >/dev/null
+    outer new-session -d -x 80 -y 24 "env TERM=xterm-256color tmux -L $socket -f /dev/null attach"
+    outer set -g status off >/dev/null
+  }
+
+  start
+  attach
+  past_start
+  click 16 1
+  wait_text "Next record" || fail "a click on Navigate did not open its pull-down"
+  click 20 3
+  wait_text "Last name: L001" || fail "a click on Next record did not go to the next record"
+  wait_text "Next record" || fail "the pull-down did not come back after the move"
+  wheel 65 60 20
+  wait_text "Last name: L002" || fail "the wheel over the form did not go to the next record"
+  click 70 20
+  wait_text "Move to other records in the database." || fail "a click outside the pull-down left no bar"
+  tmx capture-pane -p | grep -q "Next record" && fail "a click outside the pull-down did not close it"
+  tmx capture-pane -p | grep -q "Exit program" && fail "a click outside the pull-down asked the exit question"
+  click 3 1
+  click 5 5
+  wait_text "Edit a record" || fail "clicks on Data entry and Edit did not open the form"
+  click 16 15
+  typed "Paris"
+  click 50 12
+  typed "X"
+  click 30 22
+  typed "seen"
+  outer send-keys C-End
+  wait_text "City: Paris" || fail "a click on the city did not move there"
+  wait_text "Last name: L002X" || fail "a click just after the last name did not move there"
+  wait_text "seen" || fail "a click on the notes, row 22, did not move there"
+  outer send-keys Escape
+  wait_text "Exit program?" || fail "Esc did not reach the exit question"
+  click 50 24
+  tmx capture-pane -p | grep -q "Exit program?" || fail "a click answered the exit question"
+  typed y
+  wait_file "$work/status.1" || fail "zantp did not end"
+  closed_cleanly || fail "the book was not closed cleanly"
+  "$tool" -C "$book" find Paris | grep -q "L002X" || fail "the edit was not saved: $("$tool" -C "$book" find L002)"
+
+  start --no-mouse  # a new window, which the client shows
+  past_start
+  click 16 1
+  sleep 0.3
+  tmx capture-pane -p | grep -q "Next record" && fail "a click reached zantp --no-mouse"
+  typed n
+  wait_text "Next record" || fail "the keys did not reach zantp --no-mouse"
+  outer send-keys Escape
+  wait_text "Exit program?" || fail "Esc did not reach the exit question"
+  typed y
+  wait_file "$work/status.2" || fail "zantp --no-mouse did not end"
+  echo "clicks through tmux open and choose from the menus, the wheel moves, a click goes to a field"
   ;;
 
 *)

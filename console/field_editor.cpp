@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "console/paste.h"
 #include "console/text_utils.h"
@@ -124,8 +125,11 @@ void FieldEditor::editfield(char FieldType, std::span<char> value, int row, int 
   console_.gotoxy(column, row);
   console_.showcursor();
 
+  const int startColumn = std::exchange(StartColumn, 0);
   if (edit != 0 && FindInputPositions()) {
     w_.cursor = w_.first;
+    w_.clicks = fieldat(ClickFields, column, row) != 0;
+    if (startColumn != 0) CursorToColumn(startColumn);
     PlaceCursor();
     KeyLoop();
   }
@@ -217,10 +221,14 @@ void FieldEditor::Reject(const char* message) {
 
 FieldEditor::KeyKind FieldEditor::getfieldkey(KeyCode& key) {
   for (;;) {
-    key = console_.readkey();
+    key = w_.clicks ? console_.ReadKeyOrClick() : console_.readkey();
     if (key == key::kQuit) {
       OfferHotKey(key);
       return KeyKind::kEndsAtOnce;
+    }
+    if (key == key::kMouse) {
+      if (TakeClick()) return KeyKind::kEndsAtOnce;
+      continue;
     }
     console_.dismissmessage();
     PlaceCursor();
@@ -251,7 +259,34 @@ FieldEditor::KeyKind FieldEditor::getfieldkey(KeyCode& key) {
   }
 }
 
+// A mouse report while the field is one of ClickFields: true when it ends the field.
+bool FieldEditor::TakeClick() {
+  const platform::MouseEvent e = console_.TakeMouse();
+  if (e.button != platform::MouseEvent::kLeft || !e.pressed) return false;
+  const int16_t target = fieldat(ClickFields, e.column, e.row);
+  if (target == 0) return false;
+  console_.dismissmessage();
+  if (target == fieldat(ClickFields, w_.column, w_.row)) {
+    CursorToColumn(e.column);
+    PlaceCursor();
+    console_.setcolors(w_.foreground, w_.background);
+    return false;
+  }
+  LastClick = e;
+  return true;
+}
+
 // ---- Cursor movement -------------------------------------------------------------------------
+
+// Onto the cell of the screen column, or just after the text when the column lies beyond
+// it, on a position where the cursor may rest.
+void FieldEditor::CursorToColumn(int column) {
+  CursorToEnd();
+  int position = std::clamp(column - w_.column, w_.first, w_.cursor);
+  while (position > w_.first && !CursorMayRest(position)) --position;
+  w_.cursor = position;
+  w_.filledByPaste = false;
+}
 
 // An input position, or in a point field any position but the point.
 bool FieldEditor::CursorMayRest(int position) const {

@@ -17,6 +17,7 @@
 //   a hot key     HotKeys::FindHotKey took it (PendingAction set; FormDone set and
 //                 EditPass cleared through HotKeys::HotKeyEndsForm)
 //   key::kQuit    the terminal went away: at once, whatever the field holds
+//   key::kMouse   a click on another field of ClickFields (below), as Tab ends it
 // A paste (key::kPaste) and a character the code page cannot store (key::kUnstorable)
 // never end a field: the paste is typed in as far as it fits (in a Y field not at all, so
 // that a yes/no answer is always typed), the character refused.
@@ -26,6 +27,7 @@
 #include <span>
 
 #include "console/console.h"
+#include "console/field_movement.h"
 #include "console/hot_keys.h"
 #include "console/picture.h"
 
@@ -52,6 +54,15 @@ class FieldEditor {
   int16_t FieldCursorPos = 1;
   // Typed characters are inserted; off at the start of every editfield.
   uint16_t InsertMode = 0;
+  // The fields of the form around the field edited. While set, and while the field edited
+  // is one of them, a left click in that field moves its cursor to the cell clicked (never
+  // past the end of its text, as End would put it), and a click on another of them ends
+  // the field with key::kMouse, LastClick saying where. Empty: the mouse does nothing.
+  FormLayout ClickFields{};
+  platform::MouseEvent LastClick{};
+  // Set before editfield: its cursor starts at this screen column as a click there would
+  // put it, instead of on the first position. Every editfield clears it.
+  int StartColumn = 0;
 
   // Shows the field and, unless edit is 0, edits it. value holds the field's text (cut to
   // length) and receives the result; the field's length is cut to value.size() - 1 and to
@@ -80,6 +91,7 @@ class FieldEditor {
     // A paste filled the last position and nothing has moved the cursor since: the field
     // is full with the cursor (shown on the last position) just past its end.
     bool filledByPaste;
+    bool clicks;  // the field is one of ClickFields
     KeyCode endingKey;
   };
 
@@ -90,6 +102,8 @@ class FieldEditor {
   void Finish(std::span<char> value, KeyCode& ending);
 
   KeyKind getfieldkey(KeyCode& key);
+  bool TakeClick();
+  void CursorToColumn(int column);
   bool OfferHotKey(KeyCode key);
   void Reject(const char* message);
   void cursorleft();

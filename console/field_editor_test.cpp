@@ -243,6 +243,49 @@ TEST_F(FieldEditorFixture, ARejectionMessageGoesWithTheNextKeyAndTheStandingProm
   EXPECT_EQ(console.MessageShown, 0);
 }
 
+// A form of two fields on row 12: the one edited at column 22 and another at column 40.
+TEST_F(FieldEditorFixture, AClickMovesInTheFieldEndsItOnAnotherFieldOfTheFormAndIsNothingElsewhere) {
+  const FieldDef layout[] = {{2, 0, 0}, {kRow, kColumn, 13}, {kRow, 40, 10}};
+  fields.ClickFields = layout;
+  using platform::MouseEvent;
+  // In the field: the cursor goes to the cell clicked, never past the end of the text.
+  device.later = {device.Click(kColumn + 2, kRow), Typed('X'), device.Click(kColumn + 12, kRow), Typed('s'),
+                  key::kEnter};
+  Edit();
+  EXPECT_STREQ(value, "SmXths");
+  EXPECT_EQ(ending, key::kEnter);
+
+  // Elsewhere, with another button, or a release: nothing, and no character typed.
+  device.later = {device.Click(5, 5), device.Click(40, kRow, MouseEvent::kRight),
+                  device.Click(40, kRow, MouseEvent::kLeft, false), device.Click(45, kRow, MouseEvent::kWheelDown),
+                  Typed('J'), key::kEnter};
+  Edit();
+  EXPECT_STREQ(value, "JmXths");
+  EXPECT_EQ(ending, key::kEnter);
+
+  // On the other field: the field ends as on Tab, with its text kept as typed.
+  device.later = {Typed('A'), device.Click(45, kRow)};
+  Edit();
+  EXPECT_EQ(ending, key::kMouse);
+  EXPECT_STREQ(value, "AmXths");
+  EXPECT_EQ(fields.LastClick, (MouseEvent{MouseEvent::kLeft, true, 45, kRow}));
+  EXPECT_EQ(fields.FieldCursorPos, 2);
+
+  // Where the click put it, the next field's cursor starts, once.
+  fields.StartColumn = kColumn + 3;
+  Script({"Z", key::kEnter});
+  Edit();
+  EXPECT_STREQ(value, "AmXZhs");
+  EXPECT_EQ(fields.StartColumn, 0);
+
+  // A field not of the form (the answer of a question) takes no click.
+  char answer[2] = "N";
+  device.later = {device.Click(45, kRow), Typed('y')};
+  fields.editfield('Y', answer, 25, 60, 1, "Y", 1, 0, 7, ending);
+  EXPECT_STREQ(answer, "Y");
+  EXPECT_TRUE(device.mice.empty());
+}
+
 TEST_F(FieldEditorFixture, NoEchoLeavesTheScreenAlone) {
   fields.NoEcho = 1;
   Script({"secret", key::kEnter});

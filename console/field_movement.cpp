@@ -93,4 +93,15 @@ void fieldup(FormLayout layout, int16_t FieldCursorPos, int16_t& CurrentField) {
   });
 }
 
+int16_t fieldat(FormLayout layout, int column, int row) {
+  if (layout.empty()) return 0;
+  const int count = std::clamp<int>(layout[0].row, 0, static_cast<int>(layout.size()) - 1);
+  for (int n = 1; n <= count; ++n) {
+    const FieldDef& f = layout[n];
+    if (f.row != kUnreachableRow && f.row == row && column >= f.column && column < f.column + f.length)
+      return static_cast<int16_t>(n);
+  }
+  return 0;
+}
+
 }  // namespace zantp::console

@@ -29,4 +29,7 @@ void fielddown(FormLayout layout, int16_t FieldCursorPos, int16_t& CurrentField)
 void fieldprev(FormLayout layout, int16_t& CurrentField);
 void fieldnext(FormLayout layout, int16_t& CurrentField);
 
+// The field whose cells hold the screen cell (column, row), or 0 for none.
+int16_t fieldat(FormLayout layout, int column, int row);
+
 }  // namespace zantp::console

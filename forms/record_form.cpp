@@ -55,7 +55,20 @@ void RecordForm::Run() {
   }
   state_.EditPass = 1;
   console_.LastKey = key::kEnter;
+  // While the fields are edited a click on one of them goes there.
+  struct ClickScope {
+    console::FieldEditor& fields;
+    explicit ClickScope(console::FieldEditor& f) : fields(f) { fields.ClickFields = kRecordFormLayout; }
+    ~ClickScope() { fields.ClickFields = {}; }
+  } clicks(fields_);
   while (!EditField(state_.CurrentField)) {
+    if (console_.LastKey == key::kMouse) {
+      // The field left was ended as Tab ends it; the cursor goes where the click was.
+      const platform::MouseEvent& click = fields_.LastClick;
+      if (int16_t k = console::fieldat(kRecordFormLayout, click.column, click.row)) state_.CurrentField = k;
+      fields_.StartColumn = click.column;
+      continue;
+    }
     MoveByKey(state_, kRecordFormLayout, console_.LastKey, !pendingAction_.empty(), fields_.FieldCursorPos);
     if (state_.FormDone || console_.LastKey == key::kEsc) break;
   }

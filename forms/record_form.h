@@ -1,6 +1,7 @@
 // The record form: the background of ZANTP.SCR with the eight fields of a record laid
 // over it. In menu mode it only draws the fields; in form mode the user edits them one
-// after the other until a key ends the form, which LastKey then holds.
+// after the other until a key ends the form, which LastKey then holds; a click on a field
+// goes to it (the field left ends as on Tab), with the cursor where the click was.
 //
 // A field is read within its slot and shown cut to its length; it is written back only
 // when the edit changed its text, so a record that nobody touched keeps every byte,

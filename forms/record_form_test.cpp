@@ -176,5 +176,45 @@ TEST(PageList, HasOnePageThatIsItsOwnNextAndPrevious) {
   EXPECT_EQ(PrevPage(5), 5);
 }
 
+// Field 2 (last name) is row 12 from column 46; field 4 (city) row 15 from column 16.
+TEST_F(RecordFormFixture, AClickOnAFieldGoesThereWithTheCursorWhereTheClickWas) {
+  Put(2, "Smith");
+  Put(4, "Springfield");
+  menuActive = 0;
+  device.later = {device.Click(16 + 3, 15)};
+  TypeText(device.later, "X");
+  device.later.push_back(device.Click(46 + 20, 12));  // beyond the text: just after it
+  TypeText(device.later, "s");
+  device.later.push_back(device.Click(10, 20));  // on no field: nothing
+  TypeText(device.later, "on");
+  device.later.push_back(key::kCtrlEnd);
+  form.Run();
+  EXPECT_EQ(std::string(SlotText(Slots()[3])), "SprXngfield");
+  EXPECT_EQ(std::string(SlotText(Slots()[1])), "Smithson");
+  EXPECT_EQ(console.LastKey, key::kCtrlEnd);
+  EXPECT_TRUE(fields.ClickFields.empty()) << "clicks end with the form";
+}
+
+TEST_F(RecordFormFixture, TheFieldLeftByAClickKeepsItsTextAsTabLeavesIt) {
+  // Tab and a click on the next field's first cell give the same record and field.
+  std::array<uint8_t, 272> byTab{};
+  for (bool click : {false, true}) {
+    record = {};
+    Put(1, "Annabel");
+    menuActive = 0;
+    device.later.clear();
+    TypeText(device.later, "Jo   ");
+    device.later.push_back(click ? device.Click(46, 12) : key::kTab);
+    TypeText(device.later, "Doe");
+    device.later.push_back(key::kEsc);
+    form.Run();
+    EXPECT_EQ(std::string(SlotText(Slots()[0])), "Jo   el") << (click ? "click" : "Tab");
+    EXPECT_EQ(std::string(SlotText(Slots()[1])), "Doe") << (click ? "click" : "Tab");
+    EXPECT_EQ(state.CurrentField, 2);
+    if (!click) byTab = record;
+  }
+  EXPECT_EQ(record, byTab);
+}
+
 }  // namespace
 }  // namespace zantp::forms

@@ -76,7 +76,17 @@ struct Program {
     return MenuShell{PendingAction, MenuActive, FormEditing, FormKeyUsed, RootMenuAction, RootMenuName,
                      [this](KeyCode k) { return FindFormKey(k); },
                      [this](uint16_t& v, int row, int column) { YesNo(v, row, column); },
-                     [this] { DrawForm(); }};
+                     [this] { DrawForm(); },
+                     [this](const platform::MouseEvent& e) {
+                       return FindFormKey(e.button == platform::MouseEvent::kWheelDown ? key::kCtrlPgDn
+                                                                                       : key::kCtrlPgUp);
+                     }};
+  }
+
+  // A left click (or another button, or the wheel) at the cell, for the script of keys.
+  KeyCode Click(int column, int row, platform::MouseEvent::Button b = platform::MouseEvent::kLeft,
+                bool pressed = true) {
+    return device.Click(column, row, b, pressed);
   }
 
   CellAllocator allocate = HeapCellAllocator();
@@ -522,6 +532,98 @@ TEST(MenuTypes, AnUnknownTypeIsReportedAndItsMenuClosed) {
       EXPECT_EQ(p.Open(), "MAIN") << "the menu choice goes on with the root menu";
     }
   }
+}
+
+}  // namespace
+}  // namespace zantp::menus
+
+namespace zantp::menus {
+namespace {
+
+// On the bar: Data entry columns 2-13, Navigate 15-24, Query 26-32, Exit 48-53. The
+// Navigate pull-down covers columns 15-52 of rows 2-9, its items on rows 3-8 from column
+// 16; Query's covers 26-67 of rows 2-7; SEARCH 28-73 of rows 4-9, its items from row 5.
+using platform::MouseEvent;
+
+TEST_F(MenuChoice, AClickOnABarItemOpensItsPullDownAndAClickOnAnItemChoosesItAsItsLetterWould) {
+  EXPECT_EQ(Choose({Click(16, 1), Click(20, 5)}), "Top");
+  EXPECT_EQ(Open(), "MAIN MAIN00002");
+  EXPECT_EQ(CellsOffPattern(console.screen(), 24), 0) << "the menus taken off the screen";
+  PendingAction = {};
+  WaitAfter({});
+  EXPECT_EQ(Highlighted(), (Lines{kNavigate, " Top record                   Alt-T "}));
+
+  Program p;
+  EXPECT_EQ(p.Choose({p.Click(26, 1), p.Click(66, 3), p.Click(30, 8)}), "PrevSrch") << "the sub-menu too";
+  EXPECT_EQ(p.Open(), "MAIN MAIN00003");
+}
+
+TEST_F(MenuChoice, AClickOutsideAPullDownClosesItAndLeavesTheBarAsItWasWithoutAQuestion) {
+  WaitAfter({Click(16, 1), Click(70, 20)});
+  EXPECT_EQ(Open(), "MAIN");
+  EXPECT_EQ(questions, 0);
+  EXPECT_EQ(Highlighted(), Lines{kNavigate});
+  EXPECT_EQ(HelpLine(), "Move to other records in the database.");
+  EXPECT_EQ(testing::CellsOffPatternInRows(console.screen(), 2, 24), 0) << "nothing of the pull-down left";
+
+  // From a sub-menu: a click on the pull-down under it closes the sub-menu and chooses
+  // the item it lands on; one outside both closes both.
+  Program p;
+  EXPECT_EQ(p.Choose({Char('q'), Char('s'), p.Click(27, 4)}), "FastFind");
+  Program q;
+  q.WaitAfter({Char('q'), Char('s'), q.Click(10, 15)});
+  EXPECT_EQ(q.Open(), "MAIN");
+  EXPECT_EQ(q.questions, 0);
+}
+
+TEST_F(MenuChoice, AClickOnAnotherBarItemSwitchesPullDownsAndOnTheOpenOnesItemClosesIt) {
+  WaitAfter({Click(16, 1), Click(28, 1)});
+  EXPECT_EQ(Open(), "MAIN MAIN00003");
+  EXPECT_EQ(Highlighted(), (Lines{kQuery, kSearchCriteria}));
+
+  Program p;
+  p.WaitAfter({p.Click(16, 1), p.Click(24, 1)});
+  EXPECT_EQ(p.Open(), "MAIN");
+  EXPECT_EQ(p.Highlighted(), Lines{kNavigate});
+  EXPECT_EQ(p.questions, 0);
+}
+
+TEST_F(MenuChoice, BordersBlanksOtherButtonsAndReleasesChangeNothing) {
+  WaitAfter({Click(14, 1), Click(60, 20), Click(16, 1, MouseEvent::kRight), Click(16, 1, MouseEvent::kLeft, false),
+             Click(16, 1, MouseEvent::kMiddle)});
+  EXPECT_EQ(Open(), "MAIN");
+  EXPECT_EQ(Highlighted(), Lines{kDataEntry});
+
+  Program p;
+  p.WaitAfter({p.Click(16, 1), p.Click(15, 2), p.Click(52, 5), p.Click(20, 5, MouseEvent::kRight),
+               p.Click(20, 4, MouseEvent::kLeft, false)});
+  EXPECT_EQ(p.Open(), "MAIN MAIN00002");
+  EXPECT_EQ(p.Highlighted(), (Lines{kNavigate, kNextRecord}));
+  EXPECT_TRUE(p.PendingAction.empty());
+}
+
+TEST_F(MenuChoice, TheWheelOverTheFormMovesAsCtrlPgDnAndCtrlPgUpAndOverAMenuDoesNothing) {
+  EXPECT_EQ(Choose({Click(40, 15, MouseEvent::kWheelDown)}), "Next");
+  EXPECT_EQ(Open(), "MAIN");
+  Program p;
+  EXPECT_EQ(p.Choose({p.Click(16, 1), p.Click(60, 15, MouseEvent::kWheelUp)}), "Prev");
+  EXPECT_EQ(p.Open(), "MAIN MAIN00002") << "the pull-down comes back after the move";
+
+  Program q;
+  q.WaitAfter({q.Click(16, 1), q.Click(20, 5, MouseEvent::kWheelDown), q.Click(10, 1, MouseEvent::kWheelUp)});
+  EXPECT_EQ(q.Open(), "MAIN MAIN00002");
+  EXPECT_TRUE(q.PendingAction.empty());
+}
+
+TEST_F(MenuChoice, AClickOutsideAMenuOpenedFromAnEditReturnsToTheForm) {
+  MenuActive = 0;
+  FormEditing = 1;
+  PendingAction = "Menu SEARCH";
+  EXPECT_EQ(Choose({Click(5, 20)}), "");
+  EXPECT_EQ(MenuActive, 0);
+  EXPECT_EQ(Open(), "");
+  EXPECT_EQ(questions, 0);
+  EXPECT_EQ(CellsOffPattern(console.screen(), 24), 0);
 }
 
 }  // namespace

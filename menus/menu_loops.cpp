@@ -47,6 +47,23 @@ Act ActFor(KeyCode k, const LoopStyle& style) {
   }
 }
 
+bool Inside(const MenuDef& menu, const platform::MouseEvent& e) {
+  return e.column >= menu.left && e.column <= menu.right && e.row >= menu.top && e.row <= menu.bottom;
+}
+
+// The item with an action whose text is under the click, or -1.
+int ItemAt(const MenuDef& menu, const platform::MouseEvent& e) {
+  if (!Inside(menu, e)) return -1;
+  for (int item = 0; item < menu.itemCount; ++item) {
+    if (isnoaction(menu.itemAction[item])) continue;
+    ScreenPosition at = itemposition(menu, item);
+    if (e.row == at.row && e.column >= at.column &&
+        e.column < at.column + static_cast<int>(menu.itemText[item].size()))
+      return item;
+  }
+  return -1;
+}
+
 char FoldCase(uint8_t ch) {
   return static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch);
 }
@@ -80,7 +97,11 @@ void Menus::runloop(MenuDef& menu, int type) {
   selectitem(menu, menu.currentItem);
   showhelp(menu);
   for (;;) {
-    KeyCode k = console_.readkey();
+    KeyCode k = console_.ReadKeyOrClick();
+    if (k == key::kMouse) {
+      if (menumouse(console_.TakeMouse())) return;
+      continue;
+    }
     if (style.bar) hidehelp();
     switch (ActFor(k, style)) {
       case Act::kPrev: move(menu, previtem(menu)); break;
@@ -166,6 +187,34 @@ ActionName Menus::currentaction(const MenuDef& menu) const {
 bool Menus::menukey(KeyCode k) {
   if (shell_.FindFormKey && shell_.FindFormKey(k)) return true;
   return hotlettermatch(k);
+}
+
+bool Menus::menumouse(const platform::MouseEvent& e) {
+  using platform::MouseEvent;
+  if (!e.pressed) return false;
+  if (e.button == MouseEvent::kWheelUp || e.button == MouseEvent::kWheelDown) {
+    for (int i = 0; i <= MenuTop; ++i)
+      if (Inside(*MenuStack[i], e)) return false;
+    if (!shell_.FindFormWheel || !shell_.FindFormWheel(e)) return false;
+    hidehelp();
+    return true;
+  }
+  if (e.button != MouseEvent::kLeft) return false;
+  bool closed = false;
+  while (MenuTop >= 0 && TopMenu().menuType != kBar && TopMenu().escAllowed == 1 && !Inside(TopMenu(), e)) {
+    hidehelp();
+    closemenu();
+    closed = true;
+  }
+  // A menu opened alone (F10 in the form) is gone: the menu choice goes back to the form.
+  if (MenuTop < 0) return true;
+  MenuDef& top = TopMenu();
+  int item = ItemAt(top, e);
+  if (item < 0 || (closed && top.menuType == kBar && item == top.currentItem)) return closed;
+  hidehelp();
+  selectitem(top, item);
+  shell_.PendingAction = top.itemAction[item];
+  return true;
 }
 
 // The key's character against the top menu's hot letters, without regard to case: the

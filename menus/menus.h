@@ -10,6 +10,13 @@
 // the screen but still open; the next menuchoice draws them again over whatever the
 // command left, with the same items highlighted.
 //
+// The mouse, in every loop: a left click on an item of the top menu chooses it as its
+// letter does (on the bar: opens its pull-down); a click outside the menus above the bar
+// closes them down to the menu it lands on, and then acts on that menu's item if it hits
+// one (a click on the bar item whose pull-down was open only closes it); a click on a
+// border or a blank leaves everything as it was. The wheel outside every open menu is
+// offered to the shell (FindFormWheel) as a FormKeyTable key is.
+//
 // Invariants: MenuStack holds at most kMaxOpenMenus entries, each a slot of MenuTable
 // that owns its WindowImage from openmenu to closemenu; HelpLineSaved is 1 only while
 // HelpLineSave holds the cells under a help line that is on the screen.
@@ -51,6 +58,9 @@ struct MenuShell {
   // Draws the whole screen as it stands without menus (the record form and its record).
   // Used to take a window down when its screen could not be saved.
   std::function<void()> RedrawScreen;
+  // The wheel turned over the screen outside the menus: as FindFormKey, with the key that
+  // the wheel stands for; may be empty (the wheel does nothing).
+  std::function<bool(const platform::MouseEvent&)> FindFormWheel = {};
 };
 
 inline constexpr int kMaxOpenMenus = 20;
@@ -98,6 +108,9 @@ class Menus {
   // A key that no loop handles: a FormKeyTable key, or a hot letter of the top menu.
   // True when it chose something (PendingAction is then set).
   bool menukey(KeyCode key);
+  // A mouse report in the loop of the top menu (see above); true when it ends the loop
+  // (something chosen or a menu closed).
+  bool menumouse(const platform::MouseEvent& event);
 
   // ---- The help line -------------------------------------------------------------------
   void showhelp(const MenuDef& menu);
