@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "store/page_cache.h"
 
 #include "bench/runs.h"
 #include "platform/file.h"
@@ -51,7 +50,7 @@ Figures RunZantp(const Book& book, const std::string& folder) {
     figures.push_back({kRowInsert, "s", watch.Seconds()});
     if (std::getenv("ZANTP_BENCH_DETAIL"))
       std::fprintf(stderr, "zantp: inserts %.3f s, flushes %.3f s, %zu pages cached\n", watch.Seconds() - flushing,
-                   flushing, s.pageCache().size());
+                   flushing, s.CachedPages());
   }
   s.TotalCount = s.ActiveCount = n;
 

@@ -6,6 +6,10 @@
 #   tool -> interchange -> store/record.h (that header alone), platform;  tool -> store;
 #   build_helpers: ZANTP.SCR's builder and the fuzz replay;  bench: the benchmarks.
 #
+# A layer's private folders hold what its own code alone may include: the others see the
+# layer's folder without them (store/internal/: the data file, the page cache, the journal,
+# the index builder and the insertion).
+#
 # A folder declares its layer with zantp_layer(<folder>) before its targets; they (and the
 # folders below it, unless those declare their own) then compile with one include root that
 # holds a link to each folder of its row and nothing else, so that an include of any other
@@ -22,6 +26,7 @@ set(ZANTP_LAYER_SEES_interchange store/record.h platform)
 set(ZANTP_LAYER_SEES_tool interchange store platform)
 set(ZANTP_LAYER_SEES_build_helpers platform)
 set(ZANTP_LAYER_SEES_bench tool interchange store platform)
+set(ZANTP_LAYER_PRIVATE_store internal)
 
 # Sets <out> to the include root of a layer, creating it in the build tree: a folder with a
 # link, under its own name, to each folder that the layer sees (a folder still to be
@@ -35,7 +40,23 @@ function(zantp_layer_root layer out)
   foreach(seen IN ITEMS ${layer} ${ZANTP_LAYER_SEES_${layer}})
     get_filename_component(parent "${root}/${seen}" DIRECTORY)
     file(MAKE_DIRECTORY "${parent}")
-    file(CREATE_LINK "${PROJECT_SOURCE_DIR}/${seen}" "${root}/${seen}" SYMBOLIC)
+    if(seen STREQUAL layer OR NOT DEFINED ZANTP_LAYER_PRIVATE_${seen})
+      file(CREATE_LINK "${PROJECT_SOURCE_DIR}/${seen}" "${root}/${seen}" SYMBOLIC)
+      continue()
+    endif()
+    # Seen from outside: a folder of links to each of its entries but the private folders
+    # (looked for again at each build, so that a new header is seen from its first use).
+    if(IS_SYMLINK "${root}/${seen}")
+      file(REMOVE "${root}/${seen}")
+    endif()
+    file(REMOVE_RECURSE "${root}/${seen}")
+    file(MAKE_DIRECTORY "${root}/${seen}")
+    file(GLOB entries LIST_DIRECTORIES true CONFIGURE_DEPENDS RELATIVE "${PROJECT_SOURCE_DIR}/${seen}"
+         "${PROJECT_SOURCE_DIR}/${seen}/*")
+    list(REMOVE_ITEM entries ${ZANTP_LAYER_PRIVATE_${seen}})
+    foreach(entry IN LISTS entries)
+      file(CREATE_LINK "${PROJECT_SOURCE_DIR}/${seen}/${entry}" "${root}/${seen}/${entry}" SYMBOLIC)
+    endforeach()
   endforeach()
   set(${out} "${root}" PARENT_SCOPE)
 endfunction()

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "store/index_format.h"
-#include "store/journal.h"
+#include "store/internal/journal.h"
 #include "store/store.h"
 
 namespace zantp::store {

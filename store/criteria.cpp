@@ -20,8 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "store/data_file.h"
-#include "store/page_cache.h"
+#include "platform/prefetch.h"
+#include "store/internal/data_file.h"
+#include "store/internal/page_cache.h"
 #include "store/store.h"
 
 namespace zantp::store {
@@ -100,8 +101,8 @@ Span TestedBytes(const std::vector<FieldTest>& tests) {
 // Asks for the cache lines of a record that the tests read.
 void Prefetch(const uint8_t* record, Span span) {
   constexpr size_t kLine = 64;
-  for (size_t at = span.first; at <= span.last; at += kLine) PrefetchLine(record + at);
-  PrefetchLine(record + span.last);
+  for (size_t at = span.first; at <= span.last; at += kLine) platform::PrefetchLine(record + at);
+  platform::PrefetchLine(record + span.last);
 }
 
 }  // namespace
@@ -166,7 +167,7 @@ StoreStatus Store::CriteriaSearch(int index, char direction, RecNo& recNo, Index
       const int32_t following = forward ? spot.image->Next() : spot.image->Prev();
       const CacheNode* node = following > 0 ? pageCache_->Find(index, following) : nullptr;
       for (size_t b = 0; node != nullptr && b < static_cast<size_t>(kPageImageSize); b += 64)
-        PrefetchLine(node->image.bytes.data() + b);
+        platform::PrefetchLine(node->image.bytes.data() + b);
     }
     // As a landing does: an entry that names no record of the data file is damage.
     const RecNo next = EntryRecNo(spot.image->Entry(entrySize, spot.slot));

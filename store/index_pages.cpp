@@ -22,7 +22,7 @@
 #include <cassert>
 #include <cstring>
 
-#include "store/page_cache.h"
+#include "store/internal/page_cache.h"
 #include "store/store.h"
 
 namespace zantp::store {
@@ -365,6 +365,8 @@ StoreStatus Store::FlushPages(bool release) {
   }
   return result;
 }
+
+size_t Store::CachedPages() const { return pageCache_->size(); }
 
 StoreStatus Store::SetPageCacheBound(size_t pages) {
   if (pages < 1) pages = 1;

@@ -22,7 +22,7 @@
 #include <cstring>
 #include <string>
 
-#include "store/page_cache.h"
+#include "store/internal/page_cache.h"
 #include "store/store.h"
 
 namespace zantp::store {

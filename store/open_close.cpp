@@ -12,8 +12,8 @@
 // no file.
 #include <cmath>
 
-#include "store/journal.h"
-#include "store/page_cache.h"
+#include "store/internal/journal.h"
+#include "store/internal/page_cache.h"
 #include "store/store.h"
 
 namespace zantp::store {

@@ -18,7 +18,8 @@
 #include <cstring>
 #include <vector>
 
-#include "store/data_file.h"
+#include "platform/prefetch.h"
+#include "store/internal/data_file.h"
 #include "store/store.h"
 
 namespace zantp::store {
@@ -104,7 +105,7 @@ const uint8_t* Store::MappedRecords() { return data_ ? data_->MappedRecords(Tota
 
 void Store::PrefetchRecord(RecNo recNo) const {
   const uint8_t* bytes = CachedRecord(recNo);
-  if (bytes != nullptr) PrefetchRecordBytes(bytes);
+  if (bytes != nullptr) platform::PrefetchBytes(bytes, kRecordSize);
 }
 
 void Store::RemoveStalePackFile() {

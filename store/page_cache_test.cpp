@@ -1,6 +1,6 @@
 // The page cache under the page operations: lookups, eviction at the bound, write-through
 // of new pages, the flush order, release, and the dropping of a recreated file's pages.
-#include "store/page_cache.h"
+#include "store/internal/page_cache.h"
 
 #include <gtest/gtest.h>
 

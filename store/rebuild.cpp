@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <new>
 
-#include "store/data_file.h"
-#include "store/index_builder.h"
-#include "store/page_cache.h"
+#include "store/internal/data_file.h"
+#include "store/internal/index_builder.h"
+#include "store/internal/page_cache.h"
 #include "store/store.h"
 
 namespace zantp::store {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/test_file_systems.h"
-#include "store/data_file.h"
+#include "store/internal/data_file.h"
 #include "store/store.h"
 #include "store/test_support.h"
 

@@ -1,13 +1,13 @@
-// The store's durable record writes: each through the change journal (store/journal.h), the
-// journal's retirement before the data file is written past it, and its replay when a start
-// finds one that a run left behind.
+// The store's durable record writes: each through the change journal
+// (store/internal/journal.h), the journal's retirement before the data file is written past
+// it, and its replay when a start finds one that a run left behind.
 #include <array>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "store/data_file.h"
-#include "store/journal.h"
+#include "store/internal/data_file.h"
+#include "store/internal/journal.h"
 #include "store/store.h"
 
 namespace zantp::store {

@@ -1,9 +1,9 @@
 // The store context: construction, paths and error recording.
 #include "store/store.h"
 
-#include "store/data_file.h"
-#include "store/journal.h"
-#include "store/page_cache.h"
+#include "store/internal/data_file.h"
+#include "store/internal/journal.h"
+#include "store/internal/page_cache.h"
 
 namespace zantp::store {
 

@@ -12,7 +12,7 @@
 //  - ValidFlag in page 0 of I1ZANTP.INX reads 0 on disk from OpenStore until CloseStore.
 //  - A change reported saved is durable before the operation returns: its record is in the
 //    change journal, ZANTP.JNL, before it is written in place, so that a kill or power cut
-//    never leaves a record half old, half new (store/journal.h).
+//    never leaves a record half old, half new (store/internal/journal.h).
 // Bytes read from the files are outside input: a damaged page or record gives
 // kStatusIoError with LastError saying what and where, and clears IndexesValid.
 #pragma once
@@ -55,8 +55,9 @@ struct IndexDef {
 inline constexpr const char* kDataFileName = "ZANTP.DTA";
 // A pack writes the packed data file under this name and renames it over ZANTP.DTA.
 inline constexpr const char* kPackFileName = "ZANTP.DTA.new";
-// The change journal (store/journal.h): there while the data file may not hold every change
-// durably yet; OpenStore writes its changes into the data file, CloseStore removes it.
+// The change journal (store/internal/journal.h): there while the data file may not hold
+// every change durably yet; OpenStore writes its changes into the data file, CloseStore
+// removes it.
 inline constexpr const char* kJournalFileName = "ZANTP.JNL";
 
 // The path of a file of the book in folder: folder + "/" + name, or name alone for "".
@@ -252,15 +253,18 @@ class Store {
   // The record in memory, or nullptr; reads nothing (to ask for records ahead of use).
   const uint8_t* CachedRecord(RecNo recNo) const;
 
-  // -- index files, page cache and insertion (index_pages.cpp, btree_insert.cpp) --
+  // -- index files, page cache and insertion (index_pages.cpp, internal/btree_insert.cpp) --
  public:
   // The number of pages the cache may hold (PageCache::kDefaultBound unless set); a
   // smaller bound writes back and frees the least recently used pages at once.
   StoreStatus SetPageCacheBound(size_t pages);
+  // The pages the cache holds now.
+  size_t CachedPages() const;
+  // The cache itself, for the store's own tests.
   const PageCache& pageCache() const { return *pageCache_; }
 
  private:
-  // The pages of an index in the cache, as the insertion of btree_insert.h sees them.
+  // The pages of an index in the cache, as the insertion (internal/btree_insert.h) sees them.
   struct CachedTreePages;
   // The cache node of a page, loaded and checked on a miss; nullptr after an error.
   CacheNode* CachedPage(int index, int32_t page, StoreStatus* status);

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "store/data_file.h"
-#include "store/journal.h"
+#include "store/internal/data_file.h"
+#include "store/internal/journal.h"
 #include "store/store.h"
 
 namespace zantp::store {

@@ -1,8 +1,8 @@
 // Insertion of a key through the page cache (the algorithm is in btree_insert.h), and the
 // marking of an entry as deleted.
-#include "store/btree_insert.h"
+#include "store/internal/btree_insert.h"
 
-#include "store/page_cache.h"
+#include "store/internal/page_cache.h"
 #include "store/store.h"
 
 namespace zantp::store {

@@ -25,22 +25,6 @@
 
 namespace zantp::store {
 
-// Asks for one cache line. A loop of __builtin_prefetch alone counts as having no effect,
-// and the compiler may drop it.
-inline void PrefetchLine(const uint8_t* p) {
-#if defined(__x86_64__) || defined(__i386__)
-  asm volatile("prefetcht0 %0" : : "m"(*p));
-#else
-  __builtin_prefetch(p);
-#endif
-}
-
-// Asks for every cache line of the 272-byte record at record.
-inline void PrefetchRecordBytes(const uint8_t* record) {
-  for (int at = 0; at < kRecordSize; at += 64) PrefetchLine(record + at);
-  PrefetchLine(record + kRecordSize - 1);
-}
-
 class DataFile {
  public:
   // Records per block of the block cache: one read brings in 128 records (34,816 bytes).

@@ -1,5 +1,5 @@
 // The in-memory tree of a rebuild, and the file written from it.
-#include "store/index_builder.h"
+#include "store/internal/index_builder.h"
 
 #include <sys/mman.h>
 
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <new>
 
-#include "store/btree_insert.h"
+#include "store/internal/btree_insert.h"
 
 namespace zantp::store {
 

@@ -1,5 +1,5 @@
 // The data file's record transfers and its block cache, and the Store operations over them.
-#include "store/data_file.h"
+#include "store/internal/data_file.h"
 
 #include <algorithm>
 #include <cassert>

@@ -1,6 +1,6 @@
 // The page cache: an open-addressing hash table over (index, page) and an MRU list kept
 // as links between node ids, both in dense tables apart from the page images.
-#include "store/page_cache.h"
+#include "store/internal/page_cache.h"
 
 #include <sys/mman.h>
 

@@ -1,5 +1,5 @@
 // The change journal: writing, blanking and removing its entries, and reading them back.
-#include "store/journal.h"
+#include "store/internal/journal.h"
 
 #include <zlib.h>
 
