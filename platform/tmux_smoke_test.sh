@@ -5,10 +5,10 @@
 #   screen TERM PROBE [rgb]   glyphs, colours, border and cursor as capture-pane shows them
 #                             (with rgb: in 24-bit colour, the terminal saying it takes it)
 #   restore PROBE             the terminal is put back on normal end, on the quit event and
-#                             on signals, a stack overflow included
+#                             on signals, a stack overflow included (mouse reports off)
 #   gone PROBE ZANTP_KEYS     a pane that is closed ends the program through the quit event
 #   suspend PROBE             the terminal is handed back around a command and taken again,
-#                             keypad, Alt and paste modes with it
+#                             keypad, Alt, paste and mouse modes with it
 #   between PROBE             a prompt on the normal screen while handed back, one key read
 #                             there without echo, and the next key kept for the program
 #   cursor PROBE              a hidden cursor and an underline shape reach the terminal
@@ -244,6 +244,7 @@ restore)
     cmp -s "$work/before" "$work/after" || fail "$how: terminal modes not put back"
     wait_text "before-the-program" || fail "$how: the screen from before is not back"
     [ "$(tmx display -p '#{cursor_flag}')" = 1 ] || fail "$how: the cursor is left hidden"
+    [ "$(tmx display -p '#{mouse_standard_flag}#{mouse_sgr_flag}')" = 00 ] || fail "$how: mouse reports left on"
     echo "$how: terminal put back"
   done
   ;;
@@ -276,27 +277,34 @@ suspend)
   tmx pipe-pane -o "cat >>$work/output"
   touch "$work/go"
   keypad() { tmx display -p '#{keypad_cursor_flag}#{keypad_flag}'; }
+  # Mouse reports: clicks (1000) and SGR (1006) while the program has the terminal, never
+  # drags or motion (1002, 1003), which would take Shift-drag selection from the terminal.
+  mouse() { tmx display -p '#{mouse_standard_flag}#{mouse_sgr_flag}#{mouse_button_flag}#{mouse_all_flag}'; }
   # How often the output so far holds the bytes $1 (printf escapes).
   count() { perl -0777 -ne 'BEGIN { $n = 0; $want = shift } $n++ while /\Q$want\E/g; END { print $n }' "$(printf "$1")" "$work/output"; }
   modes() { echo "$(count '\033[?1036s\033[?1036h') $(count '\033[?2004h') $(count '\033[?2004l\033[?1036r')"; }
   wait_text "ABC" || fail "the probe did not draw"
   [ "$(keypad)" = 11 ] || fail "keypad not in transmit mode while the program runs: $(keypad)"
   [ "$(modes)" = "1 1 0" ] || fail "Alt and paste modes not taken: $(modes) (Alt, paste, given back)"
+  [ "$(mouse)" = 1100 ] || fail "mouse modes not clicks and SGR reports: $(mouse)"
   tmx send-keys Enter
   wait_text "between-the-screens" || fail "the command did not get the terminal"
   cmp -s "$work/before" "$work/during" || fail "the terminal modes were not put back for the command"
   tmx capture-pane -p | grep -qF before-the-program || fail "the screen from before is not shown to the command"
   [ "$(keypad)" = 00 ] || fail "keypad not back in normal mode for the command: $(keypad)"
   [ "$(modes)" = "1 1 1" ] || fail "Alt and paste modes not given back for the command: $(modes)"
+  [ "$(mouse)" = 0000 ] || fail "mouse modes not given back for the command: $(mouse)"
   wait_text "ABC" || fail "the screen was not drawn again after the command"
   [ "$(keypad)" = 11 ] || fail "keypad not in transmit mode again: $(keypad)"
   [ "$(modes)" = "2 2 1" ] || fail "Alt and paste modes not taken again: $(modes)"
+  [ "$(mouse)" = 1100 ] || fail "mouse modes not taken again: $(mouse)"
   tmx send-keys Enter
   wait_lines "$work/after" 1 || fail "the probe did not end"
   [ "$(cat "$work/status")" = 0 ] || fail "the probe ended with status $(cat "$work/status")"
   cmp -s "$work/before" "$work/after" || fail "terminal modes not put back at the end"
   [ "$(keypad)" = 00 ] || fail "keypad not back in normal mode at the end: $(keypad)"
   [ "$(modes)" = "2 2 2" ] || fail "Alt and paste modes not given back at the end: $(modes)"
+  [ "$(mouse)" = 0000 ] || fail "mouse modes not given back at the end: $(mouse)"
   echo "terminal and its keyboard modes handed back to a command and taken again"
   ;;
 
