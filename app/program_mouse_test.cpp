@@ -76,5 +76,30 @@ TEST_F(Mouse, AClickOnAFieldOfTheRecordEditedGoesThereAndTheSaveKeepsWhatWasType
   EXPECT_TRUE(Holds(Bytes("ZANTP.DTA"), std::string_view("L000X!\0", 7)));
 }
 
+// The yes/no question, the save question and a "press any key" each wait on through a
+// click, whatever it lands on, and take the key typed after it.
+TEST_F(Mouse, NoQuestionAndNoWaitForAKeyTakesAClick) {
+  MakeBook({{"Ann", "Smith"}, {"Bob", "Jones"}});
+  Script s;
+  s.Press(kEnter);
+  s.Type("dd").Click(40, 25).Click(5, 3);  // Delete current record: on the answer, on Add
+  const size_t deleteAsked = s.Mark();
+  s.Press(kEnter);
+  s.Type("e").Type("Z").Press(kEsc).Click(30, 25).Click(22, 12);  // the save question
+  const size_t saveAsked = s.Mark();
+  s.Type("a");
+  s.Type("qn").Click(40, 25).Click(28, 1);  // Number of records, from the bar after the abort
+  const size_t totalsShown = s.Mark();
+  s.Press(kEnter);
+  const size_t after = s.Mark();
+  s.Press(kEsc).Type("y");
+  Play(s);
+  EXPECT_EQ(run->Message(deleteAsked).substr(0, 40), "Delete this record. Are you sure (Y/N)?N");
+  EXPECT_EQ(run->Message(saveAsked), "Save changes, Abort changes, Continue editing");
+  EXPECT_EQ(run->Message(totalsShown).substr(0, 14), "Active records");
+  EXPECT_EQ(run->Message(after), "Show the total number of records in this database.");
+  EXPECT_EQ(Book(), (std::vector<std::string>{"Bob Jones", "Ann Smith"})) << "nothing deleted or saved";
+}
+
 }  // namespace
 }  // namespace zantp::app
