@@ -1,6 +1,6 @@
 // The terminal back end on a pseudo-terminal of our own: the bytes it sends for a screen in
-// 24-bit colour and on a terminal of 24 rows, and the keys it drops behind the too-small
-// notice. Each case runs the device in a child process whose terminal is the pty's slave.
+// 24-bit colour and on a terminal of 24 rows, the keys it drops behind the too-small
+// notice, and the mouse reports it asks for and places on the screen. Each case runs the device in a child process whose terminal is the pty's slave.
 #include "platform/terminal_device.h"
 
 #include <gtest/gtest.h>
@@ -206,6 +206,51 @@ TEST(TerminalDevice, CtrlCBehindTheNoticeEndsAsTheQuitEvent) {
   ASSERT_TRUE(child.WaitFor("this one is 70x20"));
   child.Type("\x03");
   EXPECT_EQ(child.Finish(), 0);
+}
+
+// Reads keys until 'q'; the exit status is 0 when the mouse reports delivered are `want`,
+// else 1 + the number of the first that differs.
+int ReadMiceUntilQ(TerminalOptions options, std::vector<MouseEvent> want) {
+  TerminalDevice device(options);
+  TextScreen s = SampleScreen();
+  size_t n = 0;
+  for (KeyCode k = device.ReadKey(s); (k & 0xFF) != 'q'; k = device.ReadKey(s)) {
+    if (k != key::kMouse) continue;
+    if (n >= want.size() || !(device.TakeMouse() == want[n])) return static_cast<int>(2 + n);
+    ++n;
+  }
+  return n == want.size() ? 0 : 1;
+}
+
+// Mouse reports come on the screen's cells: on a terminal of 24 rows its last row is the
+// message line; beside or below the screen they are dropped. The terminal is asked for
+// clicks and SGR reports, and told to stop at the end.
+TEST(TerminalDevice, PlacesClicksOnTheScreensCellsAndDropsThoseBesideIt) {
+  const std::string clicks = "\x1b[<0;10;3M\x1b[<0;90;3M\x1b[<0;5;24M\x1b[<65;5;27m\x1b[<2;80;25Mq";
+  struct Case {
+    int cols, rows;
+    std::vector<MouseEvent> want;
+  } cases[] = {
+      {100, 30, {{MouseEvent::kLeft, true, 10, 3}, {MouseEvent::kLeft, true, 5, 24}, {MouseEvent::kRight, true, 80, 25}}},
+      {80, 24, {{MouseEvent::kLeft, true, 10, 3}, {MouseEvent::kLeft, true, 5, 25}}},
+  };
+  for (const Case& c : cases) {
+    PtyChild child(c.cols, c.rows, kXterm, [&c] { return ReadMiceUntilQ({}, c.want); });
+    ASSERT_TRUE(child.WaitFor("MESSAGE"));
+    child.Type(clicks);
+    EXPECT_EQ(child.Finish(), 0) << c.cols << "x" << c.rows;
+    EXPECT_NE(child.Output().find("\x1b[?1000h\x1b[?1006h"), std::string::npos);
+    EXPECT_NE(child.After("MESSAGE").find("\x1b[?1006l\x1b[?1000l"), std::string::npos) << "given back at the end";
+    EXPECT_EQ(child.Output().find("\x1b[?1002h"), std::string::npos) << "no drag reports";
+  }
+}
+
+TEST(TerminalDevice, WithoutTheMouseAsksForNoReports) {
+  PtyChild child(80, 25, kXterm, [] { return ReadMiceUntilQ(TerminalOptions{.mouse = false}, {}); });
+  ASSERT_TRUE(child.WaitFor("MESSAGE"));
+  child.Type("q");
+  EXPECT_EQ(child.Finish(), 0);
+  EXPECT_EQ(child.Output().find("\x1b[?1000h"), std::string::npos);
 }
 
 }  // namespace
