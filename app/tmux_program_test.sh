@@ -9,7 +9,7 @@
 #   report ZANTP TOOL  a book of 30 records (imported with zantp-tool) listed on the
 #                   screen: the pauses after every fourth record, Esc at the second, the way
 #                   back to the form
-#   escape ZANTP TOOL   Alt-O in an edit: a shell on the normal screen with the book locked
+#   escape ZANTP TOOL [truecolor]   Alt-O in an edit (in 24-bit colour if asked): a shell on the normal screen with the book locked
 #                   against zantp-tool, the prompt after it, the screen drawn again exactly,
 #                   the prompt's key kept from the form and the next key reaching it
 #   dir ZANTP       Disk dir from the Exit menu: the folder listed on the normal screen, then
@@ -43,10 +43,11 @@ mkdir "$book"
 # goes to $work/status.N. The shell escape starts /bin/sh.
 runs=0
 size="-x 100 -y 30"
+colour=16  # the terminal's sixteen colours, or "truecolor"
 start() {
   runs=$((runs + 1))
   local cmd="cd $book && $zantp $*; echo \$? >$work/status.$runs; sleep 60"
-  local environment="TERM=tmux-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 SHELL=/bin/sh ZANTP_COLOR=16"
+  local environment="TERM=tmux-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 SHELL=/bin/sh ZANTP_COLOR=$colour"
   if tmx has-session 2>/dev/null; then
     tmx new-window "env $environment sh -c '$cmd'"
   else
@@ -215,6 +216,7 @@ report)
 
 escape)
   tool=$3
+  colour=${4:-16}
   start
   past_start empty
   keys d a
@@ -223,6 +225,9 @@ escape)
   keys d e
   wait_text "Edit a record" || fail "Edit did not open the form"
   tmx capture-pane -p -e >"$work/before"
+  if [ "$colour" = truecolor ]; then
+    grep -qF "38;2;85;255;255" "$work/before" || fail "the labels are not in light cyan as RGB: $(cat -v "$work/before")"
+  fi
   cursor=$(tmx display -p '#{cursor_x},#{cursor_y},#{cursor_flag}')
   keys M-o
   wait_text "Type exit to come back to zantp." || fail "no shell on the normal screen"
