@@ -15,7 +15,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
   app.set_version_flag("--version", "zantp " ZANTP_VERSION);
   bool noMouse = false;
   app.add_flag("--no-mouse", noMouse,
-               "Leave the mouse to the terminal: clicks select text and paste as they do without zantp.");
+               "Leave the mouse to the terminal");
   app.footer(
       "Start it in the folder that holds the address book (ZANTP.DTA, I1ZANTP.INX and\n"
       "I2ZANTP.INX); in an empty folder it starts a new one. Alt-X saves and ends it.\n"
