@@ -114,7 +114,7 @@ TEST_F(Program, AFailingDeviceGetsOnlyTrueMessagesOnTheScreenAndAtTheNextStart) 
       p->device.beforeRead = [&, p](size_t next) {
         const std::string row = p->Row(next, 25);
         startRows.push_back(row);
-        if (p->Message(next).rfind("Journal of the last run applied", 0) == 0) toldReplay = true;
+        if (p->Message(next).rfind("Applied from the last run", 0) == 0) toldReplay = true;
         if (next > 0 && row.find("ress any key") == std::string::npos) p->device.keys[next] = kQuit;
       };
       run->shell.Run();

@@ -151,8 +151,14 @@ bool Shell::StartStore() {
   // them either as saved or as changes that this start might still apply.
   if (!store_.ReplayedChanges.empty()) commands::ShowAndWait(console_, commands::ReplayedText(store_.ReplayedChanges));
 
+  // What the open found wrong with the files, each named; then what cures it.
+  for (const std::string& damage : store_.Damage) commands::ShowStoreError(console_, "", damage);
   if (store_.IndexesRebuilt) ShowReindexAdvice();
-  if (status != store::kStatusOk) commands::ShowStatus(console_, status);
+  // An abnormal end is told only when there was one: a damaged book that opens as after one
+  // has said what is wrong instead. Rebuilt indexes do not hide it.
+  const bool abnormal = status == store::kStatusAbnormalExit;
+  if (store_.PreviousRunEndedBadly && !abnormal) commands::ShowStatus(console_, store::kStatusAbnormalExit);
+  if (status != store::kStatusOk && (!abnormal || store_.PreviousRunEndedBadly)) commands::ShowStatus(console_, status);
   // Until the indexes are rebuilt the book shows no records: say what cures it.
   if (status == store::kStatusAbnormalExit) ShowReindexAdvice();
   if (store_.ActiveCount > 0 && status != store::kStatusAbnormalExit) {

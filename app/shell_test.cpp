@@ -86,24 +86,49 @@ TEST_F(StartUp, AfterAnAbnormalEndTheWarningComesWithTheAdviceToReindex) {
   EXPECT_EQ(commands::RecordIsBlank(store.WorkRecord), 1) << "no record is read";
 }
 
+// A data file cut in the middle is named as what it is, not as an abnormal end, and the
+// reindex that cures it is recommended.
+TEST(StartUpMessages, NameADamagedBookAndTheReindexThatCuresIt) {
+  platform::MemFileSystem mem;
+  commands::testing::WriteBook(mem, testing::kBook, {{"Ann", "Smith"}, {"Bob", "Jones"}, {"Cy", "Brown"}});
+  mem.Bytes("/book/ZANTP.DTA").resize(272 + 10);
+  MessageWatchingDevice device;
+  console::Console console(device);
+  commands::ConsoleStoreUi ui(console);
+  store::Store store(mem, testing::kBook, ui);
+  Shell shell(console, store, "");
+  ASSERT_TRUE(shell.Initialise());
+  EXPECT_EQ(device.waitedOn, (std::vector<std::string>{
+                                 "/book/ZANTP.DTA ends inside record 1 (10 of its 272 bytes); press any key",
+                                 "I1ZANTP.INX names 2 records past the end of ZANTP.DTA; press any key",
+                                 "I2ZANTP.INX names 2 records past the end of ZANTP.DTA; press any key",
+                                 kAdvice,
+                             }));
+  store.CloseStore();
+}
+
 TEST(StartUpMessages, ComeInTheirOrderEachWaitingForAKey) {
   struct Case {
     const char* what;
     bool killed;
-    bool removeLastIndex;
+    const char* removed;  // an index file, or nullptr
     std::vector<std::string> messages;
   };
+  const std::string top = "This is already the top record; press any key to continue...";
+  const std::string rebuilt = " was missing or damaged and is built again; press any key";
   const Case cases[] = {
-      {"abnormal end", true, false, {kAbnormal, kAdvice}},
-      {"the current index rebuilt", false, true, {kAdvice, "This is already the top record; press any key to continue..."}},
-      {"both", true, true, {kAdvice, "This is already the top record; press any key to continue..."}},
+      {"abnormal end", true, nullptr, {kAbnormal, kAdvice}},
+      {"the current index rebuilt", false, "I1ZANTP.INX", {"/book/I1ZANTP.INX" + rebuilt, kAdvice, top}},
+      // The flag that tells of the abnormal end is in I1ZANTP.INX: with it gone, nothing does.
+      {"both, the flag's file gone", true, "I1ZANTP.INX", {"/book/I1ZANTP.INX" + rebuilt, kAdvice, top}},
+      {"both", true, "I2ZANTP.INX", {"/book/I2ZANTP.INX" + rebuilt, kAdvice, kAbnormal, top}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     platform::MemFileSystem mem;
     commands::testing::WriteBook(mem, testing::kBook, {{"Ann", "Smith"}});
     if (c.killed) mem.Bytes("/book/I1ZANTP.INX")[14] = 0;
-    if (c.removeLastIndex) mem.Remove("/book/I1ZANTP.INX");
+    if (c.removed) mem.Remove(std::string("/book/") + c.removed);
     MessageWatchingDevice device;
     console::Console console(device);
     commands::ConsoleStoreUi ui(console);

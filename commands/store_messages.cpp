@@ -1,6 +1,8 @@
 #include "commands/store_messages.h"
 
 #include "commands/show_status.h"
+
+#include <algorithm>
 #include "platform/key_codes.h"
 
 namespace zantp::commands {
@@ -34,6 +36,22 @@ std::string Compose(std::string_view lead, std::string_view cause, std::string_v
 
 }  // namespace
 
+// Every word of text that names a file by its path, by the file's name alone.
+std::string FileNamesOnly(std::string_view text) {
+  std::string out;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find(' ', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view word = text.substr(at, end - at);
+    if (size_t slash = word.rfind('/'); slash != std::string_view::npos && slash + 1 < word.size()) word.remove_prefix(slash + 1);
+    out += word;
+    if (end < text.size()) out += ' ';
+    at = end + 1;
+  }
+  return out;
+}
+
 std::string StoreErrorText(std::string_view lead, std::string_view lastError, std::string_view tail) {
   std::string_view cause = lastError, where;
   if (size_t colon = lastError.rfind(": "); colon != std::string_view::npos) {
@@ -57,15 +75,35 @@ std::string StoreErrorText(std::string_view lead, std::string_view lastError, st
       return Compose(lead, cause, shortened, tail);
     }
   }
-  // Still too long: the cause matters more than where it happened.
-  text = Compose(lead, cause, "", tail);
-  if (text.size() <= kMessageWidth) return text;
-  size_t room = kMessageWidth - std::min(kMessageWidth, lead.size() + tail.size());
-  return Compose(lead, cause.substr(0, room), "", tail).substr(0, kMessageWidth);
+  // Files by their names alone; then where it happened by its file alone (the first word
+  // that names one), then not at all: the cause matters more.
+  const std::string shortCause = FileNamesOnly(cause), shortWhere = FileNamesOnly(where);
+  if (text = Compose(lead, shortCause, shortWhere, tail); text.size() <= kMessageWidth) return text;
+  std::string whereFile;
+  for (size_t at = 0; at < shortWhere.size();) {
+    size_t end = std::min(shortWhere.find(' ', at), shortWhere.size());
+    std::string word = shortWhere.substr(at, end - at);
+    if (word.find('.') != std::string::npos) {
+      whereFile = word;
+      break;
+    }
+    at = end + 1;
+  }
+  if (!whereFile.empty() && shortCause.find(whereFile) == std::string::npos) {
+    if (text = Compose(lead, shortCause, whereFile, tail); text.size() <= kMessageWidth) return text;
+  }
+  if (text = Compose(lead, shortCause, "", tail); text.size() <= kMessageWidth) return text;
+  // Still too long: the cause is cut at a word, and "..." says so.
+  const size_t room = kMessageWidth - std::min(kMessageWidth, lead.size() + tail.size() + kEllipsis.size());
+  std::string cut = shortCause.substr(0, room);
+  if (size_t space = cut.rfind(' '); space != std::string::npos && space > room / 2) cut.erase(space);
+  while (!cut.empty() && (cut.back() == ' ' || cut.back() == ',' || cut.back() == ':')) cut.pop_back();
+  cut += kEllipsis;
+  return (std::string(lead) + cut + std::string(tail)).substr(0, kMessageWidth);
 }
 
 std::string ReplayedText(const std::vector<store::Store::ReplayedChange>& changes, std::string_view tail) {
-  std::string text = "Journal of the last run applied: ";
+  std::string text = "Applied from the last run: ";
   const size_t room = kMessageWidth - tail.size();
   for (size_t i = 0; i < changes.size(); ++i) {
     const store::Store::ReplayedChange& c = changes[i];
@@ -73,6 +111,8 @@ std::string ReplayedText(const std::vector<store::Store::ReplayedChange>& change
     name.erase(0, name.find_first_not_of(' '));
     name.erase(name.find_last_not_of(' ') + 1);
     if (name.empty()) name = "record " + std::to_string(c.recNo);
+    // A long name is shortened, so that more than one change can be named.
+    if (name.size() > 16) name = name.substr(0, 13) + "...";
     name += c.appended ? " added" : c.record.DeletedFlag() != 0 ? " deleted" : " changed";
     std::string item = (i == 0 ? "" : ", ") + name;
     // Room is kept for the count of those left out.

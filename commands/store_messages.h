@@ -31,7 +31,7 @@ inline constexpr std::string_view kNotDeleted = "Not deleted: ";
 inline constexpr std::string_view kDeleteMayApply = "Delete failed; next start may apply it: ";
 
 // What a start wrote again from the journal of a run that did not end properly, for the
-// message line: "Journal of the last run applied: Cy Brown added, ...", fitted to
+// message line: "Applied from the last run: Cy Brown added, ...", fitted to
 // kMessageWidth with tail.
 std::string ReplayedText(const std::vector<store::Store::ReplayedChange>& changes,
                          std::string_view tail = kPressAnyKey);

@@ -97,7 +97,15 @@ TEST(StoreErrorText, PutsTheCauseFirstAndFitsTheMessageLine) {
   text = StoreErrorText("Not saved: ", "cannot write ./ZANTP.DTA: " + std::string(100, 'e'));
   EXPECT_EQ(text.size(), kMessageWidth);
   EXPECT_EQ(text.rfind("Not saved: eee", 0), 0u) << "the cause stays, where it happened goes";
-  EXPECT_EQ(text.substr(text.size() - kPressAnyKey.size()), kPressAnyKey);
+  EXPECT_EQ(text.substr(text.size() - kPressAnyKey.size() - 3), "..." + std::string(kPressAnyKey)) << "cut, and said so";
+
+  // A cause too long for the line keeps its meaning: files by their names, the file where
+  // it happened named as long as there is room.
+  EXPECT_EQ(StoreErrorText("Cannot move: ", "./I1ZANTP.INX page 3 slot 5: record 41 is beyond the 30 of ./ZANTP.DTA"),
+            "Cannot move: record 41 is beyond the 30 of ZANTP.DTA; press any key");
+  EXPECT_EQ(StoreErrorText("Not closed properly: ", "page 0 of " + longPath.substr(0, longPath.size() - 9) +
+                                                        "I1ZANTP.INX: beyond the end of the file"),
+            "Not closed properly: beyond the end of the file (I1ZANTP.INX); press any key");
 }
 
 }  // namespace

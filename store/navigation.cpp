@@ -181,8 +181,8 @@ int32_t Store::TrailHops(int index, const IndexPosition& position, int direction
 StoreStatus Store::CheckEntryRecNo(int index, int32_t page, int slot, RecNo recNo) {
   if (recNo >= 0 && recNo < TotalCount) return kStatusOk;
   return Fail(Path(Indexes[index].fileName) + " page " + std::to_string(page) + " slot " + std::to_string(slot) +
-              ": the entry names record " + std::to_string(recNo) + ", which " + Path(kDataFileName) + " (" +
-              std::to_string(TotalCount) + " records) does not hold");
+              ": record " + std::to_string(recNo) + " is beyond the " + std::to_string(TotalCount) + " of " +
+              Path(kDataFileName));
 }
 
 StoreStatus Store::Land(int index, const Spot& at, int direction, int32_t hops, RecNo* recNo, IndexPosition& position) {

@@ -25,8 +25,9 @@ constexpr int kHeaderIndex = 0;
 
 }  // namespace
 
-StoreStatus Store::ExamineIndexFile(int index, bool* bad) {
+StoreStatus Store::ExamineIndexFile(int index, bool* bad, int16_t* validFlag) {
   *bad = true;
+  if (validFlag != nullptr) *validFlag = -1;
   indexFiles_[index].reset();
   ForgetIndexMapping(index);
   // A missing file is bad; one that is there and cannot be opened is not ours to replace.
@@ -34,8 +35,14 @@ StoreStatus Store::ExamineIndexFile(int index, bool* bad) {
   if (OpenIndexFile(index) != kStatusOk) return kStatusIoError;
   uint64_t length = 0;
   if (platform::Status s = indexFiles_[index]->Length(&length); !s.ok()) return Fail(s.message());
-  if (length < 2 * kPageSize || length % kPageSize != 0) return kStatusOk;
   PageImage header;
+  if (validFlag != nullptr && length >= kPageSize) {
+    // Even a file that is rebuilt tells whether the run before ended properly.
+    size_t got = 0;
+    if (indexFiles_[index]->Read(0, header.bytes.data(), header.bytes.size(), &got).ok() && got == header.bytes.size())
+      *validFlag = header.ValidFlag();
+  }
+  if (length < 2 * kPageSize || length % kPageSize != 0) return kStatusOk;
   if (ReadPageFile(index, 0, header) != kStatusOk) return kStatusIoError;
   const int32_t root = header.Root();
   *bad = root < 0 || root >= filePages_[index];
@@ -80,6 +87,8 @@ StoreStatus Store::BeginOpen(bool readOnly) {
   LastError.clear();
   IndexesValid = 0;
   IndexesRebuilt = false;
+  Damage.clear();
+  PreviousRunEndedBadly = false;
   ActiveCount = 0;
   DeletedCount = 0;
   readOnly_ = readOnly;
@@ -104,6 +113,8 @@ StoreStatus Store::OpenStore() {
   std::unique_ptr<platform::File> file;
   platform::Status s = fs_.Open(dataPath, &file);
   if (!s.ok() && s.code() != platform::FileSystem::kNotFoundCode) return Refuse(Fail(s.message()));
+  uint64_t dataLength = 0;
+  if (s.ok() && !file->Length(&dataLength).ok()) dataLength = 0;
   if (s.ok() && AdoptDataFile(std::move(file)) != kStatusOk) return Refuse(kStatusIoError);
   const bool dataNew = TotalCount <= 0;
   if (dataNew && OpenDataFile(true) != kStatusOk) {
@@ -112,11 +123,15 @@ StoreStatus Store::OpenStore() {
   }
 
   bool anyBad = false;
+  int16_t flag = -1;
   for (int index = 0; index < kIndexCount; ++index) {
     bool bad = false;
-    if (ExamineIndexFile(index, &bad) != kStatusOk) return Refuse(kStatusIoError);
+    if (ExamineIndexFile(index, &bad, index == kHeaderIndex ? &flag : nullptr) != kStatusOk)
+      return Refuse(kStatusIoError);
+    if (bad && !dataNew) Damage.push_back(Path(Indexes[index].fileName) + " was missing or damaged and is built again");
     anyBad = anyBad || bad;
   }
+  PreviousRunEndedBadly = replayed || flag == 0;
   if (dataNew || anyBad) {
     for (int index : IndexOrder())
       if (RebuildIndex(index) != kStatusOk) return Refuse(kStatusIoError);
@@ -129,6 +144,7 @@ StoreStatus Store::OpenStore() {
   if (LoadIndexHeaders(!(dataNew || anyBad)) != kStatusOk) return Refuse(kStatusIoError);
   // Changes written again from a journal may be missing from the indexes.
   if (replayed && !(dataNew || anyBad)) IndexesValid = 0;
+  if (!dataNew) CheckBookAtOpen(dataLength, !anyBad && !PreviousRunEndedBadly);
 
   // From here until CloseStore the file says "not closed properly".
   PageBuffer.SetValidFlag(0);
@@ -149,7 +165,9 @@ StoreStatus Store::OpenStore() {
 
 StoreStatus Store::DistrustIndexes() {
   // The first record cannot be reached (LastError says why): the book is open, as after an
-  // abnormal end, so that a reindex can put it right.
+  // abnormal end, so that a reindex can put it right; what is wrong is said, not an abnormal
+  // end that did not happen.
+  if (!PreviousRunEndedBadly && !LastError.empty()) Damage.push_back(LastError);
   IndexesValid = 0;
   ActiveCount = 0;
   return kStatusAbnormalExit;

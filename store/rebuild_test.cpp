@@ -325,7 +325,8 @@ TEST_F(Pack, CountsTheDeletedRecordsItself) {
   }
   Stop();
   PutI32(&IndexBytes(0)[kHeaderDeletedOffset], 0);
-  ASSERT_EQ(Start(), kStatusOk);
+  ASSERT_EQ(Start(), kStatusAbnormalExit) << "the open finds the count wrong";
+  ASSERT_EQ(store->Damage, std::vector<std::string>{PathOf("I1ZANTP.INX") + " counts 0 deleted records, its entries 3"});
   ASSERT_EQ(store->DeletedCount, 0);
   EXPECT_GE(store->PackStore(), 0);
   EXPECT_EQ(store->TotalCount, 7);

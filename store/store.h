@@ -91,6 +91,16 @@ class Store {
   // Set by an OpenStore that reached the first record after rebuilding an index file that
   // was missing or bad beside an existing data file: the caller advises a reindex.
   bool IndexesRebuilt = false;
+  // What the last OpenStore found wrong with files that looked sound, by cheap checks (the
+  // data file a whole number of records, every index entry naming a record of the data
+  // file, each index with as many live entries as the book has live records, the deleted
+  // count within the data file): one sentence each, naming the files. Any but the first
+  // kind leaves the indexes distrusted (kStatusAbnormalExit, PreviousRunEndedBadly clear)
+  // until a reindex.
+  std::vector<std::string> Damage;
+  // The last OpenStore found that the run before did not end properly (ValidFlag 0, or a
+  // journal to write again), also where it rebuilt the indexes.
+  bool PreviousRunEndedBadly = false;
   std::array<IndexDef, kIndexCount> Indexes;
   PageImage PageBuffer;         // working image of one page
   std::string LastError;        // what the last kStatusIoError was about
@@ -409,7 +419,12 @@ class Store {
   // Opens an index file and sets *bad when it is missing, is shorter than two pages, is not
   // a whole number of pages, or its page 0 names a root outside the file;
   // kStatusIoError when it exists but cannot be opened or read.
-  StoreStatus ExamineIndexFile(int index, bool* bad);
+  // *validFlag (when given) receives the file's ValidFlag where its page 0 can be read, else
+  // -1.
+  StoreStatus ExamineIndexFile(int index, bool* bad, int16_t* validFlag = nullptr);
+  // The cheap checks of an open (Damage), on the book as LoadIndexHeaders left it, of a data
+  // file of dataLength bytes; clears IndexesValid where the indexes cannot be trusted.
+  void CheckBookAtOpen(uint64_t dataLength, bool indexesTrusted);
   StoreStatus SyncIndexFile(int index);
   // The start of both opens: the counts cleared and the book's lock taken, exclusive for
   // OpenStore, shared for OpenStoreForReading.

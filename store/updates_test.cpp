@@ -133,6 +133,8 @@ class UpdatesWithAMissingEntry : public Updates {
     Add({"Ann", "Miller"});
     Add({"Ann", "Adams"});
     Stop();
+    // The damage comes once the book is open (the checks of the open would find it).
+    ASSERT_EQ(Start(), kStatusOk);
     auto& file = IndexBytes(1);
     // Both keys are "Ann": give record 0's entry another RecNo.
     uint8_t* page = &file[kPageSize];
@@ -140,7 +142,6 @@ class UpdatesWithAMissingEntry : public Updates {
       uint8_t* e = page + kPageHeadSize + s * kIndexShapes[1].entrySize;
       if (EntryRecNo(e) == 0) SetEntryRecNo(e, 7);
     }
-    ASSERT_EQ(Start(), kStatusOk);
     MakeCurrent(0);
     before = IndexBytes(1);
   }

@@ -32,23 +32,28 @@ void MakeBook(platform::MemFileSystem& mem, uint32_t seed) {
 
 class DamagedIndex : public ::testing::Test {
  protected:
-  // The book, whose sixth entry in the "last" index is then made to name a record far
-  // beyond the data file.
   void SetUp() override {
     MakeBook(mem_, 3);
     ASSERT_FALSE(HasFatalFailure());
-    std::vector<uint8_t>& inx = mem_.Bytes(BookPath(kFolder, "I1ZANTP.INX"));
-    ASSERT_GE(inx.size(), 2u * kPageSize);
-    // Page 1 is the leftmost leaf; its slot 5 is the sixth entry in order.
+    ASSERT_GE(mem_.Bytes(BookPath(kFolder, "I1ZANTP.INX")).size(), 2u * kPageSize);
+  }
+
+  // The sixth entry of the "last" index (slot 5 of page 1, the leftmost leaf) made to name a
+  // record far beyond the data file.
+  static void Damage(platform::MemFileSystem& mem) {
+    std::vector<uint8_t>& inx = mem.Bytes(BookPath(kFolder, "I1ZANTP.INX"));
     PutI32(&inx[kPageSize + kPageHeadSize + 5 * kIndexShapes[0].entrySize + 6], kFarRecNo);
   }
 
-  // A store opened over a copy of the damaged book.
+  // A store opened over a copy of the book, which is damaged once it is open (the checks of
+  // the open would find it before: the damage that a run meets, a page that the disk hands
+  // back wrong, say).
   std::unique_ptr<Store> Open(platform::MemFileSystem& mem, StoreStatus expected) {
     CopyBook(mem_, mem, kFolder);
     auto s = std::make_unique<Store>(mem, kFolder, ui_);
     s->InitStore();
     EXPECT_EQ(s->OpenStore(), expected) << s->LastError;
+    Damage(mem);
     return s;
   }
 
@@ -94,10 +99,17 @@ TEST_F(DamagedIndex, AMoveOntoAnEntryBeyondTheDataFileIsRefused) {
 // A first entry beyond the data file: the start answers as after an abnormal end, so that a
 // reindex can still put the book right.
 TEST_F(DamagedIndex, AtTheStartAsksForAReindex) {
+  Damage(mem_);
   PutI32(&mem_.Bytes(BookPath(kFolder, "I1ZANTP.INX"))[kPageSize + kPageHeadSize + 6], kFarRecNo + 1);
   platform::MemFileSystem mem;
-  std::unique_ptr<Store> s = Open(mem, kStatusAbnormalExit);
-  EXPECT_NE(s->LastError.find("record " + std::to_string(kFarRecNo + 1)), std::string::npos) << s->LastError;
+  CopyBook(mem_, mem, kFolder);
+  auto s = std::make_unique<Store>(mem, kFolder, ui_);
+  s->InitStore();
+  EXPECT_EQ(s->OpenStore(), kStatusAbnormalExit);
+  EXPECT_FALSE(s->PreviousRunEndedBadly) << "the run before ended properly: the damage is named instead";
+  ASSERT_EQ(s->Damage.size(), 1u);
+  EXPECT_EQ(s->Damage[0], BookPath(kFolder, "I1ZANTP.INX") + " names 2 records past the end of " +
+                              BookPath(kFolder, "ZANTP.DTA"));
   EXPECT_EQ(s->ActiveCount, 0);
   ASSERT_EQ(s->RebuildAllIndexes(), kStatusOk);
   EXPECT_EQ(s->ActiveCount, 30);
