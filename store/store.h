@@ -175,6 +175,11 @@ class Store {
   // the rebuild. A failed write is cut off again (kStatusIoError, LastError says why): the data file then
   // holds what it held before this call.
   StoreStatus AppendRecords(const uint8_t* records, size_t n);
+  // Takes back the records appended since the data file held count records (an import whose
+  // file turns out to be refused): cuts the data file back to count records, durably, and
+  // sets IndexesValid to validBefore, what it was before those appends, as no index names
+  // them. On failure IndexesValid stays 0 and LastError says why.
+  StoreStatus TakeBackAppends(RecNo count, int16_t validBefore);
   // Writes the index pages that appends under DeferDataSync left in the cache; on failure
   // clears IndexesValid, so the next start asks for a reindex.
   StoreStatus FlushDeferredPages();

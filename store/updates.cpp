@@ -248,6 +248,19 @@ StoreStatus Store::AppendRecords(const uint8_t* records, size_t n) {
   return kStatusOk;
 }
 
+StoreStatus Store::TakeBackAppends(RecNo count, int16_t validBefore) {
+  LastError.clear();
+  if (readOnly_) return Fail(Path(kDataFileName) + ": the address book is open for reading only");
+  if (!data_) return Fail(Path(kDataFileName) + " is not open");
+  if (count < 0 || count > TotalCount) return Fail(Path(kDataFileName) + " holds fewer records than are to be kept");
+  if (TruncateDataFile(count) != kStatusOk) {
+    IndexesValid = 0;
+    return kStatusIoError;
+  }
+  IndexesValid = validBefore;
+  return kStatusOk;
+}
+
 StoreStatus Store::OverwriteCurrent(const DataRecord& old) {
   const int16_t validBefore = IndexesValid;
   JournalWrite how;

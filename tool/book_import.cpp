@@ -69,27 +69,6 @@ bool ConvertRows(std::string_view csv, FieldFitter& fitter, const std::function<
 
 }  // namespace
 
-bool CheckImport(std::string_view csv, ImportCount* count, std::vector<std::string>* refusals) {
-  *count = ImportCount{};
-  ImportReport report;
-  FieldFitter fitter(false, &report);
-  const bool ok = ConvertRows(csv, fitter, [count](const ImportRow& row) {
-    if (count->rows++ == 0) count->firstLine = row.line;
-    count->lastLine = row.line;
-  });
-  *refusals = std::move(report.refusals);
-  return ok;
-}
-
-void ForEachImportRow(std::string_view csv, const std::function<bool(const ImportRow&)>& take,
-                      const std::function<void(long, const std::string&)>& changed) {
-  ImportReport report;
-  FieldFitter fitter(false, &report);
-  ForEachEightColumnRow(csv, fitter, take, [&](long line) {
-    changed(line, report.refusals.empty() ? std::string("a row no longer passes") : report.refusals.back());
-  });
-}
-
 void ForEachEightColumnRow(std::string_view csv, FieldFitter& fitter, const std::function<bool(const ImportRow&)>& take,
                            const std::function<void(long)>& refused) {
   bool taking = true;
@@ -119,9 +98,8 @@ bool PrepareImport(std::string_view csv, FieldFitter& fitter, std::vector<Import
 
 // ---- Storing the rows ----------------------------------------------------------------------
 
-ImportAppender::ImportAppender(store::Store& store, size_t rows, long lastLine, std::function<bool()> stop,
-                               std::string unit)
-    : store_(store), rows_(rows), lastLine_(lastLine), stop_(std::move(stop)), unit_(std::move(unit)) {}
+ImportAppender::ImportAppender(store::Store& store, std::function<bool()> stop)
+    : store_(store), recordsBefore_(store.TotalCount), validBefore_(store.IndexesValid), stop_(std::move(stop)) {}
 
 bool ImportAppender::Add(const ImportRow& row) {
   if (stopped_) return false;
@@ -143,13 +121,12 @@ bool ImportAppender::Add(const ImportRow& row) {
   return true;
 }
 
-void ImportAppender::Abandon(long line, const std::string& why) {
-  if (stopped_) return;
-  Flush();
-  if (stopped_) return;
+bool ImportAppender::TakeBack() {
   stopped_ = true;
-  failure_ = why;
-  stopLine_ = line;
+  buffered_ = 0;
+  stored_ = 0;
+  if (store_.TotalCount == recordsBefore_ && store_.IndexesValid == validBefore_) return true;
+  return store_.TakeBackAppends(recordsBefore_, validBefore_) == store::kStatusOk;
 }
 
 bool ImportAppender::Flush() {
@@ -171,7 +148,10 @@ std::string ImportAppender::StoredRows() const { return TheRows(stored_, unit_, 
 
 std::string ImportAppender::RowsNotStored() const { return TheRows(rows_ - stored_, unit_, stopLine_, lastLine_); }
 
-ImportOutcome ImportAppender::Finish() {
+ImportOutcome ImportAppender::Finish(size_t rows, long lastLine, const std::string& unit) {
+  rows_ = rows;
+  lastLine_ = lastLine;
+  unit_ = unit;
   ImportOutcome outcome;
   if (!stopped_) Flush();
   const std::string stoppedAt =
@@ -216,10 +196,10 @@ ImportOutcome ImportAppender::Finish() {
 }
 
 ImportOutcome AppendRows(store::Store& store, const std::vector<ImportRow>& rows, const std::function<bool()>& stop) {
-  ImportAppender appender(store, rows.size(), rows.empty() ? 0 : rows.back().line, stop);
+  ImportAppender appender(store, stop);
   for (const ImportRow& row : rows)
     if (!appender.Add(row)) break;
-  return appender.Finish();
+  return appender.Finish(rows.size(), rows.empty() ? 0 : rows.back().line);
 }
 
 }  // namespace zantp::tool

@@ -1,13 +1,14 @@
-// Import of CSV rows into the address book. The whole file is checked first (column count,
-// code page 437, field lengths) and refused with every bad line named before anything is
-// written; the rows are then appended in bulk: their records go to the end of the data file
-// in long writes as they come, the data file is made durable, and both indexes are built once
-// from it, as a reindex builds them (into an empty book that gives exactly the files that
-// appending the rows one by one gives). A failure or an interrupt midway stops the import and
-// says exactly which rows are stored.
+// Import of CSV rows into the address book. Every row is checked (column count, code page
+// 437, field lengths) as it is read, and a file with any row refused is refused whole, with
+// every bad line named; the rows that pass are appended in bulk as they come: their records go
+// to the end of the data file in long writes, and once the whole file has passed, the data
+// file is made durable and both indexes are built once from it, as a reindex builds them
+// (into an empty book that gives exactly the files that appending the rows one by one gives).
+// A refusal takes the records appended back out of the data file, which no index names yet.
+// A failure or an interrupt midway stops the import and says exactly which rows are stored.
 //
-// A large file is never held in memory as records: CheckImport and ForEachImportRow read the
-// text twice, and ImportAppender keeps only the records of one write.
+// A large file is never held in memory as records: ImportAppender keeps only the records of
+// one write.
 #pragma once
 
 #include <cstdint>
@@ -21,24 +22,6 @@
 #include "store/store.h"
 
 namespace zantp::tool {
-
-// What a check of CSV text found to import: the rows (a header row recognised by its titles
-// is not one) and the lines on which the first and the last of them start.
-struct ImportCount {
-  size_t rows = 0;
-  long firstLine = 0;
-  long lastLine = 0;
-};
-
-// Checks CSV text without keeping its records. False when anything is refused; *refusals
-// then holds one line of text per problem, each naming its line.
-bool CheckImport(std::string_view csv, ImportCount* count, std::vector<std::string>* refusals);
-
-// Hands the records of CSV text that CheckImport passed to take, in order, until take
-// returns false. A row that no longer passes (the text changed since the check) goes to
-// changed instead, with its line and what is wrong with it, and ends the handing over.
-void ForEachImportRow(std::string_view csv, const std::function<bool(const ImportRow&)>& take,
-                      const std::function<void(long, const std::string&)>& changed);
 
 // Checks CSV text and turns all of it into records in memory (for small files and tests).
 bool PrepareImport(std::string_view csv, std::vector<ImportRow>* rows, std::vector<std::string>* refusals);
@@ -57,31 +40,32 @@ struct ImportOutcome {
   std::string message;  // what happened, for the user
 };
 
-// The entry point of every import: takes checked rows one after another and stores them in
-// an open store in bulk (the records in writes of many rows, then one sync, then both
-// indexes built once, with the store's StoreUi showing the progress and asked to stop).
-// stop, asked before each row, says when an interrupt ends the import there: the rows before
-// it are stored and indexed all the same, and the outcome names them.
+// The entry point of every import: takes checked rows one after another as they are read and
+// stores them in an open store in bulk (the records in writes of many rows; once the file has
+// passed, one sync, then both indexes built once, with the store's StoreUi showing the
+// progress and asked to stop). stop, asked before each row, says when an interrupt ends the
+// import there: the rows before it are stored and indexed all the same, and the outcome
+// names them.
 class ImportAppender {
  public:
   // Rows per write of their records: about 1 MB.
   static constexpr size_t kRecordsPerWrite = 3855;
 
-  // rows: how many the import has; lastLine: the line of the last one; unit: what the
-  // messages call a row ("row", or "card" for a vCard file).
-  ImportAppender(store::Store& store, size_t rows, long lastLine, std::function<bool()> stop = {},
-                 std::string unit = "row");
+  explicit ImportAppender(store::Store& store, std::function<bool()> stop = {});
   ImportAppender(const ImportAppender&) = delete;
   ImportAppender& operator=(const ImportAppender&) = delete;
 
   // Takes the next row. False once the import has stopped (a failure or an interrupt): then
   // neither this row nor any after it is stored.
   bool Add(const ImportRow& row);
-  // Ends the import at the row of this line, for a reason of the caller's: the rows taken
-  // before it are stored.
-  void Abandon(long line, const std::string& why);
-  // Makes the rows taken durable, builds both indexes and says what happened.
-  ImportOutcome Finish();
+  // Takes every row taken back out of the data file, which then holds what it held before
+  // the first (the file turned out to be refused); nothing is taken after it. False (the
+  // store's LastError says why) when the data file could not be cut back.
+  bool TakeBack();
+  // Makes the rows taken durable, builds both indexes and says what happened. rows: how many
+  // the file has; lastLine: the line of the last one; unit: what the messages call a row
+  // ("row", or "card" for a vCard file).
+  ImportOutcome Finish(size_t rows, long lastLine, const std::string& unit = "row");
   // True once stop has ended the import.
   bool interrupted() const { return interrupted_; }
 
@@ -93,8 +77,10 @@ class ImportAppender {
   std::string RowsNotStored() const;
 
   store::Store& store_;
-  size_t rows_;
-  long lastLine_;
+  const store::RecNo recordsBefore_;  // the data file's records before the first row
+  const int16_t validBefore_;         // IndexesValid then
+  size_t rows_ = 0;
+  long lastLine_ = 0;
   std::function<bool()> stop_;
   std::string unit_;
   std::vector<uint8_t> buffer_;  // records waiting for their write

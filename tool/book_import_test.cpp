@@ -265,6 +265,81 @@ TEST(AppendRows, GivesTheFilesOfOneByOneAppendsAndOfAReindex) {
   EXPECT_TRUE(files(bulk) == imported) << "a reindex changes nothing";
 }
 
+// The rows are stored as they are read; a refusal anywhere, even after several writes of
+// records, takes them back: the book is byte for byte what it was (a folder that held no
+// book holds none), nothing is said on standard output (not the changes of --fit), and every
+// refusal is named. A kill after the appends and before the take-back leaves the rows read
+// so far beyond the indexes, where the next start's reindex finds them, and loses nothing.
+TEST(RunImport, ARefusalAfterRowsWereStoredLeavesTheBookAsItWas) {
+  const size_t before = 2 * ImportAppender::kRecordsPerWrite + 10;  // three writes of records
+  std::string csv;
+  for (size_t i = 0; i < before; ++i) csv += "F" + std::to_string(i) + ",L\xC3\x9F" + std::to_string(i % 50) + ",,,,,,\n";
+  std::string vcf;
+  for (size_t i = 0; i < before; ++i) vcf += "BEGIN:VCARD\r\nVERSION:3.0\r\nN:L" + std::to_string(i) + ";\xC5\x81ukasz;;;\r\nEND:VCARD\r\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    bool fit;
+    std::vector<std::string> says;
+  };
+  const Case cases[] = {
+      {"a row too long at the end", csv + "Ann," + std::string(30, 'x') + ",,,,,,\n", false,
+       {"in: line " + std::to_string(before + 1) + ": last name: 30 characters; at most 26 fit"}},
+      {"two bad rows, --fit changing the others", csv + "Ann,B\n" + csv + "x,y\n", true,
+       {"in: line " + std::to_string(before + 1) + ": 2 columns", "in: line " + std::to_string(2 * before + 2) + ": 2 columns"}},
+      {"a card without its end", vcf + "BEGIN:VCARD\r\nVERSION:3.0\r\nN:A;B;;;\r\n", true,
+       {"in: line " + std::to_string(4 * before + 1) + ": the card that begins here has no END:VCARD"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ImportOptions options;
+    options.fit = c.fit;
+    platform::MemFileSystem empty;
+    std::ostringstream out, err;
+    EXPECT_EQ(RunImport(empty, kFolder, c.text, "in", out, err, {}, options), 1);
+    for (const char* f : kFiles) EXPECT_FALSE(empty.Exists(f)) << f;
+    EXPECT_EQ(out.str(), "");
+    for (const std::string& line : c.says) EXPECT_NE(err.str().find(line), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("Nothing was imported."), std::string::npos) << err.str();
+
+    platform::MemFileSystem book;
+    ASSERT_EQ(RunImport(book, kFolder, "Ann,Smith,,,,,,\nBob,Jones,,,,,,\n", "first", out, err), 0);
+    std::vector<std::vector<uint8_t>> was;
+    for (const char* f : kFiles) was.push_back(book.Bytes(f));
+    out.str("");
+    EXPECT_EQ(RunImport(book, kFolder, c.text, "in", out, err, {}, options), 1);
+    for (size_t i = 0; i < was.size(); ++i) EXPECT_TRUE(book.Bytes(kFiles[i]) == was[i]) << kFiles[i];
+    EXPECT_EQ(out.str(), "");
+  }
+  // Killed after its appends: the next start asks for a reindex, which keeps every record.
+  platform::MemFileSystem book;
+  std::ostringstream out, err;
+  ASSERT_EQ(RunImport(book, kFolder, "Ann,Smith,,,,,,\n", "first", out, err), 0);
+  std::vector<ImportRow> rows;
+  std::vector<std::string> refusals;
+  ASSERT_TRUE(PrepareImport(csv, &rows, &refusals));
+  {
+    store::NullStoreUi ui;
+    store::Store s(book, kFolder, ui);
+    s.InitStore();
+    ASSERT_EQ(s.OpenStore(), store::kStatusOk);
+    ImportAppender appender(s);
+    for (const ImportRow& row : rows) ASSERT_TRUE(appender.Add(row));
+    // Gone without a word: no take-back, no close (the store is dropped as a kill leaves it).
+    s.WorkRecord = {};
+  }
+  {
+    store::NullStoreUi ui;
+    store::Store s(book, kFolder, ui);
+    s.InitStore();
+    EXPECT_EQ(s.OpenStore(), store::kStatusAbnormalExit);
+  }
+  ASSERT_EQ(RunReindex(book, kFolder, out, err), 0) << err.str();
+  EXPECT_GE(StoredRecords(book).size(), 1 + 2 * ImportAppender::kRecordsPerWrite);
+  EXPECT_EQ(StoredRecords(book)[0].Field(2), std::string("Smith"));
+  for (const auto& f : store::CheckStoreFiles(book, kFolder).findings) ADD_FAILURE() << store::CheckReport::Describe(f);
+}
+
 // A disk that fills up during the import: whatever write fails (one of the records' writes,
 // or one of the index files' at the end), the message names exactly the rows that the data
 // file then holds, and the files stay consistent.

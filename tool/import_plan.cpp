@@ -122,10 +122,9 @@ bool PlanImport(std::string_view text, const ImportOptions& options, ImportPlan*
 
 namespace {
 
-// The sink of a plan: counts the rows, keeps the first few and hands each to each (or, with
-// held, keeps them there).
+// The sink of a plan: counts the rows, keeps the first few and hands each to each.
 bool PlanInto(std::string_view text, const ImportOptions& options, ImportPlan* plan,
-              const std::function<void(const ImportRow&)>& each, HeldRows* held) {
+              const std::function<void(const ImportRow&)>& each) {
   auto emit = std::move(plan->report.emit);
   *plan = ImportPlan();
   plan->report.emit = std::move(emit);
@@ -137,8 +136,7 @@ bool PlanInto(std::string_view text, const ImportOptions& options, ImportPlan* p
   RowSink sink;
   sink.take = [&](const ImportRow& row) {
     count(row);
-    if (held != nullptr) held->Add(row);
-    else each(row);
+    each(row);
     return true;
   };
   return ReadImport(text, options, plan, sink);
@@ -148,35 +146,7 @@ bool PlanInto(std::string_view text, const ImportOptions& options, ImportPlan* p
 
 bool PlanImport(std::string_view text, const ImportOptions& options, ImportPlan* plan,
                 const std::function<void(const ImportRow&)>& each) {
-  return PlanInto(text, options, plan, each, nullptr);
-}
-
-bool PlanImport(std::string_view text, const ImportOptions& options, ImportPlan* plan, HeldRows* held) {
-  return PlanInto(text, options, plan, {}, held);
-}
-
-void ForEachPlannedRow(std::string_view text, const ImportOptions& options, ImportReport* report,
-                       const std::function<bool(const ImportRow&)>& take,
-                       const std::function<void(long, const std::string&)>& changed) {
-  ImportPlan again;
-  // The lines of the second reading go to the caller's report; a refusal is also kept, to say
-  // what changed.
-  std::string lastRefusal;
-  again.report.emit = [&](ImportReport::Kind kind, const std::string& line) {
-    if (kind == ImportReport::Kind::kRefusal) lastRefusal = line;
-    report->Add(kind, line);
-  };
-  bool taking = true;
-  RowSink sink;
-  sink.take = [&](const ImportRow& row) {
-    if (taking) taking = take(row);
-    return taking;
-  };
-  sink.refused = [&](long line) {
-    if (taking) changed(line, lastRefusal.empty() ? std::string("a row no longer passes") : lastRefusal);
-    taking = false;
-  };
-  ReadImport(text, options, &again, sink);
+  return PlanInto(text, options, plan, each);
 }
 
 void WriteImportNotes(const ImportPlan& plan, std::ostream& out) {

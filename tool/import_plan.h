@@ -15,7 +15,6 @@
 
 #include "tool/book_import.h"
 #include "interchange/field_fit.h"
-#include "tool/held_rows.h"
 
 namespace zantp::tool {
 
@@ -59,15 +58,6 @@ bool PlanImport(std::string_view text, const ImportOptions& options, ImportPlan*
 // The same, handing each row that passed to each as well, in order.
 bool PlanImport(std::string_view text, const ImportOptions& options, ImportPlan* plan,
                 const std::function<void(const ImportRow&)>& each);
-// The same, keeping the rows that passed in *held (while it holds them all).
-bool PlanImport(std::string_view text, const ImportOptions& options, ImportPlan* plan, HeldRows* held);
-
-// Reads text again as PlanImport did and hands its rows to take until it returns false; the
-// lines of the reading go to report. A row refused now although the plan passed it (the file
-// changed meanwhile) goes to changed, with what is wrong with it, and ends the handing over.
-void ForEachPlannedRow(std::string_view text, const ImportOptions& options, ImportReport* report,
-                       const std::function<bool(const ImportRow&)>& take,
-                       const std::function<void(long, const std::string&)>& changed);
 
 // Writes the lines the plan kept (changed, left out) and what it did not import.
 void WriteImportNotes(const ImportPlan& plan, std::ostream& out);

@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 #include "tool/book_duplicates.h"
 #include "tool/duplicate_listing.h"
 #include "interchange/book_format.h"
-#include "tool/held_rows.h"
 #include "tool/book_import.h"
 #include "tool/line_progress_ui.h"
 #include "tool/record_query.h"
@@ -143,66 +143,105 @@ int RunCheck(platform::FileSystem& fs, const std::string& folder, std::ostream& 
   return report.ok() && !abnormal ? 0 : 1;
 }
 
+namespace {
+
+// A refused import into a folder that held no book leaves none: the book its opening made is
+// removed again, under the book's lock, while it is still empty.
+void RemoveEmptyBook(platform::FileSystem& fs, const std::string& folder) {
+  std::unique_ptr<platform::FileLock> lock;
+  std::string why;
+  if (store::LockBook(fs, folder, false, &lock, &why) != kStatusOk) return;
+  const std::string data = store::BookFilePath(folder, store::kDataFileName);
+  std::unique_ptr<platform::File> file;
+  uint64_t length = 1;
+  if (!fs.OpenReadOnly(data, &file).ok() || !file->Length(&length).ok() || length != 0) return;
+  file.reset();
+  for (const char* name : {"I1ZANTP.INX", "I2ZANTP.INX", store::kJournalFileName})
+    if (fs.Exists(store::BookFilePath(folder, name))) fs.Remove(store::BookFilePath(folder, name));
+  fs.Remove(data);
+  fs.SyncFolder(folder.empty() ? "." : folder);
+}
+
+}  // namespace
+
 int RunImport(platform::FileSystem& fs, const std::string& folder, std::string_view text, const std::string& name,
               std::ostream& out, std::ostream& err, const StopCheck& stop, const ImportOptions& options) {
-  // The whole file is checked and mapped before the book is touched. Its rows are held from
-  // the check in the size of their text while they fit (HeldRows), and stored from there;
-  // otherwise its records are made again from the text as they are stored, so that a large
-  // file is never held as records. The lines of the check go out as they are found: every
-  // refusal, or with a dry run every line; the changes and omissions of an import are written
-  // as its storing meets them, and so come from a second reading of the file.
+  // The file is read once. The lines of the reading go out as they are found: every refusal,
+  // or with a dry run every line. An import opens the book first and appends each row that
+  // passes as it is read; the first refusal takes those rows back out of the data file
+  // before it is shown (no index names them yet), and the reading goes on only to name every
+  // refusal. The changes and omissions of an import are written once the whole file has
+  // passed, before what the storing says.
   ImportPlan plan;
-  plan.report.emit = [&](ImportReport::Kind kind, const std::string& line) {
-    if (options.dryRun) out << "  " << line << '\n';
-    else if (kind == ImportReport::Kind::kRefusal) err << name << ": " << line << '\n';
-  };
-  if (options.dryRun) out << name << ": dry run: nothing is stored.\n";
-  HeldRows held;
-  if (options.dryRun) held.Release();
-  const bool planned = PlanImport(text, options, &plan, &held);
-  if (plan.report.changed + plan.report.omitted > 0 || held.rows() != plan.count) held.Release();
   if (options.dryRun) {
+    plan.report.emit = [&](ImportReport::Kind, const std::string& line) { out << "  " << line << '\n'; };
+    out << name << ": dry run: nothing is stored.\n";
+    const bool planned = PlanImport(text, options, &plan);
     WriteDryRun(plan, out);
     return planned ? 0 : 1;
-  }
-  if (!planned) {
-    err << "Nothing was imported.\n";
-    return 1;
   }
   // An interrupt ends the rows; the indexing of those stored goes on to its end, so that the
   // book is whole (a second interrupt ends the program).
   const ImportAppender* appender = nullptr;
   const StopCheck indexingStop = [&] { return stop && stop() && !(appender && appender->interrupted()); };
-  QuietUi ui(indexingStop);  OpenBook book(fs, folder, ui);
-  if (!book.Open(err)) return 1;
-  if (book.AbnormalEnd()) {
-    err << book.Distrust() << " Nothing was imported.\n";
-    book.Close(err);
-    return 1;
+  QuietUi ui(indexingStop);
+  OpenBook book(fs, folder, ui);
+  const bool newBook = !fs.Exists(store::BookFilePath(folder, store::kDataFileName));
+  // Why the book cannot take the rows: said after the refusals of the file, if it has any,
+  // as a refused file is refused whatever the book.
+  std::ostringstream unusable;
+  bool usable = book.Open(unusable);
+  if (usable && book.AbnormalEnd()) {
+    unusable << book.Distrust() << " Nothing was imported.\n";
+    book.Close(unusable);
+    usable = false;
   }
   // Records appended to a data file older than its indexes would get the numbers that the
   // indexes already give other records.
-  if (book.store().CheckEntriesInDataFile() != kStatusOk) {
-    err << "The index files cannot be trusted (" << book.store().LastError << "): " << kIndexesMismatch
-        << " Nothing was imported.\n";
-    book.Close(err);
+  if (usable && book.store().CheckEntriesInDataFile() != kStatusOk) {
+    unusable << "The index files cannot be trusted (" << book.store().LastError << "): " << kIndexesMismatch
+             << " Nothing was imported.\n";
+    book.Close(unusable);
+    usable = false;
+  }
+  if (!usable) {
+    plan.report.emit = [&](ImportReport::Kind kind, const std::string& line) {
+      if (kind == ImportReport::Kind::kRefusal) err << name << ": " << line << '\n';
+    };
+    if (!PlanImport(text, options, &plan)) err << "Nothing was imported.\n";
+    else err << unusable.str();
     return 1;
   }
-  ImportAppender rows(book.store(), plan.count, plan.lastLine, stop, plan.unit);
+  err << unusable.str();  // what the opening said (an index file rebuilt)
+  ImportAppender rows(book.store(), stop);
   appender = &rows;
-  if (held.whole()) {
-    held.ForEach([&](const ImportRow& row) { return rows.Add(row); });
-  } else {
-    ImportReport notes;
-    notes.emit = [&](ImportReport::Kind kind, const std::string& line) {
-      if (kind != ImportReport::Kind::kRefusal) out << line << '\n';
-    };
-    ForEachPlannedRow(
-        text, options, &notes, [&](const ImportRow& row) { return rows.Add(row); },
-        [&](long line, const std::string& why) { rows.Abandon(line, name + " changed while it was imported (" + why + ")"); });
+  std::string notes;  // the changes and omissions, one line each
+  bool refused = false, takenBack = true;
+  plan.report.emit = [&](ImportReport::Kind kind, const std::string& line) {
+    if (kind != ImportReport::Kind::kRefusal) {
+      notes += line;
+      notes += '\n';
+      return;
+    }
+    if (!refused) takenBack = rows.TakeBack();
+    refused = true;
+    err << name << ": " << line << '\n';
+  };
+  PlanImport(text, options, &plan, [&](const ImportRow& row) {
+    if (!refused) rows.Add(row);
+  });
+  if (refused) {
+    if (!takenBack)
+      err << "The rows read before the first refusal could not be taken out of the data file again ("
+          << book.store().LastError << "): the next start asks for a reindex, which keeps them.\n";
+    const bool closed = book.Close(err) == 0;
+    if (closed && takenBack && newBook) RemoveEmptyBook(fs, folder);
+    err << "Nothing was imported.\n";
+    return 1;
   }
-  held.Release();  // before the indexes are built, which take the most memory
-  ImportOutcome outcome = rows.Finish();
+  out << notes;
+  std::string().swap(notes);
+  ImportOutcome outcome = rows.Finish(plan.count, plan.lastLine, plan.unit);
   // The import is done only once the close has put everything on disk.
   const bool closed = book.Close(err) == 0;
   if (outcome.ok && closed) {

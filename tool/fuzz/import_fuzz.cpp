@@ -1,8 +1,7 @@
 // Feeds bytes to the import as a file: the first byte chooses the options (bit 0 --fit, bits
 // 1 and 2 --format guess, vcard or csv, bit 3 a --map of three columns), the rest is the file.
 // Whatever the bytes, the plan must end with rows or with refusals, every row must hold texts
-// that fit their fields, and the second reading that stores the rows must hand over the same
-// rows as the plan. When a plan succeeds, its records written as vCard cards, as export writes
+// that fit their fields. When a plan succeeds, its records written as vCard cards, as export writes
 // them, must read back as the same records, byte for byte.
 #include <cstdint>
 #include <cstdlib>
@@ -51,18 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(rows.size() == plan.count);
   CheckRows(rows);
   if (!ok) return 0;
-  zantp::tool::ImportReport report;
-  size_t taken = 0;
-  bool changed = false;
-  zantp::tool::ForEachPlannedRow(
-      text, options, &report,
-      [&](const zantp::tool::ImportRow& row) {
-        Check(taken < rows.size() && row.line == rows[taken].line && row.record == rows[taken].record);
-        ++taken;
-        return true;
-      },
-      [&](long, const std::string&) { changed = true; });
-  Check(!changed && taken == rows.size());
   std::string cards;
   for (const zantp::tool::ImportRow& row : rows) cards += zantp::tool::RecordToVcard(row.record);
   ImportPlan again;
