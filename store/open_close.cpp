@@ -280,6 +280,9 @@ StoreStatus Store::CheckDiskSpace() {
     need = static_cast<float>(need + pages * kPageSize);
   }
   need = static_cast<float>(need + kRecordSize);
+  // The first change after an open creates the change journal whole, every slot written:
+  // a save needs that room too, or the disk's first sign of filling is a failed save.
+  if (!journal_ || !journal_->exists()) need += static_cast<float>(Journal::kSlots * Journal::kSlotSize);
   return need > FreeDiskBytes() - 2048 ? kStatusNoSpace : kStatusOk;
 }
 

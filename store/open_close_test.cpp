@@ -411,5 +411,20 @@ TEST_F(CheckDiskSpace, NeedsARecordAndAPathOfPagesPerIndexAboveTheReserve) {
   EXPECT_EQ(store->CheckDiskSpace(), kStatusNoSpace);
 }
 
+TEST_F(CheckDiskSpace, CountsTheChangeJournalThatTheFirstSaveCreates) {
+  Start();
+  Add({"Ann", "Miller"});
+  Restart();  // a clean close removed the journal: the next save writes it whole
+  ASSERT_FALSE(mem.Exists(PathOf(kJournalFileName)));
+  mem.SetFreeBytes(2320 + 2048 + 32768);
+  EXPECT_EQ(store->CheckDiskSpace(), kStatusOk);
+  mem.SetFreeBytes(2320 + 2048 + 32767);
+  EXPECT_EQ(store->CheckDiskSpace(), kStatusNoSpace);
+  // What the warning counted is what the save takes.
+  mem.SetFreeBytes(2320 + 2048 + 32768);
+  EXPECT_EQ(Add({"Bob", "Miller"}), kStatusOk);
+  EXPECT_EQ(Bytes(kJournalFileName).size(), 32768u);
+}
+
 }  // namespace
 }  // namespace zantp::store::testing
