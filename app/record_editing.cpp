@@ -106,6 +106,8 @@ char RecordEditing::AskSaveOrAbandon() {
     platform::KeyCode k = con.readkey();
     // With the terminal gone the changes are kept, as Alt-X keeps them.
     if (k == key::kQuit) return 'S';
+    // Esc goes back to where the question came from: the edit goes on.
+    if (k == key::kEsc) return 'C';
     // A paste answers nothing: it is refused with a message, and the next key brings the
     // question back.
     if (questionHidden) {

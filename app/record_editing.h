@@ -13,6 +13,7 @@
 namespace zantp::app {
 
 inline constexpr const char* kModeTitles[] = {"", "Add a record", "Edit a record", "Copy a record"};
+// S saves, A abandons, C or Esc continue editing.
 inline constexpr const char* kSaveQuestion = "Save changes, Abort changes, Continue editing";
 inline constexpr const char* kWaitNote = "Wait...";
 

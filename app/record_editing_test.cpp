@@ -63,6 +63,7 @@ TEST_F(RecordEditingLoop, TheSaveQuestionSavesAbandonsOrGoesOnEditing) {
       {0x1F73, true, 1, 0, "Xnn"},    // s
       {0x1E41, false, 1, 0, "Ann"},   // A
       {0x2E63, false, 0, 1, "Xnn"},   // c
+      {kEsc, false, 0, 1, "Xnn"},     // Esc continues editing, as c does
       {platform::key::kQuit, true, 1, 0, "Xnn"},
   };
   for (const Case& c : cases) {
