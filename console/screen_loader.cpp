@@ -126,7 +126,13 @@ void loadformscreen(Console& console, platform::FileSystem& files, uint16_t& Scr
     if (ScreenLoaded) return;
   }
   console.gotoxy(1, 2);
-  console.stdprintf("Screen ZANTP not found\n");
+  // The file layer never follows a link in a file's place; a ZANTP.SCR that is one is named
+  // as the reason, or the user looks for a file that seems to be there.
+  std::unique_ptr<platform::File> probe;
+  if (files.OpenReadOnly(kFormScreenName, &probe).code() == platform::FileSystem::kLinkCode)
+    console.stdprintf("Screen ZANTP not found: %s is a symbolic link\n", kFormScreenName);
+  else
+    console.stdprintf("Screen ZANTP not found\n");
   console.stdprintf("in current directory nor in %s/\n", programFolder.c_str());
 }
 

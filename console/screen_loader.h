@@ -35,7 +35,8 @@ inline constexpr const char* kFormScreenName = "ZANTP.SCR";
 // Shows the forms' background: colours 15 on 0, then ZANTP.SCR from the current
 // directory, else from programFolder (the program's, platform::ProgramFolder), with border
 // 4 and the rectangle 8, 8, 72, 23. When both fail it says so on rows 2 and 3 through
-// standard output; the form goes on without.
+// standard output (naming a ZANTP.SCR of the current directory that is a symbolic link,
+// which is never followed); the form goes on without.
 void loadformscreen(Console& console, platform::FileSystem& files, uint16_t& ScreenLoaded,
                     const std::string& programFolder);
 

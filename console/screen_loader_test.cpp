@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/file.h"
+#include "platform/file_system_wrapper.h"
 #include "platform/test_console_device.h"
 #include "platform/test_file_systems.h"
 
@@ -197,6 +198,29 @@ TEST_F(ScreenLoader, MissingFormScreenIsReportedOnRowsTwoAndThree) {
   EXPECT_EQ(RowText(3, 1, static_cast<int>(second.size())), second);
   EXPECT_EQ(console.screen().At(8, 8), (platform::Cell{'#', 0x4E}));
   EXPECT_EQ(console.screen().Border(), 0);
+}
+
+// A file system on which ZANTP.SCR of the current directory is a symbolic link.
+class LinkedScreenFile final : public platform::FileSystemWrapper {
+ public:
+  using FileSystemWrapper::FileSystemWrapper;
+  platform::Status OpenReadOnly(const std::string& path, std::unique_ptr<platform::File>* file) override {
+    if (path == kFormScreenName)
+      return platform::Status::Error(platform::FileSystem::kLinkCode, "cannot open ZANTP.SCR: it is a symbolic link, which is not followed");
+    return FileSystemWrapper::OpenReadOnly(path, file);
+  }
+};
+
+TEST_F(ScreenLoader, AFormScreenThatIsASymbolicLinkIsNamedAsTheReason) {
+  Write("ZANTP.SCR", ScreenFile());
+  LinkedScreenFile linked(files);
+  uint16_t loaded = 1;
+  loadformscreen(console, linked, loaded, "program");
+  EXPECT_EQ(loaded, 0);
+  const std::string first = "Screen ZANTP not found: ZANTP.SCR is a symbolic link";
+  EXPECT_EQ(RowText(2, 1, static_cast<int>(first.size()) + 1), first + "#");
+  EXPECT_LE(first.size(), 78u);
+  EXPECT_EQ(RowText(3, 1, 28), "in current directory nor in ");
 }
 
 // The screen file that the build puts beside the program, read from the disk as the
