@@ -94,6 +94,8 @@ class Listing {
       platform::Status closed = stream_->Close();
       if (!closed.ok()) return ShowPrinterFailure(closed);
       if (!stopped) WriteToScreen(con, kDatabasePrinted);
+      // The spooler has the records before Esc: the user learns how many.
+      if (stoppedByEsc_) WriteToScreen(con, PrintingStoppedText(listed_));
     }
     con.showmessage(kBackToMainMenu);
     WaitForKey(con);
@@ -122,6 +124,7 @@ class Listing {
         if (!Pause()) return false;
       }
       Put(text);
+      ++listed_;
       --count_;
       if (onPage_ == kRecordsPerPage) {
         if (toPrinter_) Put(std::string_view(&kFormFeed, 1));
@@ -168,7 +171,7 @@ class Listing {
   // The printer's listing stops at Esc typed meanwhile; other keys typed are dropped.
   bool EscTyped() {
     while (c_.console.keywaiting())
-      if (IsEsc(ReadAnyKey(c_.console))) return true;
+      if (IsEsc(ReadAnyKey(c_.console))) return stoppedByEsc_ = true;
     return false;
   }
 
@@ -198,6 +201,8 @@ class Listing {
   StoreStatus status_;
   int32_t count_;
   int onPage_ = 1;
+  long listed_ = 0;            // the records put in the listing so far
+  bool stoppedByEsc_ = false;  // the printer's listing was stopped by Esc
   int linesSincePause_ = 0;  // on the screen: the lines written since the last pause
   std::unique_ptr<platform::PrinterStream> stream_;
   platform::Status printed_;

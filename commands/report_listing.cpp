@@ -46,6 +46,10 @@ ReportDate TodaysDate() {
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
+std::string PrintingStoppedText(long records) {
+  return Format("\n Printing stopped after %ld record%s.\n", records, records == 1 ? "" : "s");
+}
+
 std::string PageHeader(const ReportDate& date, int page, std::string_view indexName) {
   std::string text = Format("Date: %02d/%02d/%02d", date.month, date.day, date.year);
   text += Format("%25sReport of File: ZANTP.DTA\n", " ");

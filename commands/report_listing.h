@@ -19,6 +19,8 @@ inline constexpr int kRecordsPerPause = 4;   // record blocks between two "--MOR
 inline constexpr char kFormFeed = '\f';
 inline constexpr std::string_view kMorePrompt = "\n--MORE--\n";
 inline constexpr std::string_view kDatabasePrinted = "\n *** Database printed, Dude *** \n";
+// Where a printed listing stopped at Esc: "\n Printing stopped after N records.\n".
+std::string PrintingStoppedText(long records);
 
 struct ReportDate {
   int year = 0;

@@ -23,6 +23,11 @@ TEST(ReportListing, ThePageHeaderGivesTheDateTheFileThePageAndTheIndex) {
             std::string::npos);
 }
 
+TEST(ReportListing, PrintingStoppedSaysHowManyRecordsWent) {
+  EXPECT_EQ(PrintingStoppedText(1), "\n Printing stopped after 1 record.\n");
+  EXPECT_EQ(PrintingStoppedText(40), "\n Printing stopped after 40 records.\n");
+}
+
 TEST(ReportListing, ARecordBlockHoldsSevenFieldsAsStoredAndMarksADeletedRecord) {
   store::DataRecord r = store::testing::MakeRecord(
       {"Ann  ", "Smith", "1 Elm Street", "Springfield", "IL", "62701", "555-0100", "not listed"});

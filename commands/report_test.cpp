@@ -190,7 +190,7 @@ TEST_F(Report, AnEmptyBookSaysSoAndAsksNothing) {
   EXPECT_EQ(form.FormShown, 1) << "the form stays as it is";
 }
 
-TEST_F(Report, EscTypedWhileThePrinterGetsItsListingStopsAfterAWholeRecord) {
+TEST_F(Report, EscTypedWhileThePrinterGetsItsListingStopsAfterAWholeRecordAndSaysHowMany) {
   OpenWith(NamesInOrder(60));
   Keys(To("p"));
   Keys({key::kEnter});
@@ -200,7 +200,8 @@ TEST_F(Report, EscTypedWhileThePrinterGetsItsListingStopsAfterAWholeRecord) {
   EXPECT_EQ(Listed(printer.got).size(), 5u);
   EXPECT_TRUE(printer.got.ends_with(std::string(78, '-') + "\n\f")) << "the page is ended";
   EXPECT_EQ(printer.closes, 1);
-  EXPECT_EQ(console::testing::Cells(console, 2, 1, 34), std::string(34, ' ')) << "not printed, Dude";
+  EXPECT_EQ(console::testing::Cells(console, 2, 1, 35), " Printing stopped after 5 records. ")
+      << "how far it went, not \"printed, Dude\"";
 }
 
 TEST_F(Report, TheQuitEventWhilePrintingStopsTheListingAndWaitsForNothing) {
