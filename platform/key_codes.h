@@ -28,6 +28,7 @@ inline constexpr KeyCode kCtrlLeft = 0x7300;
 inline constexpr KeyCode kCtrlRight = 0x7400;
 inline constexpr KeyCode kCtrlHome = 0x7700;
 inline constexpr KeyCode kCtrlEnd = 0x7500;
+inline constexpr KeyCode kCtrlZ = 0x2C1A;  // stops the job (the terminal's suspend key)
 inline constexpr KeyCode kCtrlPgUp = 0x8400;
 inline constexpr KeyCode kCtrlPgDn = 0x7600;
 inline constexpr KeyCode kCtrlUp = 0x8D00;

@@ -195,6 +195,9 @@ struct TerminalDevice::Impl {
 
   void Take();
   void GiveBack();
+  void TakeBack();
+  bool StopOnCtrlZ();
+  void StopForJobControl();
   void Release();
   bool Quitting();
   std::chrono::milliseconds SettleWait() const;
@@ -398,13 +401,44 @@ void TerminalDevice::Resume() {
   Impl& d = *impl_;
   if (!d.taken || !d.suspended) return;
   d.suspended = false;
+  d.TakeBack();
+}
+
+// Puts the program's modes back after GiveBack; the next Draw draws the whole screen.
+void TerminalDevice::Impl::TakeBack() {
   g_taken = 1;
   reset_prog_mode();
-  WriteAll(d.info.take_keyboard);
+  WriteAll(info.take_keyboard);
   clearok(curscr, TRUE);
-  d.redraw_all = true;
-  d.shown_style = -1;
-  d.resize_pending = true;  // the size may have changed meanwhile
+  redraw_all = true;
+  shown_style = -1;
+  resize_pending = true;  // the size may have changed meanwhile
+}
+
+// Ctrl-Z, which raw mode delivers as a key, stops the program as the terminal's suspend
+// character would: the terminal goes back as the user had it, the job stops, and at `fg`
+// the program's modes come back and the screen is drawn again as it was. Where no shell
+// can continue it (an orphaned job) the stop does not happen and the program goes on.
+// Our own SIGTSTP disposition is the default one meanwhile, whatever curses set.
+void TerminalDevice::Impl::StopForJobControl() {
+  GiveBack();
+  struct sigaction stop{}, previous{};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGTSTP, &stop, &previous);
+  // The whole process group, as the terminal's suspend key stops it: a script that
+  // started zantp stops with it, and its shell sees the job stopped.
+  kill(0, SIGTSTP);  // returns at SIGCONT
+  sigaction(SIGTSTP, &previous, nullptr);
+  TakeBack();
+}
+
+// Takes a Ctrl-Z at the head of the keys and stops the job for it; true when it did.
+bool TerminalDevice::Impl::StopOnCtrlZ() {
+  if (!decoder.HasKey() || decoder.NextKey() != key::kCtrlZ) return false;
+  decoder.PopKey();
+  StopForJobControl();
+  return true;
 }
 
 void TerminalDevice::Impl::CheckSize() {
@@ -750,6 +784,7 @@ KeyCode TerminalDevice::Impl::WaitForKey(const TextScreen* screen) {
       DropKeysWhileTooSmall();
       if (Quitting()) continue;
     }
+    if (drawing && !suspended && StopOnCtrlZ()) continue;
     if (decoder.HasKey()) {
       KeyCode k = decoder.PopKey();
       if (k != key::kMouse) return k;
@@ -805,7 +840,9 @@ void TerminalDevice::WriteSuspended(std::string_view text) {
 
 bool TerminalDevice::KeyWaiting() {
   Impl& d = *impl_;
+  const bool drawing = d.taken && !d.suspended;
   d.DropMouseReports();
+  while (drawing && d.StopOnCtrlZ()) d.DropMouseReports();
   if (d.decoder.HasKey() || d.Quitting()) return true;
   d.ReadInput(false, 0);
   if (d.decoder.Holding() && Clock::now() - d.last_byte >= d.SettleWait()) d.decoder.Settle();
@@ -819,6 +856,7 @@ bool TerminalDevice::KeyWaiting() {
     if (d.too_small) d.DropKeysWhileTooSmall();
   }
   d.DropMouseReports();
+  while (drawing && d.StopOnCtrlZ()) d.DropMouseReports();
   return d.decoder.HasKey() || d.Quitting();
 }
 

@@ -18,8 +18,10 @@
 // terminals that keep Shift for themselves). A report is delivered with the cell of the
 // 80x25 screen that the terminal shows at the cell clicked; one beside or below the
 // screen, or while the screen is not shown, is dropped.
-// Each presentation that draws first reads what the terminal has sent, so that the keys
-// received before it can be told from those after (DropKeysTypedAhead).
+// Each presentation that draws then reads what the terminal has sent, so that the keys
+// received before it can be told from those after (DropKeysTypedAhead). Ctrl-Z, which raw
+// mode delivers as a key, is never delivered: it stops the job as the suspend key does, the
+// terminal given back meanwhile, and at `fg` the modes and the whole screen come back.
 // While suspended the terminal is in the modes the program found it in, on its normal
 // screen: WriteSuspended writes there and ReadKey reads a single key there, no more.
 // Only one TerminalDevice may exist at a time.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Smoke tests of the terminal back end inside tmux, on a private server with a fixed window:
-#   keys TERM ZANTP_KEYS      every key tmux can send arrives with its exact KeyCode; so do
-#                             a paste, a character code page 437 lacks and the quit event
+#   keys TERM ZANTP_KEYS      every key tmux can send arrives with its exact KeyCode (Ctrl-Z
+#                             excepted, which stops the job); so do a paste, a character
+#                             code page 437 lacks and the quit event
 #   screen TERM PROBE [rgb]   glyphs, colours, border and cursor as capture-pane shows them
 #                             (with rgb: in 24-bit colour, the terminal saying it takes it)
 #   restore PROBE             the terminal is put back on normal end, on the quit event and
@@ -57,7 +58,7 @@ keys)
     F11 8500 F12 8600
     M-a 1E00 M-b 3000 M-c 2E00 M-d 2000 M-e 1200 M-f 2100 M-i 1700 M-k 2500
     M-n 3100 M-o 1800 M-p 1900 M-t 1400 M-y 1500
-    C-n 310E C-p 1910 C-s 1F13 C-t 1414 C-c 2E03 C-q 1011 C-z 2C1A
+    C-n 310E C-p 1910 C-s 1F13 C-t 1414 C-c 2E03 C-q 1011
     . 342E Space 3920 a 1E61 A 1E41 1 0231
     M-x 2D00
   )

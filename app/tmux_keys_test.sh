@@ -1,27 +1,37 @@
 #!/usr/bin/env bash
-# Keys typed ahead, with the real zantp in tmux on a private server (100x30), over a book
-# of three records imported with zantp-tool:
+# Keys with the real zantp in tmux on a private server (100x30), over a book of three
+# records imported with zantp-tool:
 #   burst ZANTP TOOL     an edit, then in one burst of typing: a change, Ctrl-PgDn, the
 #                        next record's change and Ctrl-End: both changes are saved
 #   question ZANTP TOOL  the Delete item and a Y in one burst: the Y typed before the
 #                        question was on the screen does not answer it, and a key sent the
 #                        moment a "press any key" message shows is taken by that message
+#   suspend ZANTP TOOL   zantp started from an interactive bash: Ctrl-Z stops it with the
+#                        terminal given back, `fg` brings the screen back as it was, and
+#                        the keys, a paste and a save work as before
 # Exits 77 (skipped) when tmux is not installed.
 set -euo pipefail
 
 mode=$1
 zantp=$2
 tool=$3
-socket="zantp-typeahead-$$"
-work=$(mktemp -d /tmp/zantp-typeahead-XXXXXX)
+socket="zantp-keys-$$"
+work=$(mktemp -d /tmp/zantp-keys-XXXXXX)
 # shellcheck source=../platform/tmux_test_lib.sh
 source "$(dirname "$0")/../platform/tmux_test_lib.sh"
 book="$work/book"
 mkdir "$book"
 
+environment="TERM=tmux-256color LANG=C.UTF-8 LC_ALL=C.UTF-8"
 start() {
   local cmd="cd $book && $zantp; echo \$? >$work/status; sleep 60"
-  tmx new-session -d -x 100 -y 30 "env TERM=tmux-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 sh -c '$cmd'"
+  if [ "$mode" = suspend ]; then
+    # A shell with job control, as a person starts zantp from.
+    tmx new-session -d -x 100 -y 30 "env $environment PS1='prompt\$ ' bash --norc --noprofile -i"
+    tmx send-keys "(cd $book && $zantp; echo \$? >$work/status)" Enter
+  else
+    tmx new-session -d -x 100 -y 30 "env $environment sh -c '$cmd'"
+  fi
 }
 wait_end() {
   for _ in $(seq 250); do
@@ -79,5 +89,32 @@ question)
   wait_end
   [ "$(book_csv | wc -l)" = 3 ] || fail "a record went: $(book_csv)"
   echo "a Y typed ahead answered nothing, and a key sent at a message was taken by it"
+  ;;
+suspend)
+  burst d e
+  wait_text "Edit a record" || fail "Edit did not open the form"
+  burst X
+  wait_text "First name: Xnn" || fail "the form did not take a key"
+  before=$(tmx capture-pane -p)
+  burst C-z
+  wait_text "Stopped" || fail "Ctrl-Z did not stop zantp"
+  tmx capture-pane -p | grep -qF "Names, addresses and telephone numbers" && fail "the program's screen is still shown"
+  burst f g Enter
+  wait_text "First name: Xnn" || fail "fg did not bring the screen back"
+  sleep 0.3
+  [ "$(tmx capture-pane -p)" = "$before" ] || fail "the screen after fg is not the screen before Ctrl-Z"
+  # The keypad, Alt and bracketed paste are the program's again.
+  tmx set-buffer "1 Elm Street"
+  burst Tab Tab
+  tmx paste-buffer -p
+  wait_text "1 Elm Street" || fail "a paste after fg did not reach the field"
+  burst M-n
+  wait_text "Last name: Brown" || fail "Alt-N after fg did not save and go on"
+  burst Escape
+  wait_text "Add and modify data in the database." || fail "Esc did not leave the form"
+  burst e e
+  wait_end
+  [ "$(book_csv)" = "$(printf 'Xnn,Adams\nBob,Brown\nCy,Cole')" ] || fail "the book holds $(book_csv)"
+  echo "Ctrl-Z stopped zantp, and fg brought its screen, its keys and its modes back"
   ;;
 esac
