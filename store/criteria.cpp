@@ -3,12 +3,9 @@
 // trailing blanks removed; an empty one matches anything. The search polls the keyboard
 // between records (Esc aborts) and keeps its own position until it finds a record.
 //
-// Over a large book the cost is memory latency: the records come in index order, i.e. in
-// scattered places of the data file's cache. So the search steps ahead through a batch of
-// entries first (on its own position, exactly the steps it would take one by one), asks the
-// processor for the parts of their records that the criteria look at (and, on entering a
-// leaf, for the whole of the leaf after it, which the steps read next), and then examines
-// them in order, testing the fields where the records lie. Nothing of the outcome depends on
+// The search steps ahead through a batch of entries first (on its own position, exactly the
+// steps it would take one by one), and then examines them in order, testing the fields where
+// the records lie, with one look at the clock for the batch. Nothing of the outcome depends on
 // the batch: records are examined in index order, the first match ends the search, the
 // counter and the keyboard go record by record, and when the search ends inside a batch the
 // store is set back to the state of the step it ended on (page buffer, walk trail and, when
@@ -20,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/prefetch.h"
 #include "store/internal/data_file.h"
 #include "store/internal/page_cache.h"
 #include "store/store.h"
@@ -83,28 +79,6 @@ bool MatchesAll(const uint8_t* record, const std::vector<FieldTest>& tests) {
   return true;
 }
 
-// The bytes of a record that the tests read: [first, last].
-struct Span {
-  size_t first = 0;
-  size_t last = 0;
-};
-
-Span TestedBytes(const std::vector<FieldTest>& tests) {
-  Span span{kRecordSize, 0};
-  for (const FieldTest& t : tests) {
-    span.first = std::min(span.first, t.offset);
-    span.last = std::max(span.last, t.offset + t.prefix.size() - 1);
-  }
-  return tests.empty() ? Span{} : span;
-}
-
-// Asks for the cache lines of a record that the tests read.
-void Prefetch(const uint8_t* record, Span span) {
-  constexpr size_t kLine = 64;
-  for (size_t at = span.first; at <= span.last; at += kLine) platform::PrefetchLine(record + at);
-  platform::PrefetchLine(record + span.last);
-}
-
 }  // namespace
 
 int Store::FieldMatchesCriterion(const char* field, const char* picture, const char* criterion) {
@@ -129,7 +103,6 @@ StoreStatus Store::CriteriaSearch(int index, char direction, RecNo& recNo, Index
 
   // The criteria do not change during a search: trim them once, not once per record.
   const std::vector<FieldTest> tests = FieldTests(CriteriaRecord);
-  const Span tested = TestedBytes(tests);
   // The record examined last (zeros before the first).
   const DataRecord none;
   const uint8_t* record = none.bytes.data();
@@ -160,14 +133,6 @@ StoreStatus Store::CriteriaSearch(int index, char direction, RecNo& recNo, Index
     if (st != kStatusOk) {
       HoldPage(*spot.image);  // the last step of all: nothing moves PageBuffer after it
       return st;
-    }
-    if (spot.page != at.page) {
-      // A new leaf: the one after it is asked for now, so that its entries are there when
-      // the steps reach it (a cold leaf costs a miss for every line its entries fill).
-      const int32_t following = forward ? spot.image->Next() : spot.image->Prev();
-      const CacheNode* node = following > 0 ? pageCache_->Find(index, following) : nullptr;
-      for (size_t b = 0; node != nullptr && b < static_cast<size_t>(kPageImageSize); b += 64)
-        platform::PrefetchLine(node->image.bytes.data() + b);
     }
     // As a landing does: an entry that names no record of the data file is damage.
     const RecNo next = EntryRecNo(spot.image->Entry(entrySize, spot.slot));
@@ -248,12 +213,10 @@ StoreStatus Store::CriteriaSearch(int index, char direction, RecNo& recNo, Index
       s.position = at;
       s.hops = hops;
       if (s.status != kStatusOk) break;
-      if (tabled) continue;
-      if (const uint8_t* bytes = CachedRecord(r)) Prefetch(bytes, tested);
     }
 
-    // One look at the clock per batch: reading it waits for every load in flight, which
-    // would undo the overlap; a batch takes microseconds against a poll interval of 1 ms.
+    // One look at the clock per batch: a batch takes microseconds against a poll interval of
+    // 1 ms.
     const auto now = std::chrono::steady_clock::now();
     for (int i = 0; i < taken; ++i) {
       const Step& s = ahead[static_cast<size_t>(i)];

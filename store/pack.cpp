@@ -18,7 +18,6 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/prefetch.h"
 #include "store/internal/data_file.h"
 #include "store/store.h"
 
@@ -102,11 +101,6 @@ StoreStatus Store::CopyRecord(RecNo recNo, DataRecord& target) {
 }
 
 const uint8_t* Store::MappedRecords() { return data_ ? data_->MappedRecords(TotalCount) : nullptr; }
-
-void Store::PrefetchRecord(RecNo recNo) const {
-  const uint8_t* bytes = CachedRecord(recNo);
-  if (bytes != nullptr) platform::PrefetchBytes(bytes, kRecordSize);
-}
 
 void Store::RemoveStalePackFile() {
   // Left by a pack that did not reach its rename: the data file beside it is the whole one.

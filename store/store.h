@@ -208,10 +208,6 @@ class Store {
   // own: no read of the file for each record, as ReadRecord makes. A page that the file could
   // not deliver reads as zeros; CheckRecordReads says so at the end of such reading.
   StoreStatus CopyRecord(RecNo recNo, DataRecord& target);
-  // Asks for the bytes of record recNo ahead of a CopyRecord of it, where the mapping (or the
-  // block cache) holds them, so that reading records in an order of their own overlaps the
-  // work on those before; reads nothing and changes nothing.
-  void PrefetchRecord(RecNo recNo) const;
   // -1 when a record that ForEachRecordRun, CopyRecord (or another walk through the mapping)
   // handed out could not be read whole after all (the data file was cut shorter behind the
   // store's back, or the disk failed); for the end of reading through them.

@@ -101,11 +101,6 @@ CacheNode* PageCache::Lookup(int index, int32_t page) {
   const Slot& s = slots_[SlotOf(Key(index, page))];
   if (s.key == kEmptyKey) return nullptr;
   CacheNode* node = NodeAt(s.id);
-  // The head and the lines a binary search probes first; asking for every line of the
-  // page would only fill the processor's miss queue.
-  const char* bytes = reinterpret_cast<const char*>(node);
-  for (size_t offset : {size_t{0}, sizeof(CacheNode) / 4, sizeof(CacheNode) / 2, 3 * sizeof(CacheNode) / 4})
-    __builtin_prefetch(bytes + offset);
   if (s.id != newest_) {
     Unlink(s.id);
     PushNewest(s.id);
