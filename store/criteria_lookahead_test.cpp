@@ -50,7 +50,6 @@ class CriteriaLookahead : public StoreFixture {
   virtual int Records() const { return 300; }
   void SetUp() override {
     ASSERT_EQ(Start(), kStatusEmpty);
-    store->DeferDataSync = true;
     const int records = Records();
     for (int i = 0; i < records; ++i) {
       char last[16], street[16];

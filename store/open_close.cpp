@@ -234,8 +234,8 @@ StoreStatus Store::CloseStore() {
   if (journalAhead_) ok = RewriteFromJournal() == kStatusOk && ok;
   ok = FlushPages(true) == kStatusOk && ok;
   for (int i = 0; i < kIndexCount; ++i) ok = SyncIndexFile(i) == kStatusOk && ok;
-  // Bulk work that deferred its syncs ends here at the latest; then the journal's changes
-  // are all durable in the data file, and the journal goes.
+  // Records appended in bulk (AppendRecords) are durable here at the latest; then the
+  // journal's changes are all durable in the data file, and the journal goes.
   const bool dataSynced = SyncData() == kStatusOk;
   ok = dataSynced && ok;
   if (dataSynced && !journalAhead_ && journal_ && journal_->exists()) {

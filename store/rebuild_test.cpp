@@ -24,7 +24,6 @@ TEST_F(Rebuild, FromAnEmptyDataFileLeavesOnlyTheHeaderPage) {
 }
 
 TEST_F(Rebuild, ShowsTheCounterEveryFiftyKeysAndAtTheEnd) {
-  store->DeferDataSync = true;
   for (int i = 0; i < 120; ++i) Add({"F" + std::to_string(i), "L" + std::to_string(1000 - i)});
   ui.shown.clear();
   ui.clears = 0;
@@ -40,17 +39,15 @@ TEST_F(Rebuild, ShowsTheCounterEveryFiftyKeysAndAtTheEnd) {
 // cache, one append at a time, gives: four levels, many equal keys, bytes after the keys'
 // terminators, a record deleted.
 TEST_F(Rebuild, GivesTheFilesThatAppendingEveryRecordOneByOneGives) {
-  store->DeferDataSync = true;
   uint32_t x = 7;
+  std::vector<DataRecord> book;
   for (int i = 0; i < 25000; ++i) {
     x = x * 1103515245u + 12345u;
     DataRecord r = MakeRecord({"F" + std::to_string((x >> 8) % 40), "L" + std::to_string((x >> 16) % 5000)});
     if (i % 7 == 0) r.bytes[14 + 10] = static_cast<uint8_t>('a' + i % 26);  // after the last name's NUL
-    store->WorkRecord = r;
-    ASSERT_EQ(store->AppendRecord(), kStatusOk);
+    book.push_back(r);
   }
-  store->DeferDataSync = false;
-  ASSERT_EQ(store->FlushDeferredPages(), kStatusOk);
+  AddInBulk(book);
   MakeCurrent(1234);
   ASSERT_EQ(store->DeleteRecord(), kStatusOk);
   // Appending gave the entry of record 1234 its flag; a rebuild takes it from the record.
@@ -84,10 +81,9 @@ TEST_F(Rebuild, GivesTheFilesThatAppendingEveryRecordOneByOneGives) {
 // Stopped in either index of a rebuild of both, or failing to write either file, the rebuild
 // says so, nothing is current, and the next start asks for a reindex, which then succeeds.
 TEST_F(Rebuild, OfBothIndexesStopsWhereverItIsAskedOrAWriteFails) {
-  store->DeferDataSync = true;
-  for (int i = 0; i < 30000; ++i) Add({"F" + std::to_string(i % 97), "L" + std::to_string((i * 31) % 1009)});
-  store->DeferDataSync = false;
-  ASSERT_EQ(store->FlushDeferredPages(), kStatusOk);
+  std::vector<DataRecord> book;
+  for (int i = 0; i < 30000; ++i) book.push_back(MakeRecord({"F" + std::to_string(i % 97), "L" + std::to_string((i * 31) % 1009)}));
+  AddInBulk(book);
   for (long after : {0L, 5000L, 29999L, 45000L}) {
     SCOPED_TRACE("stopped after " + std::to_string(after) + " asks");
     ui.stopAsks = 0;

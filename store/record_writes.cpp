@@ -18,11 +18,6 @@ StoreStatus Store::WriteThroughJournal(const DataRecord& record, RecNo recNo, Jo
   *how = JournalWrite{};
   if (readOnly_) return Fail(Path(kDataFileName) + ": the address book is open for reading only");
   if (recNo < 0) return Fail("record number " + std::to_string(recNo) + " from a damaged index");
-  if (DeferDataSync) {
-    if (RetireJournal() != kStatusOk) return kStatusIoError;
-    how->inPlace = true;
-    return WriteRecord(record, recNo);
-  }
   if (!journal_) journal_ = std::make_unique<Journal>(fs_, Path(kJournalFileName), FolderPath());
   if (journal_->Full()) {
     // Every slot is taken: the data file holds their records durably once it is synced.

@@ -117,11 +117,6 @@ class Store {
     DataRecord record;      // as it now stands
   };
   std::vector<ReplayedChange> ReplayedChanges;
-  // When set, appends, updates and deletes write their records straight into the data file
-  // (the change journal is retired first) and leave its sync to SyncData, and appends leave
-  // their changed index pages in the cache for FlushDeferredPages (CloseStore writes them at
-  // the latest); otherwise each change is durable before it returns.
-  bool DeferDataSync = false;
 
   // ---- Data file and record I/O --------------------------------------------------------
   StoreStatus ReadRecord(RecNo recNo, DataRecord& target, DataRecord& copy);
@@ -180,9 +175,6 @@ class Store {
   // sets IndexesValid to validBefore, what it was before those appends, as no index names
   // them. On failure IndexesValid stays 0 and LastError says why.
   StoreStatus TakeBackAppends(RecNo count, int16_t validBefore);
-  // Writes the index pages that appends under DeferDataSync left in the cache; on failure
-  // clears IndexesValid, so the next start asks for a reindex.
-  StoreStatus FlushDeferredPages();
   StoreStatus UpdateRecord();
   StoreStatus DeleteRecord();
 
@@ -363,9 +355,8 @@ class Store {
     bool inPlace = false;
     bool entryLeft = false;
   };
-  // The record written at recNo durably: first into the change journal, then in place
-  // (straight in place under DeferDataSync). A failure in place leaves the journal's entry,
-  // which the caller takes back.
+  // The record written at recNo durably: first into the change journal, then in place. A
+  // failure in place leaves the journal's entry, which the caller takes back.
   StoreStatus WriteThroughJournal(const DataRecord& record, RecNo recNo, JournalWrite* how = nullptr);
   // Writes every entry of the journal into the data file again, in order, and syncs it: for
   // a journal whose last entries the data file may lack (journalAhead_).
@@ -385,7 +376,7 @@ class Store {
   // After a failed append of record recNo: its journal entry blanked and the data file cut
   // back to recNo records. True when both held, so the next start cannot bring it back.
   bool TakeBackAppend(RecNo recNo);
-  // Writes WorkRecord over CurrentRecNo and syncs it unless deferred; on failure writes old
+  // Writes WorkRecord over CurrentRecNo durably (through the journal); on failure writes old
   // back, leaves IndexesValid as it was and returns kStatusIoError.
   StoreStatus OverwriteCurrent(const DataRecord& old);
   // Flags the live entry of CurrentRecNo in index deleted, its position left there;

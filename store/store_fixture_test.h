@@ -84,6 +84,15 @@ class StoreFixture : public ::testing::Test {
     store->WorkRecord = MakeRecord(fields);
     return store->AppendRecord();
   }
+  // Appends many records at once, as a bulk import does (one write, then both indexes
+  // rebuilt): a large book made quickly.
+  void AddInBulk(const std::vector<DataRecord>& records) {
+    std::vector<uint8_t> bytes;
+    for (const DataRecord& r : records) bytes.insert(bytes.end(), r.bytes.begin(), r.bytes.end());
+    ASSERT_EQ(store->AppendRecords(bytes.data(), records.size()), kStatusOk);
+    ASSERT_EQ(store->SyncData(), kStatusOk);
+    ASSERT_EQ(store->RebuildAllIndexes(), kStatusOk);
+  }
   // Makes recNo the current record in the current index.
   void MakeCurrent(RecNo recNo) {
     store->CurrentRecNo = recNo;

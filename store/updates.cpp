@@ -115,14 +115,6 @@ StoreStatus Store::LocateCurrentEntry(int index, IndexPosition& position, bool* 
   return kStatusOk;
 }
 
-StoreStatus Store::FlushDeferredPages() {
-  LastError.clear();
-  if (FlushPages(false) == kStatusOk) return kStatusOk;
-  // The pages stay dirty for CloseStore to try again, but which of them reached the file
-  // is unknown until a reindex.
-  return Fail(LastError.empty() ? "cannot write the index files" : LastError);
-}
-
 void Store::WithdrawEntries(RecNo recNo) {
   for (int i = 0; i < kIndexCount; ++i) {
     IndexPosition at;
@@ -187,10 +179,7 @@ StoreStatus Store::AppendRecord() {
 
   bool ok = true;
   for (int i : IndexOrder()) ok = InsertKey(i, CurrentRecNo, Indexes[i].position) == kStatusOk && ok;
-  // A bulk import leaves the pages to FlushDeferredPages: writing them per record costs
-  // more than the records themselves, and ValidFlag 0 on disk until CloseStore already
-  // sends a crash midway to a reindex from the data file.
-  if (!DeferDataSync) ok = FlushPages(false) == kStatusOk && ok;
+  ok = FlushPages(false) == kStatusOk && ok;
   if (!ok) {
     std::string why = LastError.empty() ? "cannot write the index files" : LastError;
     // Take the record back out, so that a failed save is not half there: its entries too,

@@ -196,39 +196,6 @@ TEST_F(Updates, EachChangeSyncsTheDataFileBeforeItReturns) {
   EXPECT_EQ(store->ActiveCount, 2);
 }
 
-TEST_F(Updates, DeferredSyncLeavesTheDataFileAndTheIndexPagesToTheCaller) {
-  Add({"Cy", "Young"});
-  const auto index0 = IndexBytes(0);
-  const auto index1 = IndexBytes(1);
-  EXPECT_TRUE(mem.Exists(PathOf(kJournalFileName))) << "the change went through the journal";
-  store->DeferDataSync = true;
-  Add({"Ann", "Miller"});
-  EXPECT_FALSE(mem.Exists(PathOf(kJournalFileName))) << "retired before the data file is written past it";
-  long syncs = faults.syncs();
-  Add({"Bob", "Adams"});
-  EXPECT_EQ(faults.syncs(), syncs);
-  EXPECT_EQ(IndexBytes(0), index0);
-  EXPECT_EQ(IndexBytes(1), index1);
-  EXPECT_EQ(store->SyncData(), kStatusOk);
-  EXPECT_GT(faults.syncs(), syncs);
-  ASSERT_EQ(store->FlushDeferredPages(), kStatusOk);
-  EXPECT_EQ(Leaves(0), (std::vector<LeafEntry>{{0, 2, "Adams"}, {0, 1, "Miller"}, {0, 0, "Young"}}));
-  EXPECT_EQ(Leaves(1), (std::vector<LeafEntry>{{0, 1, "Ann"}, {0, 2, "Bob"}, {0, 0, "Cy"}}));
-}
-
-TEST_F(Updates, AFailedFlushOfDeferredPagesAsksForAReindex) {
-  store->DeferDataSync = true;
-  Add({"Ann", "Miller"});
-  faults.FailWriteAt(1);
-  EXPECT_EQ(store->FlushDeferredPages(), kStatusIoError);
-  EXPECT_EQ(store->IndexesValid, 0);
-  EXPECT_FALSE(store->LastError.empty());
-  faults.FailWriteAt(0);
-  // The pages stay dirty: the next flush writes them.
-  ASSERT_EQ(store->FlushDeferredPages(), kStatusOk);
-  EXPECT_EQ(Leaves(0), (std::vector<LeafEntry>{{0, 0, "Miller"}}));
-}
-
 // Fails the n-th write of one change, for every n that the change reaches, and checks
 // that a failure is reported, the data file never keeps a torn record, and a reindex
 // after a restart shows every record that was reported saved.

@@ -55,14 +55,15 @@ RecordMultiset MakeBook(const std::string& folder, int records, int deleteEvery)
   RecordMaker maker(static_cast<uint32_t>(records));
   s.InitStore();
   EXPECT_EQ(s.OpenStore(), kStatusEmpty);
-  s.DeferDataSync = true;
+  // Appended as a bulk import does: one write, then both indexes rebuilt.
+  std::vector<uint8_t> bytes;
   for (int i = 0; i < records; ++i) {
-    s.WorkRecord = maker.Make("k" + std::to_string(i));
-    EXPECT_EQ(s.AppendRecord(), kStatusOk);
+    const DataRecord r = maker.Make("k" + std::to_string(i));
+    bytes.insert(bytes.end(), r.bytes.begin(), r.bytes.end());
   }
-  s.DeferDataSync = false;
+  EXPECT_EQ(s.AppendRecords(bytes.data(), static_cast<size_t>(records)), kStatusOk);
   EXPECT_EQ(s.SyncData(), kStatusOk);
-  EXPECT_EQ(s.FlushDeferredPages(), kStatusOk);
+  EXPECT_EQ(s.RebuildAllIndexes(), kStatusOk);
   for (RecNo r = 0; deleteEvery > 0 && r < records; r += deleteEvery) {
     s.CurrentRecNo = r;
     EXPECT_EQ(s.ReadRecord(r, s.WorkRecord, s.CurrentRecord), kStatusOk);
