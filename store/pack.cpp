@@ -13,12 +13,22 @@
 //    index file cut short by the rebuild is found bad and both are rebuilt at the start),
 //    so again a reindex, from the packed file.
 // The new file is locked before it takes the old one's place, so no other program can open
-// the book between the rename and the end of the pack.
+// the book between the rename and the end of the pack. The current index is built beside
+// the copy, from the old file's records in their packed order, and written after the
+// rename, as a rebuild then would: a pack stopped or failing before the rename leaves
+// nothing of it.
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <new>
+#include <thread>
 #include <vector>
 
 #include "store/internal/data_file.h"
+#include "store/internal/index_builder.h"
 #include "store/store.h"
 
 namespace zantp::store {
@@ -30,6 +40,11 @@ namespace {
 // 1,000,000-record book takes 0.05-0.07 s instead of 0.11-0.15 s and its sync 0.03 s instead
 // of 0.06 s.
 constexpr int kCopyRecords = 4096;
+// Below this many records the thread of the build beside the copy costs more than it saves.
+constexpr RecNo kRecordsForEarlyBuild = 20000;
+// The rebuild's counter: every 50 keys, in column 70.
+constexpr int kCounterEvery = 50;
+constexpr int kCounterColumn = 70;
 
 }  // namespace
 
@@ -107,15 +122,8 @@ void Store::RemoveStalePackFile() {
   fs_.Remove(Path(kPackFileName));
 }
 
-StoreStatus Store::CompactDataFile() {
-  // Worked out from the records themselves, in the one pass over them that the pack makes
-  // before its copy: a damaged DeletedCount must not keep them in.
-  std::vector<RecNo> source;
-  if (StoreStatus st = PackedOrder(&source); st != kStatusOk) return st;
-  if (source.size() == static_cast<size_t>(TotalCount)) return kStatusOk;  // nothing deleted
+StoreStatus Store::CompactDataFile(const std::vector<RecNo>& source) {
   if (readOnly_) return Fail(Path(kDataFileName) + ": the address book is open for reading only");
-  // The packed file replaces the data file whole: the journal's changes must be in it.
-  if (RetireJournal() != kStatusOk) return kStatusIoError;
   ui_.ClearMessageLine();
   ui_.ShowText(1, "Packing the data file...");
 
@@ -170,11 +178,108 @@ StoreStatus Store::CompactDataFile() {
   return kStatusOk;
 }
 
+StoreStatus Store::PackAndRebuild(const std::vector<RecNo>& source) {
+  if (readOnly_) return Fail(Path(kDataFileName) + ": the address book is open for reading only");
+  // The packed file replaces the data file whole: the journal's changes must be in it.
+  if (RetireJournal() != kStatusOk) return kStatusIoError;
+  const std::array<int, kIndexCount> order = IndexOrder();
+  const RecNo packed = static_cast<RecNo>(source.size());
+  // The index that a rebuild builds last (the current one) is built on a thread of its own
+  // while this one writes, syncs and renames the packed file, from the records of the old
+  // file in their packed order: the keys it inserts, and so its pages, are those of the
+  // packed file's records one by one. The old records are read through a view of their own,
+  // which outlives the data file's handle at the rename. After the rename this thread
+  // builds the other index from the packed file, and then waits for that one's end. The
+  // thread buys 22% at 100,000 records (the benchmark's "pack 10% deleted", median of six
+  // pairs: 0.035 s with it, 0.045 s with both indexes built on this thread after the
+  // rename) and 25-40% at 1,000,000 (0.28-0.36 s against 0.44-0.47 s).
+  std::unique_ptr<platform::FileMapping> oldRecords;
+  if (packed >= kRecordsForEarlyBuild) {
+    std::unique_ptr<platform::File> file;
+    const uint64_t length = static_cast<uint64_t>(TotalCount) * kRecordSize;
+    if (!fs_.OpenReadOnly(Path(kDataFileName), &file).ok() || !file->Map(length, &oldRecords).ok() ||
+        oldRecords->size() < length)
+      oldRecords.reset();
+  }
+  if (!oldRecords) {
+    if (StoreStatus st = CompactDataFile(source); st != kStatusOk) return st;
+    return RebuildAllIndexes();
+  }
+
+  IndexBuild last(order[1]);
+  std::atomic<RecNo> lastDone{0};
+  std::atomic<bool> stop{false};
+  bool lastFailed = false;  // no memory for its pages
+  bool lastEnded = false;
+  std::mutex mutex;
+  std::condition_variable ended;
+  std::thread worker([&] {
+    try {
+      for (RecNo next = 0; next < packed && !stop.load(std::memory_order_relaxed); ++next) {
+        const uint8_t* record = oldRecords->data() + static_cast<size_t>(source[static_cast<size_t>(next)]) * kRecordSize;
+        if (GetI16(record + kDeletedFlagOffset) != 0) ++last.deleted;
+        last.builder.Insert(record, next);
+        last.lastRead = next;
+        lastDone.store(next + 1, std::memory_order_relaxed);
+      }
+    } catch (const std::bad_alloc&) {
+      lastFailed = true;
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    lastEnded = true;
+    ended.notify_one();
+  });
+
+  StoreStatus st = CompactDataFile(source);
+  if (st != kStatusOk) {
+    stop = true;
+    worker.join();
+    return st;
+  }
+  // From here on as RebuildAllIndexes, with the build of order[1] already under way.
+  LastError.clear();
+  IndexesValid = 0;
+  st = RebuildIndexFrom(order[0], data_ ? data_->MappedRecords(TotalCount) : nullptr);
+  if (st == kStatusOk) st = BeginRebuild(order[1]);
+  // The progress of the other build, while it ends.
+  for (RecNo shown = 0; st == kStatusOk;) {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (ended.wait_for(lock, std::chrono::milliseconds(20), [&] { return lastEnded; })) break;
+    lock.unlock();
+    if (ui_.StopRequested()) {
+      LastError = "the reindex was interrupted";
+      st = kStatusInterrupted;
+      break;
+    }
+    const RecNo done = lastDone.load(std::memory_order_relaxed) / kCounterEvery * kCounterEvery;
+    if (done > shown) ui_.ShowCounter(kCounterColumn, shown = done);
+  }
+  stop = true;
+  worker.join();
+  if (st == kStatusOk && lastFailed) st = Fail("no memory for the pages of " + Path(Indexes[order[1]].fileName));
+  if (st == kStatusOk && oldRecords->Faulted())
+    st = Fail("cannot read " + Path(kDataFileName) +
+              ": a part of it could not be read (the file was cut shorter while in use, or the disk failed)");
+  if (st == kStatusOk) st = FinishRebuild(order[1], last);
+  if (st != kStatusOk) {
+    // As a rebuild that failed: nothing is current until one succeeds.
+    IndexesValid = 0;
+    ActiveCount = 0;
+    return st == kStatusInterrupted ? st : kStatusIoError;
+  }
+  IndexesValid = 1;
+  return kStatusOk;
+}
+
 StoreStatus Store::PackStore() {
   LastError.clear();
   if (TotalCount <= 0) return kStatusEmpty;
-  if (StoreStatus st = CompactDataFile(); st != kStatusOk) return st;
-  if (StoreStatus st = RebuildAllIndexes(); st != kStatusOk) return st;
+  // Worked out from the records themselves, in the one pass over them before the copy: a
+  // damaged DeletedCount must not keep them in.
+  std::vector<RecNo> source;
+  if (StoreStatus st = PackedOrder(&source); st != kStatusOk) return st;
+  const bool anyDeleted = source.size() < static_cast<size_t>(TotalCount);
+  if (StoreStatus st = anyDeleted ? PackAndRebuild(source) : RebuildAllIndexes(); st != kStatusOk) return st;
   return FirstEntry(CurrentIndex, CurrentRecNo, Indexes[CurrentIndex].position);
 }
 

@@ -21,14 +21,6 @@ constexpr int kCounterColumn = 70;
 
 }  // namespace
 
-// What the build of one index found.
-struct Store::IndexBuild {
-  explicit IndexBuild(int index) : builder(index) {}
-  IndexBuilder builder;
-  int32_t deleted = 0;
-  RecNo lastRead = 0;
-};
-
 StoreStatus Store::BeginRebuild(int index) {
   // Pages of the old file may still sit in the cache; they must not be read back or
   // written into the new file.

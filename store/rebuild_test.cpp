@@ -312,6 +312,84 @@ TEST_F(Pack, StoppedAtAnyChangeLeavesEachLiveRecordOnceAfterAReindex) {
   EXPECT_FALSE(mem.Exists(PathOf("ZANTP.DTA.new"))) << "a clean close leaves nothing else in the folder";
 }
 
+// A book large enough that the pack builds the current index beside its copy, from the old
+// file's records in their packed order: the pack gives the index files that a rebuild of the
+// packed file gives, and a pack stopped by the user (in the copy, in the other index's build,
+// while waiting for that one) or at any of its changes (a write, sync, create, rename...) as
+// a kill there leaves the files, keeps every live record once after the next start and a
+// reindex.
+TEST_F(Pack, OfALargeBookGivesTheIndexesOfARebuildAndKeepsEveryRecordWhereverItStops) {
+  std::vector<std::string> live;
+  const auto makeBook = [&] {
+    Kill();
+    for (const char* f : {kDataFileName, kIndexFileNames[0], kIndexFileNames[1]}) mem.Remove(PathOf(f));
+    ASSERT_EQ(Start(), kStatusEmpty);
+    store->DeferDataSync = true;
+    uint32_t x = 11;
+    live.clear();
+    for (int i = 0; i < 30000; ++i) {
+      x = x * 1103515245u + 12345u;
+      const std::string last = "L" + std::to_string((x >> 16) % 5000);
+      ASSERT_EQ(Add({"F" + std::to_string((x >> 8) % 40), last}), kStatusOk);
+      if (i % 3 != 1) live.push_back(last);
+    }
+    store->DeferDataSync = false;
+    ASSERT_EQ(store->FlushDeferredPages(), kStatusOk);
+    Stop();
+    for (size_t r = 1; r < 30000; r += 3) DataBytes()[r * kRecordSize + kDeletedFlagOffset] = 1;
+    std::sort(live.begin(), live.end());
+    ASSERT_EQ(Start(), kStatusOk);
+    ASSERT_EQ(store->RebuildAllIndexes(), kStatusOk);
+  };
+  const auto expectEveryLiveRecordOnce = [&] {
+    Kill();
+    ASSERT_GE(Start(), 0) << store->LastError;
+    ASSERT_EQ(store->RebuildAllIndexes(), kStatusOk);
+    std::vector<std::string> names = Browse();
+    std::sort(names.begin(), names.end());
+    EXPECT_TRUE(names == live) << names.size() << " records of " << live.size();
+    Stop();
+    ExpectFilesSound();
+  };
+
+  makeBook();
+  ASSERT_GE(store->PackStore(), 0) << store->LastError;
+  ASSERT_EQ(store->TotalCount, 20000);
+  const std::vector<uint8_t> packed0 = IndexBytes(0), packed1 = IndexBytes(1);
+  ASSERT_EQ(store->RebuildAllIndexes(), kStatusOk);
+  EXPECT_TRUE(IndexBytes(0) == packed0) << "I1ZANTP.INX";
+  EXPECT_TRUE(IndexBytes(1) == packed1) << "I2ZANTP.INX";
+  expectEveryLiveRecordOnce();
+
+  // The copy asks once a record (20,000 times), then the build of the other index after the
+  // rename, then the wait for the one built beside the copy.
+  for (long after : {0L, 12000L, 27000L, 39999L}) {
+    SCOPED_TRACE("stopped after " + std::to_string(after) + " asks");
+    makeBook();
+    ui.stopAsks = 0;
+    ui.stopAfter = after;
+    const StoreStatus r = store->PackStore();
+    ui.stopAfter = -1;
+    EXPECT_EQ(r, kStatusInterrupted);
+    // Stopped in the copy, the book is as it was; after the rename, packed and not indexed.
+    const bool inCopy = after < 20000;
+    EXPECT_EQ(store->TotalCount, inCopy ? 30000 : 20000);
+    EXPECT_EQ(store->IndexesValid, inCopy ? 1 : 0);
+    expectEveryLiveRecordOnce();
+  }
+  for (long n = 1;; ++n) {
+    SCOPED_TRACE("stopped at change " + std::to_string(n));
+    makeBook();
+    faults.StopAt(n);
+    store->PackStore();
+    const bool reached = faults.stopped();
+    faults.StopAt(0);
+    expectEveryLiveRecordOnce();
+    if (!reached) break;
+    ASSERT_LT(n, 200) << "the pack never ran out of changes to stop at";
+  }
+}
+
 // A damaged DeletedCount of 0 does not keep the pack from removing the deleted records.
 TEST_F(Pack, CountsTheDeletedRecordsItself) {
   for (int i = 0; i < 10; ++i) Add({"F", "L" + std::to_string(i)});

@@ -181,7 +181,9 @@ class Store {
   // ---- Reindex and pack ----------------------------------------------------------------
   StoreStatus RebuildIndex(int index);
   StoreStatus RebuildAllIndexes();
-  StoreStatus CompactDataFile();
+  // Writes the packed data file in the order PackedOrder gave, syncs it and renames it over
+  // the data file (the journal retired before, as PackAndRebuild does).
+  StoreStatus CompactDataFile(const std::vector<RecNo>& source);
   StoreStatus PackStore();
   // The records of the data file whose deleted flag is set, counted from the records.
   StoreStatus CountDeletedRecords(int32_t* deleted);
@@ -394,6 +396,9 @@ class Store {
   StoreStatus PackedOrder(std::vector<RecNo>* source);
   // Removes what a pack cut short before its rename left beside the data file.
   void RemoveStalePackFile();
+  // The pack of a book with deleted records, in the order source, and the rebuild after it
+  // (pack.cpp).
+  StoreStatus PackAndRebuild(const std::vector<RecNo>& source);
   // The phases of a rebuild (rebuild.cpp): the cache emptied and the progress begun; the
   // tree built in memory from the records (from records, the whole data file mapped, when
   // given); its file written and the index's state set from it.

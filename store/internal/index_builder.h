@@ -68,4 +68,13 @@ class IndexBuilder {
   PageImage rootImage_;
 };
 
+// What the build of one index found, for the rebuild's phases (rebuild.cpp) and the pack's
+// build beside its copy (pack.cpp).
+struct Store::IndexBuild {
+  explicit IndexBuild(int index) : builder(index) {}
+  IndexBuilder builder;
+  int32_t deleted = 0;
+  RecNo lastRead = 0;
+};
+
 }  // namespace zantp::store
