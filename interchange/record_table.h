@@ -40,7 +40,7 @@ class RecordTable {
   void Append(const store::DataRecord& record, std::string_view prefix, std::string* out) const;
 
   // The room that WriteLine needs for a line with a prefix of that length: the longest line
-  // there can be, and a few bytes past it that it may overwrite.
+  // there can be.
   size_t LineRoom(size_t prefixLength) const;
   // Writes the line of a record (its 272 bytes and their lengths) at out, which has
   // LineRoom(prefix.size()) bytes; returns the end of the line.
