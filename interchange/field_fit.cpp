@@ -205,15 +205,6 @@ void FieldFitter::ReportChange(const Where& where, std::string_view original, st
 }
 
 bool FieldFitter::SetField(store::DataRecord* record, int n, std::string_view utf8, const Where& where) {
-  // ASCII without a NUL that fits, as most values are, goes into its slot as it is.
-  const store::FieldSlot& slot = store::kFieldSlots[static_cast<size_t>(n - 1)];
-  if (utf8.size() <= static_cast<size_t>(slot.width) &&
-      PlainAsciiPrefix(utf8) == utf8.size()) {
-    uint8_t* to = record->bytes.data() + slot.offset;
-    std::memset(to, 0, static_cast<size_t>(slot.width) + 1);
-    std::memcpy(to, utf8.data(), utf8.size());
-    return true;
-  }
   std::string text;
   std::vector<std::string> how;
   if (!ToCp437(utf8, where, &text, &how) || !Fit(n, &text, utf8, how, where)) return false;
