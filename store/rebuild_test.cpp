@@ -324,22 +324,20 @@ TEST_F(Pack, OfALargeBookGivesTheIndexesOfARebuildAndKeepsEveryRecordWhereverItS
     Kill();
     for (const char* f : {kDataFileName, kIndexFileNames[0], kIndexFileNames[1]}) mem.Remove(PathOf(f));
     ASSERT_EQ(Start(), kStatusEmpty);
-    store->DeferDataSync = true;
     uint32_t x = 11;
     live.clear();
+    std::vector<DataRecord> book;
     for (int i = 0; i < 30000; ++i) {
       x = x * 1103515245u + 12345u;
       const std::string last = "L" + std::to_string((x >> 16) % 5000);
-      ASSERT_EQ(Add({"F" + std::to_string((x >> 8) % 40), last}), kStatusOk);
-      if (i % 3 != 1) live.push_back(last);
+      book.push_back(MakeRecord({"F" + std::to_string((x >> 8) % 40), last}));
+      if (i % 3 == 1) book.back().SetDeletedFlag(1);
+      else live.push_back(last);
     }
-    store->DeferDataSync = false;
-    ASSERT_EQ(store->FlushDeferredPages(), kStatusOk);
-    Stop();
-    for (size_t r = 1; r < 30000; r += 3) DataBytes()[r * kRecordSize + kDeletedFlagOffset] = 1;
+    AddInBulk(book);
     std::sort(live.begin(), live.end());
+    Stop();
     ASSERT_EQ(Start(), kStatusOk);
-    ASSERT_EQ(store->RebuildAllIndexes(), kStatusOk);
   };
   const auto expectEveryLiveRecordOnce = [&] {
     Kill();
