@@ -19,6 +19,7 @@
 #   walk ZANTP TOOL    in an 80x24 window, every command: add, edit, copy, delete, each
 #                   navigation command, a search, fast find, totals, the screen report with
 #                   every record seen, reindex, pack, the shell escape, Disk dir, exit
+#   small-stop ZANTP   Ctrl-Z during the notice stops zantp; fg brings the notice back
 #   small ZANTP     started in a 70x20 window: the notice, keys typed then change nothing,
 #                   and the program goes on when the window is enlarged to 80x24
 #   search ZANTP TOOL  the criteria form from the Query menu, the first match and the next
@@ -480,6 +481,27 @@ small)
   keys e e
   wait_file "$work/status.1" || fail "zantp did not end"
   echo "started at 70x20: the notice, keys typed then ignored, the program at 80x24"
+  ;;
+
+small-stop)
+  # Ctrl-Z during the notice stops zantp as on any screen; fg brings the notice back.
+  tmx new-session -d -x 70 -y 20 "cd $book && env TERM=tmux-256color LANG=C.UTF-8 ZANTP_COLOR=16 PS1='sh\$ ' sh -i"
+  wait_text 'sh$' || fail "no shell"
+  type_text "$zantp"; keys Enter
+  wait_text "zantp needs a terminal of at least 80x24; this one is 70x20" || fail "no notice at start in 70x20"
+  keys C-z
+  wait_text "Stopped" || fail "Ctrl-Z during the notice did not stop zantp"
+  type_text "fg"; keys Enter
+  wait_text "zantp needs a terminal of at least 80x24; this one is 70x20" || fail "fg did not bring the notice back"
+  tmx resize-window -x 80 -y 24
+  past_start empty
+  keys e e
+  for _ in $(seq 250); do
+    closed_cleanly 2>/dev/null && break
+    sleep 0.02
+  done
+  closed_cleanly || fail "zantp did not end and close the book"
+  echo "Ctrl-Z during the notice stops zantp, and fg brings it back"
   ;;
 
 mouse)

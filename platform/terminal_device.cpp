@@ -567,6 +567,10 @@ void TerminalDevice::Impl::ShowTooSmall() {
 
 namespace {
 
+// The longest run of unchanged cells sent again rather than moved over ("\x1b[r;cH" is six
+// bytes or more).
+constexpr int kGapFill = 6;
+
 // The SGR sequence of a PC attribute in 24-bit colour: foreground, then background.
 void AppendDirectColour(uint8_t attr, std::string& out) {
   const uint32_t fg = kPcRgb[attr & 15], bg = kPcRgb[(attr >> 4) & 7];
@@ -599,21 +603,34 @@ void TerminalDevice::Impl::DrawDirect(const TextScreen& screen) {
   for (int r = 1; r <= kRows; ++r) {
     const int row = TerminalRow(r);
     if (row < 0) continue;
+    const auto put = [&](Cell cell) {
+      if (glyph[cell.ch] != 0)
+        AppendUtf8(static_cast<uint32_t>(glyph[cell.ch]), out);
+      else
+        out += cell.ch >= 0x20 && cell.ch < 0x7F ? static_cast<char>(cell.ch) : cell.ch == 0 ? ' ' : '?';
+    };
     int next_column = -1;  // where the terminal's cursor stands after the last cell sent
     for (int c = 1; c <= kColumns; ++c) {
       Cell cell = screen.At(c, r);
       Cell& was = shown[(r - 1) * kColumns + (c - 1)];
       if (!redraw_all && cell == was) continue;
       was = cell;
-      if (next_column != c - 1) AppendCursorMove(row, c - 1, out);
+      if (next_column != c - 1) {
+        // A few unchanged cells in the colour sent last cost fewer bytes sent again than a
+        // cursor move over them (and keep a text's words together on the way).
+        bool fill = next_column >= 0 && c - 1 - next_column <= kGapFill;
+        for (int k = next_column + 1; fill && k < c; ++k) fill = screen.At(k, r).attr == last_attr;
+        if (fill) {
+          for (int k = next_column + 1; k < c; ++k) put(screen.At(k, r));
+        } else {
+          AppendCursorMove(row, c - 1, out);
+        }
+      }
       if (cell.attr != last_attr) {
         AppendDirectColour(cell.attr, out);
         last_attr = cell.attr;
       }
-      if (glyph[cell.ch] != 0)
-        AppendUtf8(static_cast<uint32_t>(glyph[cell.ch]), out);
-      else
-        out += cell.ch >= 0x20 && cell.ch < 0x7F ? static_cast<char>(cell.ch) : cell.ch == 0 ? ' ' : '?';
+      put(cell);
       next_column = c;
     }
   }
@@ -760,13 +777,17 @@ KeyCode TerminalDevice::ReadKey(const TextScreen& screen) {
 
 // While the notice stands in place of the screen, a key would act on a screen that the user
 // cannot see: each one is dropped with a beep, but Ctrl-C, which ends the program as the
-// quit event does.
+// quit event does, and Ctrl-Z, which stops it.
 void TerminalDevice::Impl::DropKeysWhileTooSmall() {
   while (decoder.HasKey()) {
     const KeyCode k = decoder.PopKey();
     if (k == kCtrlC) {
       quit = true;
       return;
+    }
+    if (k == key::kCtrlZ) {  // the program stops as on any screen
+      StopForJobControl();
+      continue;
     }
     if (k == key::kPaste) decoder.TakePaste();
     if (k != key::kMouse) beep();  // a click on the notice means nothing
@@ -782,7 +803,7 @@ KeyCode TerminalDevice::Impl::WaitForKey(const TextScreen* screen) {
     if (drawing && (resize_pending || too_small)) Draw(*screen);
     if (drawing && too_small) {
       DropKeysWhileTooSmall();
-      if (Quitting()) continue;
+      if (Quitting() || resize_pending) continue;  // back from a stop: the notice again
     }
     if (drawing && !suspended && StopOnCtrlZ()) continue;
     if (decoder.HasKey()) {
@@ -843,9 +864,10 @@ bool TerminalDevice::KeyWaiting() {
   const bool drawing = d.taken && !d.suspended;
   d.DropMouseReports();
   while (drawing && d.StopOnCtrlZ()) d.DropMouseReports();
-  if (d.decoder.HasKey() || d.Quitting()) return true;
-  d.ReadInput(false, 0);
-  if (d.decoder.Holding() && Clock::now() - d.last_byte >= d.SettleWait()) d.decoder.Settle();
+  if (!d.decoder.HasKey() && !d.Quitting()) {
+    d.ReadInput(false, 0);
+    if (d.decoder.Holding() && Clock::now() - d.last_byte >= d.SettleWait()) d.decoder.Settle();
+  }
   if (d.taken && !d.suspended) {
     // The size is looked at here too, so that no key slips past the notice during long work;
     // the next presentation draws the notice or the screen.

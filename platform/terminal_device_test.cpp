@@ -161,6 +161,26 @@ TEST(TerminalDevice, SendsTheTerminalsSixteenColoursWhereForcedOrNotSaid) {
   }
 }
 
+// A text written over another whose blanks fall in the same places goes out whole, not as
+// words with cursor moves between them.
+TEST(TerminalDevice, SendsAChangedTextWholeOverUnchangedBlanksIn24BitColour) {
+  PtyChild child(80, 25, With(kXterm, "COLORTERM", "truecolor"), [] {
+    TerminalDevice device;
+    TextScreen s = SampleScreen();
+    device.Present(s);
+    const char* text = "press any key";
+    for (int c = 1; *text != '\0'; ++c, ++text) {
+      s.SetCursor(c, 25);
+      s.WriteCharAttr(static_cast<uint8_t>(*text), 0x07);
+    }
+    return device.ReadKey(s) & 0xFF;
+  });
+  ASSERT_TRUE(child.WaitFor("key"));
+  child.Type("q");
+  EXPECT_EQ(child.Finish(), 'q');
+  EXPECT_NE(child.After("MESSAGE").find("press any key"), std::string::npos) << child.After("MESSAGE");
+}
+
 // On 24 rows the message line (row 25) is the terminal's last row and row 24 is not shown;
 // in both colour modes.
 TEST(TerminalDevice, ShowsRows1To23AndTheMessageLineOnATerminalOf24Rows) {
