@@ -7,8 +7,9 @@
 #                        question was on the screen does not answer it, and a key sent the
 #                        moment a "press any key" message shows is taken by that message
 #   suspend ZANTP TOOL   zantp started from an interactive bash: Ctrl-Z stops it with the
-#                        terminal given back, `fg` brings the screen back as it was, and
-#                        the keys, a paste and a save work as before
+#                        terminal (its mouse modes too) given back, `fg` brings the screen
+#                        back as it was, and the keys, the mouse modes, a paste and a save
+#                        work as before
 # Exits 77 (skipped) when tmux is not installed.
 set -euo pipefail
 
@@ -96,11 +97,16 @@ suspend)
   burst X
   wait_text "First name: Xnn" || fail "the form did not take a key"
   before=$(tmx capture-pane -p)
+  # Clicks and SGR mouse reports while zantp has the terminal, none while it is stopped.
+  mouse() { tmx display -p '#{mouse_standard_flag}#{mouse_sgr_flag}'; }
+  [ "$(mouse)" = 11 ] || fail "no mouse reports asked for before Ctrl-Z: $(mouse)"
   burst C-z
   wait_text "Stopped" || fail "Ctrl-Z did not stop zantp"
   tmx capture-pane -p | grep -qF "Names, addresses and telephone numbers" && fail "the program's screen is still shown"
+  [ "$(mouse)" = 00 ] || fail "the mouse reports were left on for the shell: $(mouse)"
   burst f g Enter
   wait_text "First name: Xnn" || fail "fg did not bring the screen back"
+  [ "$(mouse)" = 11 ] || fail "the mouse reports did not come back after fg: $(mouse)"
   sleep 0.3
   [ "$(tmx capture-pane -p)" = "$before" ] || fail "the screen after fg is not the screen before Ctrl-Z"
   # The keypad, Alt and bracketed paste are the program's again.
