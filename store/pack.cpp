@@ -29,6 +29,7 @@
 
 #include "store/internal/data_file.h"
 #include "store/internal/index_builder.h"
+#include "store/record_scan.h"
 #include "store/store.h"
 
 namespace zantp::store {
@@ -79,7 +80,7 @@ StoreStatus Store::CountDeletedRecords(int32_t* deleted) {
 
 StoreStatus Store::ForEachDataRecord(const std::function<bool(RecNo, const DataRecord&)>& visit) {
   DataRecord record;
-  return ForEachRecordRun([&](RecNo first, const uint8_t* records, size_t count) {
+  return RecordScan(*this).ForEachRun([&](RecNo first, const uint8_t* records, size_t count) {
     for (size_t i = 0; i < count; ++i) {
       std::memcpy(record.bytes.data(), records + i * kRecordSize, kRecordSize);
       if (!visit(first + static_cast<RecNo>(i), record)) return false;
@@ -87,35 +88,6 @@ StoreStatus Store::ForEachDataRecord(const std::function<bool(RecNo, const DataR
     return true;
   });
 }
-
-StoreStatus Store::ForEachRecordRun(const std::function<bool(RecNo, const uint8_t*, size_t)>& visit) {
-  // Runs of at most this many records (about 1 MB), so that a scan's own work on a run
-  // stays in the processor's caches.
-  constexpr RecNo kRunRecords = 4096;
-  for (RecNo n = 0; n < TotalCount;) {
-    const uint8_t* first = nullptr;
-    if (StoreStatus st = LocateRecord(n, &first); st != kStatusOk) return st;
-    if (first == nullptr) return Fail(Path(kDataFileName) + " ends before record " + std::to_string(n));
-    // The run goes on as far as the records lie one after another in memory: through the
-    // mapping to the end of the run, through the block cache to the end of a block.
-    const RecNo most = std::min(kRunRecords, TotalCount - n);
-    RecNo count = 1;
-    while (count < most && CachedRecord(n + count) == first + static_cast<size_t>(count) * kRecordSize) ++count;
-    if (!visit(n, first, static_cast<size_t>(count))) break;
-    n += count;
-  }
-  return CheckRecordReads();
-}
-
-StoreStatus Store::CopyRecord(RecNo recNo, DataRecord& target) {
-  const uint8_t* bytes = nullptr;
-  if (StoreStatus st = LocateRecord(recNo, &bytes); st != kStatusOk) return st;
-  if (bytes == nullptr) return Fail(Path(kDataFileName) + " ends before record " + std::to_string(recNo));
-  std::memcpy(target.bytes.data(), bytes, kRecordSize);
-  return kStatusOk;
-}
-
-const uint8_t* Store::MappedRecords() { return data_ ? data_->MappedRecords(TotalCount) : nullptr; }
 
 void Store::RemoveStalePackFile() {
   // Left by a pack that did not reach its rename: the data file beside it is the whole one.

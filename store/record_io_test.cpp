@@ -6,6 +6,7 @@
 
 #include "platform/test_file_systems.h"
 #include "store/internal/data_file.h"
+#include "store/record_scan.h"
 #include "store/store.h"
 #include "store/test_support.h"
 
@@ -98,7 +99,7 @@ TEST_F(RecordIo, HandsOverEveryRecordInOrderUntilTheVisitorStops) {
   EXPECT_EQ(visits, 10u);
 }
 
-TEST(RecordIoRuns, HandsOverRunsOfConsecutiveRecordsMappedOrThroughTheBlockCache) {
+TEST(RecordScan, HandsOverRunsOfConsecutiveRecordsMappedOrThroughTheBlockCache) {
   for (bool map : {true, false}) {
     SCOPED_TRACE(map ? "mapped" : "through the block cache");
     MemFileSystem mem;
@@ -113,9 +114,10 @@ TEST(RecordIoRuns, HandsOverRunsOfConsecutiveRecordsMappedOrThroughTheBlockCache
     RecordingUi ui;
     Store store(faults, "book", ui);
     ASSERT_EQ(store.OpenDataFile(false), kStatusOk);
+    RecordScan scan(store);
     RecNo next = 0;
     size_t runs = 0;
-    ASSERT_EQ(store.ForEachRecordRun([&](RecNo first, const uint8_t* records, size_t count) {
+    ASSERT_EQ(scan.ForEachRun([&](RecNo first, const uint8_t* records, size_t count) {
       EXPECT_EQ(first, next);
       for (size_t i = 0; i < count; ++i)
         EXPECT_EQ(std::memcmp(records + i * kRecordSize, Numbered(first + static_cast<RecNo>(i)).bytes.data(), kRecordSize), 0);
@@ -127,16 +129,16 @@ TEST(RecordIoRuns, HandsOverRunsOfConsecutiveRecordsMappedOrThroughTheBlockCache
     EXPECT_EQ(next, kRecords);
     EXPECT_GE(runs, map ? 3u : 71u);
     runs = 0;
-    EXPECT_EQ(store.ForEachRecordRun([&](RecNo, const uint8_t*, size_t) { return ++runs < 2; }), kStatusOk);
+    EXPECT_EQ(scan.ForEachRun([&](RecNo, const uint8_t*, size_t) { return ++runs < 2; }), kStatusOk);
     EXPECT_EQ(runs, 2u) << "stops when told";
 
     DataRecord r;
     for (RecNo n : {0, 127, 128, 4096, kRecords - 1}) {
-      ASSERT_EQ(store.CopyRecord(n, r), kStatusOk);
+      ASSERT_EQ(scan.Copy(n, r), kStatusOk);
       EXPECT_EQ(r, Numbered(n)) << n;
     }
-    EXPECT_EQ(store.CopyRecord(kRecords, r), kStatusIoError);
-    EXPECT_EQ(store.CheckRecordReads(), kStatusOk) << "every record handed out was read whole";
+    EXPECT_EQ(scan.Copy(kRecords, r), kStatusIoError);
+    EXPECT_EQ(scan.Finish(), kStatusOk) << "every record handed out was read whole";
   }
 }
 

@@ -190,28 +190,8 @@ class Store {
   // Hands every record of the data file, live and deleted, to visit in the order of their
   // numbers, as the data file's mapping holds them, until visit returns false: a sequential
   // read for tools that look at the whole book. kStatusIoError (LastError says why) when a
-  // record cannot be read.
+  // record cannot be read. A scan without the copies: RecordScan (store/record_scan.h).
   StoreStatus ForEachDataRecord(const std::function<bool(RecNo, const DataRecord&)>& visit);
-  // The same in runs of consecutive records, without a copy: visit gets the number of a run's
-  // first record and the bytes of its count records, one after another, where the data
-  // file's mapping (or block cache) holds them; they are valid during the call, in which
-  // visit must not use the store. For scans that look at every byte of the book.
-  StoreStatus ForEachRecordRun(const std::function<bool(RecNo first, const uint8_t* records, size_t count)>& visit);
-  // Record recNo (< TotalCount) into target from the data file's mapping (or block cache),
-  // as the two walks above read them, for tools that read many records in an order of their
-  // own: no read of the file for each record, as ReadRecord makes. A page that the file could
-  // not deliver reads as zeros; CheckRecordReads says so at the end of such reading.
-  StoreStatus CopyRecord(RecNo recNo, DataRecord& target);
-  // -1 when a record that ForEachRecordRun, CopyRecord (or another walk through the mapping)
-  // handed out could not be read whole after all (the data file was cut shorter behind the
-  // store's back, or the disk failed); for the end of reading through them.
-  StoreStatus CheckRecordReads();
-  // The bytes of all TotalCount records, one after another, where the data file's mapping
-  // holds them all (nullptr otherwise, or for an empty file): for a book open for reading,
-  // whose records other threads may then read while this one goes on with the store. Valid
-  // until the store next reads, writes or maps the data file anew past its length, or
-  // closes; CheckRecordReads says at the end whether every page could be read.
-  const uint8_t* MappedRecords();
 
   // ---- Opening and closing -------------------------------------------------------------
   void InitStore();
@@ -252,6 +232,10 @@ class Store {
  private:
   // Records a damaged-file or I/O error, clears IndexesValid, returns kStatusIoError.
   StoreStatus Fail(std::string what);
+  friend class RecordScan;
+  // kStatusIoError when a record that was read through the data file's mapping (LocateRecord)
+  // could not be read whole after all; for the end of such reading.
+  StoreStatus CheckRecordReads();
   // ReadRecord without copying: *bytes points at the record in the data file's cache until
   // the next record operation. Beyond TotalCount nothing is read and *bytes is nullptr.
   StoreStatus LocateRecord(RecNo recNo, const uint8_t** bytes);

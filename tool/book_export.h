@@ -12,6 +12,7 @@
 #include <ostream>
 #include <vector>
 
+#include "store/record_scan.h"
 #include "store/store.h"
 
 namespace zantp::tool {
@@ -46,7 +47,7 @@ struct LiveRecords {
 };
 // The scan of the count records at records, the first of them record first, noting the live
 // ones in *live (as long as the data file) and counting them in *liveCount; for
-// ScanLiveRecords and for a scan of the records as Store::MappedRecords hands them out.
+// ScanLiveRecords and for a scan of the records as RecordScan::All hands them out.
 template <typename Scan>
 void ScanLiveRun(store::RecNo first, const uint8_t* records, size_t count, Scan& scan, std::vector<bool>* live,
                  int32_t* liveCount) {
@@ -64,7 +65,7 @@ store::StoreStatus ScanLiveRecords(store::Store& store, Scan scan, LiveRecords* 
   out->live.assign(static_cast<size_t>(std::max(0, store.TotalCount)), false);
   out->count = 0;
   // In runs, so that scan is called straight, not through a function object for each record.
-  return store.ForEachRecordRun([&](store::RecNo first, const uint8_t* records, size_t count) {
+  return store::RecordScan(store).ForEachRun([&](store::RecNo first, const uint8_t* records, size_t count) {
     ScanLiveRun(first, records, count, scan, &out->live, &out->count);
     return true;
   });

@@ -30,7 +30,7 @@ void ListInIndexOrder(const std::vector<uint32_t>& walked, const std::vector<uin
 }
 
 DuplicateLines::DuplicateLines(store::Store& store, const DuplicateListing& listing, size_t windowRecords)
-    : store_(store), listing_(listing), mapped_(store.MappedRecords()) {
+    : scan_(store), listing_(listing), mapped_(scan_.All()) {
   windowRecords = std::max<size_t>(windowRecords, 1);
   // The windows: a small group goes into the next window when it would overfill this one; a
   // large one fills windows as they come.
@@ -96,7 +96,7 @@ bool DuplicateLines::Gather(size_t w, Gathered* g) {
   } else {
     const uint32_t* numbers = numbers_.data() + numbersAt_[w];
     size_t i = 0;
-    if (store_.ForEachRecordRun([&](store::RecNo runFirst, const uint8_t* run, size_t runCount) {
+    if (scan_.ForEachRun([&](store::RecNo runFirst, const uint8_t* run, size_t runCount) {
           const auto from = static_cast<uint32_t>(runFirst);
           for (; i < count && numbers[i] < from + runCount; ++i)
             std::memcpy(g->records.data() + (placeOf_[numbers[i]] - first) * store::kRecordSize,

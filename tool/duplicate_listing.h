@@ -19,6 +19,7 @@
 
 #include "tool/book_duplicates.h"
 #include "interchange/record_table.h"
+#include "store/record_scan.h"
 #include "store/store.h"
 
 namespace zantp::tool {
@@ -60,8 +61,8 @@ class RecordNumber {
 // The listing's text, a window of it at a time. A window holds whole groups (a small group
 // larger than a window, one alone), but for a large group, which may go on into the next.
 // Its records are gathered from the data file's mapping where it holds every record
-// (Store::MappedRecords), in the listing's order; else in one pass through
-// Store::ForEachRecordRun, in the data file's.
+// (RecordScan::All), in the listing's order; else in one pass of RecordScan::ForEachRun, in
+// the data file's.
 class DuplicateLines {
  public:
   // Records in a window at most: about 2.2 MB of them.
@@ -102,7 +103,7 @@ class DuplicateLines {
   bool Gather(size_t w, Gathered* g);
   // Window w's text into *text (gathering its records into *g first).
   bool Make(size_t w, Gathered* g, Text* text);
-  store::Store& store_;
+  store::RecordScan scan_;
   const DuplicateListing& listing_;
   const uint8_t* mapped_;
   std::vector<Window> windows_;

@@ -61,7 +61,7 @@ TEST(DuplicateLines, WriteTheSameTextThroughEveryWindow) {
       store::Store s(fs, "/book", ui);
       s.InitStore();
       ASSERT_EQ(s.OpenStoreForReading(), 0);
-      ASSERT_EQ(s.MappedRecords() != nullptr, mapped);
+      ASSERT_EQ(store::RecordScan(s).All() != nullptr, mapped);
       std::string text;
       EXPECT_TRUE(DuplicateLines(s, listing, window).Write([&](std::string_view piece) {
         text += piece;

@@ -298,6 +298,7 @@ int RunFind(platform::FileSystem& fs, const std::string& folder, const std::vect
   // measured before the first is written: the walk keeps their numbers, and a second pass
   // reads them again.
   store::Store& s = book.store();
+  store::RecordScan scan(s);
   std::vector<bool> matched(static_cast<size_t>(std::max(0, s.TotalCount)));
   std::vector<store::RecNo> matches;
   RecordTable table;
@@ -321,7 +322,7 @@ int RunFind(platform::FileSystem& fs, const std::string& folder, const std::vect
       s, index, live,
       [&](store::RecNo recNo) {
         if (!matched[static_cast<size_t>(recNo)]) return true;
-        if (s.CopyRecord(recNo, record) != kStatusOk) {
+        if (scan.Copy(recNo, record) != kStatusOk) {
           readFailed = true;
           return false;
         }
@@ -341,7 +342,7 @@ int RunFind(platform::FileSystem& fs, const std::string& folder, const std::vect
     return kFailed;
   }
   for (size_t i = 0; st == kStatusOk && written && format == FindFormat::kLines && i < matches.size(); ++i) {
-    if (s.CopyRecord(matches[i], record) != kStatusOk) {
+    if (scan.Copy(matches[i], record) != kStatusOk) {
       err << "Reading record " << matches[i] << " failed: " << s.LastError << '\n';
       book.Close(err);
       return kFailed;
@@ -351,7 +352,7 @@ int RunFind(platform::FileSystem& fs, const std::string& folder, const std::vect
   }
   // The records were read through the data file's mapping: a part of it that the file could
   // not deliver read as zeros, and what was written from it is not to be trusted.
-  if (st == kStatusOk && !matches.empty() && s.CheckRecordReads() != kStatusOk) {
+  if (st == kStatusOk && !matches.empty() && scan.Finish() != kStatusOk) {
     err << "Reading the records found failed: " << s.LastError << '\n';
     book.Close(err);
     return kFailed;
@@ -409,7 +410,8 @@ int RunDuplicates(platform::FileSystem& fs, const std::string& folder, std::ostr
   }
   RecordNumber number;
   store::DataRecord record;
-  if (!listing.largeTables.empty() && s.ForEachRecordRun([&](store::RecNo first, const uint8_t* records, size_t count) {
+  store::RecordScan scan(s);
+  if (!listing.largeTables.empty() && scan.ForEachRun([&](store::RecNo first, const uint8_t* records, size_t count) {
         for (size_t i = 0; i < count; ++i) {
           const auto n = first + static_cast<store::RecNo>(i);
           const uint32_t g = groupOf[static_cast<size_t>(n)];
@@ -429,7 +431,7 @@ int RunDuplicates(platform::FileSystem& fs, const std::string& folder, std::ostr
     return stopped("Reading the records failed");
   // The records were read through the data file's mapping: a part of it that the file could
   // not deliver read as zeros, and what was written from it is not to be trusted.
-  if (s.CheckRecordReads() != kStatusOk) return stopped("Reading the records failed");
+  if (scan.Finish() != kStatusOk) return stopped("Reading the records failed");
   size_t listed = 0;
   for (uint32_t g : listing.order) listed += groups[g].members.size();
   std::string text;
