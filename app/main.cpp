@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
   std::string farewell;
   {
     platform::TerminalDevice device(platform::TerminalOptions{.mouse = line.mouse});
-    console::Console console(device);
+    // What the console says when the terminal cannot be used goes to standard error.
+    console::Console console(device, stderr);
     commands::ConsoleStoreUi ui(console);
     store::Store store(platform::PosixFileSystem(), ".", ui);
     app::Shell shell(console, store, app::DataFolder(platform::ProgramFolder()));

@@ -140,6 +140,19 @@ bool Shell::StartStore() {
   store_.InitStore();
   store_.CriteriaRecord.ClearFields();
   store::StoreStatus status = store_.OpenStore();
+  // A book that cannot be opened for writing (a read-only file, folder or mount) is opened
+  // for reading, if it can be read: it can be browsed, and every change says why not.
+  std::string readOnlyWhy;
+  if (status == store::kStatusIoError) {
+    readOnlyWhy = store_.LastError;
+    store_.InitStore();
+    status = store_.OpenStoreForReading();
+    if (status < 0) {
+      // Neither way: the cause of the first refusal is the one to tell.
+      if (status != store::kStatusLocked) store_.LastError = readOnlyWhy;
+      if (status != store::kStatusLocked) status = store::kStatusIoError;
+    }
+  }
   if (status < 0) {
     // Nothing was opened: no empty book stands in for one that cannot be read.
     commands::ShowStoreError(console_, status == store::kStatusLocked ? "" : "Cannot start: ", store_.LastError);
@@ -147,6 +160,10 @@ bool Shell::StartStore() {
     return false;
   }
   commands::BlankWorkRecord(store_, 2);
+  if (store_.ReadOnly()) {
+    state_.ReadOnlyWhy = readOnlyWhy;
+    commands::ShowStoreError(console_, commands::kReadOnlyLead, readOnlyWhy);
+  }
   // Changes that a run cut short had made durable, now in the book: the user was told of
   // them either as saved or as changes that this start might still apply.
   if (!store_.ReplayedChanges.empty()) commands::ShowAndWait(console_, commands::ReplayedText(store_.ReplayedChanges));
@@ -154,13 +171,15 @@ bool Shell::StartStore() {
   // What the open found wrong with the files, each named; then what cures it.
   for (const std::string& damage : store_.Damage) commands::ShowStoreError(console_, "", damage);
   if (store_.IndexesRebuilt) ShowReindexAdvice();
+  // A reindex cannot run on a book open for reading only: it is not offered.
+  const bool reindexCures = !store_.ReadOnly();
   // An abnormal end is told only when there was one: a damaged book that opens as after one
   // has said what is wrong instead. Rebuilt indexes do not hide it.
   const bool abnormal = status == store::kStatusAbnormalExit;
   if (store_.PreviousRunEndedBadly && !abnormal) commands::ShowStatus(console_, store::kStatusAbnormalExit);
   if (status != store::kStatusOk && (!abnormal || store_.PreviousRunEndedBadly)) commands::ShowStatus(console_, status);
   // Until the indexes are rebuilt the book shows no records: say what cures it.
-  if (status == store::kStatusAbnormalExit) ShowReindexAdvice();
+  if (status == store::kStatusAbnormalExit && reindexCures) ShowReindexAdvice();
   if (store_.ActiveCount > 0 && status != store::kStatusAbnormalExit) {
     if (commands::ReadCurrentRecord(store_) == store::kStatusIoError)
       commands::ShowStoreError(console_, "Cannot read the record: ", store_.LastError);
@@ -215,15 +234,16 @@ void Shell::ShutDown() {
 }
 
 int Shell::Run() {
-  // Without a screen there is nothing to show the notice on.
-  if (!console_.initvideo(console_.VideoSegment)) return 0;
+  // Without a screen there is nothing to show the notice on (the console has said why).
+  if (!console_.initvideo(console_.VideoSegment)) return 1;
   ShowNotice();
   if (!MemoryTest()) return 0;
   if (!Initialise()) {
     console_.showcursor();
     console_.setcolors(7, 0);
     console_.clearwindow();
-    return 0;
+    // The book could not be opened (Farewell says why on standard error).
+    return 1;
   }
   while (MainLoopPass()) {
   }

@@ -156,6 +156,20 @@ hangup)
   echo "the terminal closed under an edit: the record saved and the book closed"
   ;;
 
+sigpipe)
+  start
+  past_start empty
+  keys d a
+  wait_text "Add a record" || fail "Add did not open the form"
+  type_text "Cy"; keys Enter; type_text "Brown"
+  pid=$(pgrep -P "$(tmx display -p '#{pane_pid}')" -x zantp) || fail "no zantp to send SIGPIPE to"
+  kill -PIPE "$pid"
+  wait_file "$work/status.1" || fail "zantp did not end on SIGPIPE"
+  closed_cleanly || fail "the book was not closed cleanly after SIGPIPE"
+  [ "$(stat -c %s "$book/ZANTP.DTA")" = 272 ] || fail "the record being typed was not saved"
+  echo "SIGPIPE from outside under an edit: the record saved and the book closed"
+  ;;
+
 resize)
   start
   past_start empty

@@ -45,6 +45,7 @@ bool LoadFirstRecord(CommandContext& c) {
 
 void Reindex(CommandContext& c, ActionName) {
   store::Store& s = c.store;
+  if (RefuseChange(c.console, s, c.shell.ReadOnlyWhy)) return;
   if (!Confirm(c, kReindexQuestion)) return;
   const ShownRecord before = Snapshot(s);
   if (s.RebuildAllIndexes() != kStatusOk) return ShowMaintenanceFailure(c, "Reindex failed: ", before);
@@ -62,6 +63,7 @@ void Reindex(CommandContext& c, ActionName) {
 
 void Pack(CommandContext& c, ActionName) {
   store::Store& s = c.store;
+  if (RefuseChange(c.console, s, c.shell.ReadOnlyWhy)) return;
   if (!Confirm(c, kPackQuestion)) return;
   const ShownRecord before = Snapshot(s);
   const store::StoreStatus status = s.PackStore();

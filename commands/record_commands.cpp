@@ -20,6 +20,7 @@ void OpenEdit(CommandContext& c, int16_t mode) {
 // Edit and Copy: an edit opens only on a record that could be read, so that a save can
 // never go over a record other than the one shown.
 void EditCurrent(CommandContext& c, int16_t mode) {
+  if (RefuseChange(c.console, c.store, c.shell.ReadOnlyWhy)) return;
   if (c.store.ActiveCount <= 0) {
     commands::ShowStatus(c.console, store::kStatusEmpty);
     return;
@@ -40,6 +41,7 @@ bool ConfirmDelete(CommandContext& c) {
 }  // namespace
 
 void Add(CommandContext& c, ActionName) {
+  if (RefuseChange(c.console, c.store, c.shell.ReadOnlyWhy)) return;
   BlankWorkRecord(c.store, 1);
   OpenEdit(c, kModeAdd);
 }
@@ -49,6 +51,7 @@ void Edit(CommandContext& c, ActionName) { EditCurrent(c, kModeEdit); }
 void Copy(CommandContext& c, ActionName) { EditCurrent(c, kModeCopy); }
 
 void Delete(CommandContext& c, ActionName) {
+  if (RefuseChange(c.console, c.store, c.shell.ReadOnlyWhy)) return;
   if (c.store.ActiveCount <= 0 && c.shell.MenuActive) {
     commands::ShowStatus(c.console, store::kStatusEmpty);
     return;

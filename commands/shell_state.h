@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "menus/action_name.h"
 
@@ -33,6 +34,9 @@ struct ShellState {
   // Set by the "Continue editing" answer: the next pass keeps what was typed, in Add mode
   // too, instead of starting from a blank form.
   bool KeepTyped = false;
+  // Why the book is open for reading only (it could not be opened for writing), or empty:
+  // every command that would change it is refused with this cause.
+  std::string ReadOnlyWhy;
 };
 
 }  // namespace zantp::commands

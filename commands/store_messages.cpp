@@ -128,6 +128,12 @@ std::string ReplayedText(const std::vector<store::Store::ReplayedChange>& change
   return text.append(tail);
 }
 
+bool RefuseChange(console::Console& console, const store::Store& store, std::string_view why) {
+  if (!store.ReadOnly()) return false;
+  ShowStoreError(console, kReadOnlyLead, why.empty() ? "it was opened for reading only" : why);
+  return true;
+}
+
 void ShowAndWait(console::Console& console, std::string_view text) {
   const std::string shown(text.substr(0, kMessageWidth));
   console.clearmessageline();

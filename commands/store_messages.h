@@ -36,6 +36,12 @@ inline constexpr std::string_view kDeleteMayApply = "Delete failed; next start m
 std::string ReplayedText(const std::vector<store::Store::ReplayedChange>& changes,
                          std::string_view tail = kPressAnyKey);
 
+// A book open for reading only: what says so, and why a change cannot be made.
+inline constexpr std::string_view kReadOnlyLead = "The address book is read-only: ";
+// Shows "The address book is read-only: <why>" and returns true when the store is open for
+// reading only (a command that would change the book then stops); false otherwise.
+bool RefuseChange(console::Console& console, const store::Store& store, std::string_view why);
+
 // Shows text on the message line and waits for a key (the text ends with its own tail).
 void ShowAndWait(console::Console& console, std::string_view text);
 

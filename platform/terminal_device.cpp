@@ -42,7 +42,8 @@ constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1006h";
 constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1000l";
 
 // ---- Signals ---------------------------------------------------------------------------
-// SIGHUP and SIGTERM ask the program to end: the handler only notes it and wakes the
+// SIGHUP, SIGTERM and a SIGPIPE sent from outside (a write of ours to a pipe ignores it while
+// it writes) ask the program to end: the handler only notes it and wakes the
 // keyboard wait, ReadKey then delivers key::kQuit, and the owner of the store saves and
 // ends as on Alt-X, giving the terminal back as it goes. SIGINT and SIGQUIT (which raw mode
 // keeps the keyboard from sending) and the fatal signals put the terminal back at once and
@@ -60,7 +61,7 @@ char g_restore_bytes[512];
 size_t g_restore_length = 0;
 int g_wake_pipe[2] = {-1, -1};
 
-constexpr int kQuitSignals[] = {SIGHUP, SIGTERM};
+constexpr int kQuitSignals[] = {SIGHUP, SIGTERM, SIGPIPE};
 constexpr int kExitSignals[] = {SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL};
 struct sigaction g_previous_quit[std::size(kQuitSignals)];
 struct sigaction g_previous_exit[std::size(kExitSignals)];

@@ -7,10 +7,12 @@
 //    n-th sync (counted across all files it opened), run a test's code at every sync, or
 //    stop every change from the n-th on
 //    (the files then stay as a kill at that moment leaves them), or refuse every mapping (as
-//    a file system that cannot map), and counts the calls it forwards.
-// Neither is used by the program itself.
+//    a file system that cannot map), and counts the calls it forwards;
+//  - ReadOnlyFileSystem refuses to write what a read-only file, folder or mount refuses.
+// None is used by the program itself.
 #pragma once
 
+#include <cerrno>
 #include <functional>
 #include <map>
 #include <memory>
@@ -140,6 +142,45 @@ class FaultFileSystem final : public FileSystemWrapper {
   bool fail_all_ = false;
   bool fail_maps_ = false;
   bool failing_ = false;  // the changes stopped fail as a failing device's do
+};
+
+// Forwards to another file system as a read-only one does: opening a file for writing fails
+// with code (EROFS, a read-only mount; EACCES, a file of another user) where readOnlyFile
+// says so, and where the folder is read-only so do creating, removing and renaming files (and
+// the exclusive lock, which opens its file for writing). Reading, opening for reading and
+// shared locks work; root, to whom file modes mean nothing, gets read-only books so in tests.
+class ReadOnlyFileSystem final : public FileSystemWrapper {
+ public:
+  explicit ReadOnlyFileSystem(FileSystem& base, int code = EROFS) : FileSystemWrapper(base), code_(code) {}
+  std::function<bool(const std::string& path)> readOnlyFile = [](const std::string&) { return true; };
+  bool readOnlyFolder = true;
+
+  Status Open(const std::string& path, std::unique_ptr<File>* file) override {
+    if (readOnlyFile(path) && target().Exists(path)) return Refuse("open", path);
+    return FileSystemWrapper::Open(path, file);
+  }
+  Status Create(const std::string& path, std::unique_ptr<File>* file) override {
+    if (readOnlyFolder || (readOnlyFile(path) && target().Exists(path))) return Refuse("create", path);
+    return FileSystemWrapper::Create(path, file);
+  }
+  Status Remove(const std::string& path) override {
+    if (readOnlyFolder) return Refuse("remove", path);
+    return FileSystemWrapper::Remove(path);
+  }
+  Status Rename(const std::string& from, const std::string& to) override {
+    if (readOnlyFolder) return Refuse("rename " + from + " to", to);
+    return FileSystemWrapper::Rename(from, to);
+  }
+  Status Lock(const std::string& path, std::unique_ptr<FileLock>* lock) override {
+    if (target().Exists(path) ? readOnlyFile(path) : readOnlyFolder) return Refuse("open", path);
+    return FileSystemWrapper::Lock(path, lock);
+  }
+
+ private:
+  Status Refuse(const std::string& what, const std::string& path) const {
+    return Status::Error(code_, "cannot " + what + " " + path + (code_ == EROFS ? ": Read-only file system" : ": Permission denied"));
+  }
+  int code_;
 };
 
 }  // namespace zantp::platform

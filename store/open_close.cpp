@@ -181,9 +181,11 @@ StoreStatus Store::OpenStoreForReading() {
   size_t pending = 0;
   if (PendingJournalChanges(&pending) != kStatusOk) return Refuse(kStatusIoError);
   if (pending > 0) {
+    PreviousRunEndedBadly = true;
     LastError = Path(kJournalFileName) + " holds " + std::to_string(pending) +
                 (pending == 1 ? " change" : " changes") + " that the next start of the program writes into " +
                 Path(kDataFileName);
+    Damage.push_back(LastError);
     return DistrustIndexes();
   }
   // Nothing can be rebuilt here: an index file that OpenStore would rebuild leaves the book
@@ -209,7 +211,13 @@ StoreStatus Store::OpenStoreForReading() {
   }
   if (anyBad) return DistrustIndexes();
   if (LoadIndexHeaders(true) != kStatusOk) return Refuse(kStatusIoError);
-  if (IndexesValid == 0) return kStatusAbnormalExit;
+  if (IndexesValid == 0) {
+    PreviousRunEndedBadly = PageBuffer.ValidFlag() != 1;
+    if (!PreviousRunEndedBadly)
+      Damage.push_back(Path(Indexes[0].fileName) + " counts " + std::to_string(PageBuffer.StoredDeletedCount()) +
+                       " deleted records, " + Path(kDataFileName) + " holds " + std::to_string(TotalCount));
+    return kStatusAbnormalExit;
+  }
   ActiveCount = TotalCount - DeletedCount;
   StoreStatus r = FirstEntry(CurrentIndex, CurrentRecNo, Indexes[CurrentIndex].position);
   return r == kStatusIoError ? DistrustIndexes() : r;

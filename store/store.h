@@ -222,6 +222,8 @@ class Store {
   int RecordMatchesCriteria(const DataRecord& record);
   static int FieldMatchesCriterion(const char* field, const char* picture, const char* criterion);
 
+  // Open by OpenStoreForReading: every change fails.
+  bool ReadOnly() const { return readOnly_; }
   platform::FileSystem& fs() { return fs_; }
   StoreUi& ui() { return ui_; }
   // The path of a file of this store: folder + "/" + name.
