@@ -30,7 +30,7 @@ void ListInIndexOrder(const std::vector<uint32_t>& walked, const std::vector<uin
 }
 
 DuplicateLines::DuplicateLines(store::Store& store, const DuplicateListing& listing, size_t windowRecords)
-    : scan_(store), listing_(listing), mapped_(scan_.All()) {
+    : scan_(store), listing_(listing) {
   windowRecords = std::max<size_t>(windowRecords, 1);
   // The windows: a small group goes into the next window when it would overfill this one; a
   // large one fills windows as they come.
@@ -51,7 +51,6 @@ DuplicateLines::DuplicateLines(store::Store& store, const DuplicateListing& list
     }
   }
   windows_.back().end = listed_.size();
-  if (mapped_ != nullptr) return;
   // Read through the store, the records come in the order of their numbers: a counting sort
   // of them by their window, which keeps that order.
   placeOf_.assign(static_cast<size_t>(std::max(0, store.TotalCount)), kNoPlace);
@@ -86,29 +85,19 @@ bool DuplicateLines::Gather(size_t w, Gathered* g) {
   const size_t first = windows_[w].first;
   const size_t count = windows_[w].end - first;
   g->records.resize(count * store::kRecordSize);
-  if (mapped_ != nullptr) {
-    // In the listing's order, which writes the buffer straight through.
-    const uint32_t* listed = listed_.data() + first;
-    for (size_t i = 0; i < count; ++i) {
-      std::memcpy(g->records.data() + i * store::kRecordSize, mapped_ + static_cast<size_t>(listed[i]) * store::kRecordSize,
-                  store::kRecordSize);
-    }
-  } else {
-    const uint32_t* numbers = numbers_.data() + numbersAt_[w];
-    size_t i = 0;
-    if (scan_.ForEachRun([&](store::RecNo runFirst, const uint8_t* run, size_t runCount) {
-          const auto from = static_cast<uint32_t>(runFirst);
-          for (; i < count && numbers[i] < from + runCount; ++i)
-            std::memcpy(g->records.data() + (placeOf_[numbers[i]] - first) * store::kRecordSize,
-                        run + (numbers[i] - from) * store::kRecordSize, store::kRecordSize);
-          return i < count;
-        }) != store::kStatusOk)
-      return false;
-  }
-  // Measured only once all are copied: work on a record's bytes as they come in would hold
-  // up the reads of the next ones, which are what takes the time.
+  const uint32_t* numbers = numbers_.data() + numbersAt_[w];
+  size_t i = 0;
+  if (scan_.ForEachRun([&](store::RecNo runFirst, const uint8_t* run, size_t runCount) {
+        const auto from = static_cast<uint32_t>(runFirst);
+        for (; i < count && numbers[i] < from + runCount; ++i)
+          std::memcpy(g->records.data() + (placeOf_[numbers[i]] - first) * store::kRecordSize,
+                      run + (numbers[i] - from) * store::kRecordSize, store::kRecordSize);
+        return i < count;
+      }) != store::kStatusOk)
+    return false;
+  // Measured once all are copied.
   g->lengths.resize(count);
-  for (size_t i = 0; i < count; ++i) g->lengths[i] = LengthsOf(g->records.data() + i * store::kRecordSize);
+  for (size_t k = 0; k < count; ++k) g->lengths[k] = LengthsOf(g->records.data() + k * store::kRecordSize);
   return true;
 }
 
