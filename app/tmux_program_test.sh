@@ -45,10 +45,11 @@ mkdir "$book"
 runs=0
 size="-x 100 -y 30"
 colour=16  # the terminal's sixteen colours, or "truecolor"
+shell=/bin/sh  # the shell escape's SHELL
 start() {
   runs=$((runs + 1))
   local cmd="cd $book && $zantp $*; echo \$? >$work/status.$runs; sleep 60"
-  local environment="TERM=tmux-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 SHELL=/bin/sh ZANTP_COLOR=$colour"
+  local environment="TERM=tmux-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 SHELL=$shell ZANTP_COLOR=$colour"
   if tmx has-session 2>/dev/null; then
     tmx new-window "env $environment sh -c '$cmd'"
   else
@@ -168,6 +169,35 @@ sigpipe)
   closed_cleanly || fail "the book was not closed cleanly after SIGPIPE"
   [ "$(stat -c %s "$book/ZANTP.DTA")" = 272 ] || fail "the record being typed was not saved"
   echo "SIGPIPE from outside under an edit: the record saved and the book closed"
+  ;;
+
+escapekeys)
+  # A "shell" that runs a while, then takes the terminal for a process group of its own and
+  # ends without giving it back, as an interactive shell that is killed does.
+  cat >"$work/grab.sh" <<'GRAB'
+#!/bin/sh
+sleep 0.5
+exec perl -MPOSIX -e '$SIG{TTOU} = "IGNORE"; setpgid(0, 0); tcsetpgrp(0, getpgrp()) or die "tcsetpgrp: $!"'
+GRAB
+  chmod +x "$work/grab.sh"
+  shell=$work/grab.sh
+  start
+  past_start empty
+  keys e o
+  sleep 0.1
+  type_text "x"  # typed while the child runs: it answers the prompt after it
+  wait_text "Exit to DOS" || fail "the program did not come back after a child that kept the terminal"
+  keys d  # the Exit pull-down is open again: Disk dir
+  type_text "z"  # right as the listing ends
+  wait_text "Exit to DOS" || fail "the pull-down did not come back after Disk dir"
+  sleep 0.2
+  tmx capture-pane -p | grep -qF "Press any key to continue" && fail "the prompt still waits"
+  keys Escape
+  wait_text "Exit program?" || fail "Esc did not reach the menus"
+  keys y
+  wait_file "$work/status.1" || fail "zantp did not end"
+  [ "$(cat "$work/status.1")" = 0 ] || fail "exit status $(cat "$work/status.1")"
+  echo "the shell escape and Disk dir come back with keys typed during and right after them"
   ;;
 
 resize)

@@ -1,5 +1,7 @@
 // CommandInterpreter over posix_spawnp and waitpid.
 #include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -30,6 +32,19 @@ std::vector<std::string> ArgumentsFor(const std::string& line, std::string* name
   return {"/bin/sh", "-c", line};
 }
 
+// A child that took the terminal for a process group of its own (an interactive shell
+// does, for its jobs) and ended without giving it back leaves this program in the
+// background, where its next read of a key, or change of the terminal's modes, stops it
+// (SIGTTIN, SIGTTOU) with nobody to continue it: the terminal comes back to our group.
+void ReclaimTerminal() {
+  if (!isatty(STDIN_FILENO)) return;
+  const pid_t ours = getpgrp();
+  const pid_t foreground = tcgetpgrp(STDIN_FILENO);
+  if (foreground < 0 || foreground == ours) return;
+  IgnoredSignals quiet({SIGTTOU});
+  tcsetpgrp(STDIN_FILENO, ours);
+}
+
 class PosixCommandInterpreter final : public CommandInterpreter {
  public:
   Status Run(const std::string& line, CommandOutcome* outcome) override {
@@ -44,7 +59,10 @@ class PosixCommandInterpreter final : public CommandInterpreter {
     if (int e = StartChild(argv, ChildStdio{}, &pid))
       return Status::Error(e, outcome->name + ": " + std::strerror(e));
     int status = 0;
-    if (!WaitForChild(pid, &status)) return Status::Error(errno, outcome->name + ": " + std::strerror(errno));
+    const bool waited = WaitForChild(pid, &status);
+    const int waitError = errno;
+    ReclaimTerminal();
+    if (!waited) return Status::Error(waitError, outcome->name + ": " + std::strerror(waitError));
 
     if (WIFEXITED(status)) outcome->exit_code = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) outcome->signal = WTERMSIG(status);
