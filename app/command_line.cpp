@@ -19,10 +19,11 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
   app.footer(
       "Start it in the folder that holds the address book (ZANTP.DTA, I1ZANTP.INX and\n"
       "I2ZANTP.INX); in an empty folder it starts a new one. Alt-X saves and ends it.\n"
-      "It needs a terminal of at least 80 columns by 24 rows. It shows the PC's own colours\n"
-      "(24-bit colour) where the terminal says it takes them (COLORTERM=truecolor or 24bit,\n"
-      "or RGB or Tc in its terminfo), else the terminal's sixteen colours; the environment\n"
-      "variable ZANTP_COLOR=truecolor or ZANTP_COLOR=16 forces the one or the other.");
+      "It needs a terminal of at least 80 columns by 24 rows. It shows the PC's own\n"
+      "colours (24-bit colour) where the terminal says it takes them (COLORTERM set to\n"
+      "truecolor or 24bit, or RGB or Tc in its terminfo), else the terminal's sixteen\n"
+      "colours; ZANTP_COLOR=truecolor or ZANTP_COLOR=16 in the environment forces one\n"
+      "or the other.");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {

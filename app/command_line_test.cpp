@@ -60,5 +60,16 @@ TEST(CommandLine, NoMouseTurnsTheMouseOffAndHelpNamesIt) {
   EXPECT_NE(out.str().find("--no-mouse"), std::string::npos) << out.str();
 }
 
+TEST(CommandLine, HelpFitsAnEightyColumnTerminal) {
+  std::vector<const char*> argv{"zantp", "--help"};
+  std::ostringstream out;
+  std::ostringstream err;
+  ParseCommandLine(static_cast<int>(argv.size()), argv.data(), out, err);
+  std::istringstream lines(out.str());
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_LE(line.size(), 80u) << line;
+  }
+}
+
 }  // namespace
 }  // namespace zantp::app
