@@ -107,6 +107,16 @@ class ChangeJournal : public EmptyStoreFixture {
   }
 };
 
+TEST_F(ChangeJournal, AFullDiskAtItsCreationLeavesNoFileAfterACleanClose) {
+  faults.FailWriteAt(1);  // the journal's empty slots: the disk is full
+  EXPECT_EQ(Add({"Ann", "Miller"}), kStatusIoError);
+  EXPECT_FALSE(JournalThere());
+  EXPECT_FALSE(store->FailedChangeMayApply) << "nothing of the change was written";
+  Stop();
+  EXPECT_FALSE(JournalThere()) << "a clean close leaves the three files and nothing else";
+  EXPECT_EQ(StoredValidFlag(), 1);
+}
+
 TEST_F(ChangeJournal, HoldsEachChangeUntilACleanCloseRemovesIt) {
   ASSERT_EQ(Add({"Ann", "Miller"}), kStatusOk);
   EXPECT_TRUE(JournalThere());
