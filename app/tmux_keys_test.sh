@@ -9,7 +9,7 @@
 #   suspend ZANTP TOOL   zantp started from an interactive bash: Ctrl-Z stops it with the
 #                        terminal (its mouse modes too) given back, `fg` brings the screen
 #                        back as it was, and the keys, the mouse modes, a paste and a save
-#                        work as before
+#                        work as before; so do a SIGTSTP sent to the job and its fg
 # Exits 77 (skipped) when tmux is not installed.
 set -euo pipefail
 
@@ -116,6 +116,20 @@ suspend)
   wait_text "1 Elm Street" || fail "a paste after fg did not reach the field"
   burst M-n
   wait_text "Last name: Brown" || fail "Alt-N after fg did not save and go on"
+  # A stop sent from outside, to the job as the shell's job control sends it, gives the
+  # same modes back and takes them again at fg.
+  before=$(tmx capture-pane -p)
+  tty=$(tmx display -p '#{pane_tty}')
+  job=$(ps -t "${tty#/dev/}" -o pgid=,comm= | awk '$2 == "zantp" { print $1 }')
+  [ -n "$job" ] || fail "no zantp found on $tty"
+  kill -TSTP -- "-$job"
+  wait_text "Stopped" || fail "SIGTSTP did not stop zantp"
+  [ "$(mouse)" = 00 ] || fail "the mouse reports were left on after SIGTSTP: $(mouse)"
+  burst f g Enter
+  wait_text "Last name: Brown" || fail "fg after SIGTSTP did not bring the screen back"
+  [ "$(mouse)" = 11 ] || fail "the mouse reports did not come back after SIGTSTP and fg: $(mouse)"
+  sleep 0.3
+  [ "$(tmx capture-pane -p)" = "$before" ] || fail "the screen after SIGTSTP and fg is not the one before"
   burst Escape
   wait_text "Add and modify data in the database." || fail "Esc did not leave the form"
   burst e e

@@ -66,6 +66,7 @@ constexpr int kExitSignals[] = {SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGABRT, SIGFP
 struct sigaction g_previous_quit[std::size(kQuitSignals)];
 struct sigaction g_previous_exit[std::size(kExitSignals)];
 struct sigaction g_previous_winch;
+struct sigaction g_previous_tstp;
 stack_t g_previous_stack;
 constexpr size_t kSignalStackSize = 64 * 1024;
 
@@ -103,6 +104,57 @@ void OnResize(int) {
   g_resized = 1;
   Wake();
   errno = saved_errno;
+}
+
+// A SIGTSTP sent from outside (kill -TSTP, a shell's job control) finds curses' own
+// handler, which leaves the screen, stops the process and at SIGCONT takes the terminal's
+// modes and redraws. Curses knows nothing of the keyboard modes we asked for (keypad
+// transmit, Alt as Esc, bracketed paste, mouse reports), which would stay on for the shell:
+// this handler gives them back around curses' and has the screen drawn again from ours.
+volatile sig_atomic_t g_continued = 0;
+char g_give_back_bytes[256];
+size_t g_give_back_length = 0;
+char g_take_bytes[256];
+size_t g_take_length = 0;
+
+void OnStopSignal(int sig) {
+  int saved_errno = errno;
+  const bool taken = g_taken;
+  ssize_t ignored = 0;
+  if (taken) ignored = write(STDOUT_FILENO, g_give_back_bytes, g_give_back_length);
+  g_previous_tstp.sa_handler(sig);  // returns once the process is continued
+  if (taken) {
+    ignored = write(STDOUT_FILENO, g_take_bytes, g_take_length);
+    g_continued = 1;
+    Wake();
+  }
+  (void)ignored;
+  errno = saved_errno;
+}
+
+// Wraps the SIGTSTP handler that curses installed (none when the signal was ignored).
+void WrapStopHandler(const std::string& give_back, const std::string& take) {
+  struct sigaction current{};
+  sigaction(SIGTSTP, nullptr, &current);
+  if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler == SIG_DFL ||
+      current.sa_handler == SIG_IGN || current.sa_handler == OnStopSignal)
+    return;
+  if (give_back.size() > sizeof g_give_back_bytes || take.size() > sizeof g_take_bytes) return;
+  std::memcpy(g_give_back_bytes, give_back.data(), give_back.size());
+  g_give_back_length = give_back.size();
+  std::memcpy(g_take_bytes, take.data(), take.size());
+  g_take_length = take.size();
+  g_previous_tstp = current;
+  struct sigaction sa = current;
+  sa.sa_handler = OnStopSignal;
+  sigaction(SIGTSTP, &sa, nullptr);
+}
+
+void UnwrapStopHandler() {
+  struct sigaction current{};
+  sigaction(SIGTSTP, nullptr, &current);
+  if ((current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == OnStopSignal)
+    sigaction(SIGTSTP, &g_previous_tstp, nullptr);
 }
 
 void InstallHandlers() {
@@ -339,6 +391,7 @@ void TerminalDevice::Impl::Take() {
   meta(stdscr, TRUE);
   typeahead(-1);  // keys are ours to read: curses must not look at the input
   WriteAll(info.take_keyboard);
+  WrapStopHandler(info.give_back_keyboard, info.take_keyboard);
 
   palette = Palette::kMonochrome;
   if (mode == 3 && has_colors() && start_color() == OK) {
@@ -379,6 +432,7 @@ void TerminalDevice::Impl::GiveBack() {
 void TerminalDevice::Impl::Release() {
   if (!taken) return;
   if (!suspended) GiveBack();
+  UnwrapStopHandler();
   delscreen(curses);
   curses = nullptr;
   taken = false;
@@ -462,6 +516,13 @@ void TerminalDevice::Impl::DrainWakePipe() {
   }
   if (g_resized) {
     g_resized = 0;
+    resize_pending = true;
+  }
+  if (g_continued) {  // back from a stop sent from outside: all of our screen again
+    g_continued = 0;
+    clearok(curscr, TRUE);
+    redraw_all = true;
+    shown_style = -1;
     resize_pending = true;
   }
 }
