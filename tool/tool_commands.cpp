@@ -2,11 +2,13 @@
 
 #include <cerrno>
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "tool/book_duplicates.h"
@@ -383,17 +385,43 @@ int RunDuplicates(platform::FileSystem& fs, const std::string& folder, std::ostr
   // The keys are made in the order of the data file, which reads quickest (a deleted record
   // keeps an empty key, which nothing matches); the walk through index "last" then gathers
   // each group's members in its order, which also orders the groups by their first member.
+  // Where the records are all mapped, a second thread makes the keys while this one walks the
+  // index, and then helps it: at 100,000 records whose names differ, lookup_bench's
+  // "duplicates" takes 0.013 to 0.016 s without it and 0.009 to 0.012 s with it.
   DuplicateListing listing;
   std::vector<uint32_t> groupOf;
   LiveRecords live;
   std::vector<uint32_t> walked;  // the records in the order of the index
   StoreStatus walk = kStatusOk;
   {
-    std::vector<RecordKey> keys(static_cast<size_t>(std::max(0, s.TotalCount)));
+    const size_t total = static_cast<size_t>(std::max(0, s.TotalCount));
+    std::vector<RecordKey> keys(total);
     const auto key = [&](store::RecNo n, const uint8_t* r) { keys[static_cast<size_t>(n)] = KeyOf(n, r); };
-    if (ScanLiveRecords(s, key, &live) != kStatusOk) return stopped("Reading the records failed");
+    store::RecordScan scan(s);
+    const uint8_t* mapped = scan.All();
+    if (mapped != nullptr) {
+      // The records in chunks, taken in turn by both threads once this one has walked the
+      // index (each chunk a whole number of live's words).
+      constexpr size_t kChunk = 65536;
+      live.live.assign(total, false);
+      std::atomic<size_t> nextChunk{0};
+      const auto scanChunks = [&](int32_t* liveCount) {
+        for (size_t from; (from = nextChunk.fetch_add(1) * kChunk) < total;)
+          ScanLiveRun(static_cast<store::RecNo>(from), mapped + from * store::kRecordSize,
+                      std::min(kChunk, total - from), key, &live.live, liveCount);
+      };
+      int32_t theirCount = 0, myCount = 0;
+      std::thread worker([&] { scanChunks(&theirCount); });
+      walk = CollectEntries(s, 0, &walked);
+      scanChunks(&myCount);
+      worker.join();
+      live.count = theirCount + myCount;
+      if (scan.Finish() != kStatusOk) return stopped("Reading the records failed");
+    } else {
+      if (ScanLiveRecords(s, key, &live) != kStatusOk) return stopped("Reading the records failed");
+      walk = CollectEntries(s, 0, &walked);
+    }
     GroupDuplicates(keys, &groupOf, &listing.groups);
-    walk = CollectEntries(s, 0, &walked);
   }
   if (CheckCollectedEntries(s, 0, live, walked, walk) != kStatusOk)
     return stopped("The walk through the index failed", true);
