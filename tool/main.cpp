@@ -8,12 +8,36 @@
 
 #include "tool/input_file.h"
 #include "tool/interrupts.h"
+#include "tool/line_prefix.h"
 #include "tool/tool_commands.h"
 #include "platform/file.h"
 
+namespace {
+
+constexpr const char* kMoreHelp = "(\"zantp-tool --help\" lists the commands)";
+
+// The message of a command line that cannot be taken: the unknown word when no command was
+// found, CLI11's own sentence otherwise.
+std::string UsageError(const CLI::App& app, const CLI::ParseError& e) {
+  bool commandGiven = false;
+  for (const CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; }))
+    commandGiven = commandGiven || sub->parsed();
+  if (commandGiven || e.get_name() != "RequiredError") return e.what();
+  const std::vector<std::string> extra = app.remaining();
+  if (extra.empty()) return std::string("a command is required ") + kMoreHelp;
+  const char* what = extra.front().starts_with("-") ? "unknown option" : "unknown command";
+  return std::string(what) + " \"" + extra.front() + "\" " + kMoreHelp;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace zantp;
-  CLI::App app{"Maintenance and exchange for the zantp address book in a folder."};
+  // Every message on standard error begins with the program's name.
+  tool::LinePrefixBuf errLines(std::cerr.rdbuf(), "zantp-tool: ");
+  std::ostream err(&errLines);
+  CLI::App app{"Maintenance and exchange for the zantp address book in a folder.", "zantp-tool"};
+  app.set_version_flag("--version", "zantp-tool " ZANTP_VERSION);
   app.require_subcommand(1, 1);
   std::string folder = ".";
   app.add_option("-C", folder, "Work on the address book in DIR instead of the current folder")
@@ -66,36 +90,49 @@ int main(int argc, char** argv) {
   CLI::App* reindex = app.add_subcommand("reindex", "Rebuild both index files from the data file");
   CLI::App* pack = app.add_subcommand("pack", "Remove the deleted records and rebuild both index files");
 
-  CLI11_PARSE(app, argc, argv);
+  // A command line that cannot be taken ends with status 2, as other commands' usage errors
+  // do; find keeps 2 for its own failures too.
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::cout << app.help();
+    return 0;
+  } catch (const CLI::CallForVersion&) {
+    std::cout << app.version() << '\n';
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    err << UsageError(app, e) << std::endl;
+    return 2;
+  }
 
   platform::FileSystem& fs = platform::PosixFileSystem();
-  if (check->parsed()) return tool::RunCheck(fs, folder, std::cout, std::cerr);
+  if (check->parsed()) return tool::RunCheck(fs, folder, std::cout, err);
   if (find->parsed())
     return tool::RunFind(fs, folder, findWords, findIndex == "first" ? 1 : 0,
                          findCsv ? tool::FindFormat::kCsv : findVcard ? tool::FindFormat::kVcard : tool::FindFormat::kLines,
-                         std::cout, std::cerr);
-  if (duplicates->parsed()) return tool::RunDuplicates(fs, folder, std::cout, std::cerr);
+                         std::cout, err);
+  if (duplicates->parsed()) return tool::RunDuplicates(fs, folder, std::cout, err);
   if (exportCmd->parsed())
     return tool::RunExport(fs, folder, vcard ? tool::ExportFormat::kVcard : tool::ExportFormat::kCsv, std::cout,
-                           std::cerr);
+                           err);
 
   // Long work that changes the book stops at the next record when interrupted, and closes
   // the book; the exit status then tells the shell which signal it was.
   tool::CatchInterrupts();
   const tool::StopCheck stop = [] { return tool::InterruptSignal() != 0; };
   int status = 2;
-  if (reindex->parsed()) status = tool::RunReindex(fs, folder, std::cout, std::cerr, stop);
-  if (pack->parsed()) status = tool::RunPack(fs, folder, std::cout, std::cerr, stop);
+  if (reindex->parsed()) status = tool::RunReindex(fs, folder, std::cout, err, stop);
+  if (pack->parsed()) status = tool::RunPack(fs, folder, std::cout, err, stop);
   if (import->parsed()) {
     tool::InputFile input;
     std::string why;
     if (!tool::OpenInputFile(importPath, &input, &why)) {
-      std::cerr << why << '\n';
+      err << why << std::endl;
       return 1;
     }
-    status = tool::RunImport(fs, folder, input.text(), importPath, std::cout, std::cerr, stop, importOptions);
+    status = tool::RunImport(fs, folder, input.text(), importPath, std::cout, err, stop, importOptions);
     if (input.Faulted()) {
-      std::cerr << importPath << ": a part of it could not be read (it was cut shorter while it was imported, or the "
+      err << importPath << ": a part of it could not be read (it was cut shorter while it was imported, or the "
                               "disk failed); run \"zantp-tool check\" and look at what was imported.\n";
       status = 1;
     }

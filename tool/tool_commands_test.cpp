@@ -494,6 +494,44 @@ TEST(ZantpTool, ImportsAVcardFileWithItsOptionsAndFindsAndGroupsWhatItHolds) {
   EXPECT_EQ(RunTool(c + "find marie").out, "Marie  Dupont\n");
 }
 
+// A command line that cannot be taken ends with status 2 and says why on its first line, with
+// the program's name, as the messages of the commands do; find keeps 1 for nothing found.
+TEST(ZantpTool, AnswersEachCommandLineWithItsStatusAndFirstLineOfMessage) {
+  TempDir dir;
+  const std::string c = "-C " + dir.path() + " ";
+  ASSERT_EQ(RunTool(c + "reindex").status, 0);
+  const struct {
+    std::string args;
+    int status;
+    std::string firstErrLine;
+  } cases[] = {
+      {"", 2, "zantp-tool: a command is required (\"zantp-tool --help\" lists the commands)"},
+      {"bogus", 2, "zantp-tool: unknown command \"bogus\" (\"zantp-tool --help\" lists the commands)"},
+      {c + "bogus check", 2, "zantp-tool: The following argument was not expected: bogus"},
+      {"--bogus", 2, "zantp-tool: unknown option \"--bogus\" (\"zantp-tool --help\" lists the commands)"},
+      {"-C", 2, "zantp-tool: -C: 1 required TEXT missing"},
+      {c + "find", 2, "zantp-tool: TEXT is required"},
+      {c + "find --index middle ann", 2, "zantp-tool: --index: middle not in {last,first}"},
+      {c + "export", 2, "zantp-tool: Exactly 1 option from [--csv,--vcard] is required"},
+      {c + "export --csv --vcard", 2, "zantp-tool: --csv excludes --vcard"},
+      {c + "check extra", 2, "zantp-tool: The following argument was not expected: extra"},
+      {c + "import", 2, "zantp-tool: FILE is required"},
+      {c + "import " + dir.path(), 1, "zantp-tool: " + dir.path() + ": not a regular file (a folder); give the file to import"},
+      {"-C " + dir / "none" + " check", 1, "zantp-tool: There is no address book in " + dir / "none" + " (no ZANTP.DTA)."},
+      {c + "find nobody", 1, ""},
+      {c + "check", 0, ""},
+      {"--version", 0, ""},
+      {"--help", 0, ""},
+  };
+  for (const auto& k : cases) {
+    Outcome r = RunTool(k.args);
+    EXPECT_EQ(r.status, k.status) << k.args << ": " << r.err;
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), k.firstErrLine) << k.args;
+  }
+  EXPECT_EQ(RunTool("--version").out, "zantp-tool " ZANTP_VERSION "\n");
+  EXPECT_EQ(RunTool("--help").out.substr(0, 12), "Maintenance ");
+}
+
 TEST(ZantpTool, RefusesAFolderThatAnotherProgramHasOpen) {
   TempDir dir;
   store::NullStoreUi ui;
@@ -502,7 +540,7 @@ TEST(ZantpTool, RefusesAFolderThatAnotherProgramHasOpen) {
   ASSERT_EQ(holder.OpenStore(), store::kStatusEmpty);
   Outcome r = RunTool("-C " + dir.path() + " check");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, std::string(kLockedMessage) + "\n");
+  EXPECT_EQ(r.err, "zantp-tool: " + std::string(kLockedMessage) + "\n");
   holder.CloseStore();
   EXPECT_EQ(RunTool("-C " + dir.path() + " check").status, 0);
 }
