@@ -238,8 +238,9 @@ bool ContactToRecord(const Contact& c, FieldFitter& fitter, ImportRow* row) {
   for (const ContactAddress& a : c.addresses) {
     if (&a == address) continue;
     const std::string label = Label(a.kinds);
+    const std::string street = HasLineBreak(a.street.text) ? JoinLines(a.street.text, ", ") : a.street.text;
     const std::string text = Joined(
-        {a.street.text, a.city.text, Joined({a.region.text, a.postal.text}, " "), a.country.text}, ", ");
+        {street, a.city.text, Joined({a.region.text, a.postal.text}, " "), a.country.text}, ", ");
     const ContactValue& from = !a.street.text.empty() ? a.street : !a.city.text.empty() ? a.city : a.country;
     extras.push_back({label.empty() ? text : label + ": " + text, &from});
   }
@@ -251,13 +252,16 @@ bool ContactToRecord(const Contact& c, FieldFitter& fitter, ImportRow* row) {
   notes.line = c.notes.empty() ? c.line : c.notes.front().line;
   notes.source = c.notes.empty() ? std::string_view() : c.notes.front().source;
   for (const ContactValue& n : c.notes) notes.text = Joined({notes.text, n.text}, "; ");
+  // The notes are one line, and what is listed about them quotes that line.
+  if (HasLineBreak(notes.text)) notes.text = JoinLines(notes.text, " ");
   std::string text;
   std::vector<std::string> how;
   if (!fitter.ToCp437(notes.text, At(kNotes, notes), &text, &how) ||
       !fitter.Fit(kNotes, &text, notes.text, how, At(kNotes, notes)))
     return false;
   const size_t width = static_cast<size_t>(store::kFieldSlots[kNotes - 1].width);
-  for (const Extra& e : extras) {
+  for (Extra& e : extras) {
+    if (HasLineBreak(e.text)) e.text = JoinLines(e.text, " ");
     std::string extra;
     std::vector<std::string> changed;
     const Where where = At(kNotes, *e.from);

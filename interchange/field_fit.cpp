@@ -71,6 +71,37 @@ std::string NearestCp437(std::string_view run) {
 
 }  // namespace
 
+std::string JoinLines(std::string_view text, std::string_view sep) {
+  std::string out;
+  out.reserve(text.size() + 8);
+  size_t at = 0;
+  bool pending = false;  // a break seen since the last text
+  while (at < text.size()) {
+    const char c = text[at];
+    if (c != '\r' && c != '\n') {
+      if (pending) {
+        // The blanks at the start of the next line go with the break.
+        while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+        if (at < text.size() && text[at] != '\r' && text[at] != '\n') {
+          pending = false;
+          if (!out.empty()) out.append(out.back() == ',' && sep == ", " ? std::string_view(" ") : sep);
+        }
+        continue;
+      }
+      out.push_back(c);
+      ++at;
+      continue;
+    }
+    // The blanks at the end of the line before go with the break.
+    while (!out.empty() && (out.back() == ' ' || out.back() == '\t')) out.pop_back();
+    pending = true;
+    ++at;
+  }
+  return out;
+}
+
+std::string_view LineSeparator(int n) { return n == 3 ? ", " : " "; }
+
 std::string FieldName(int n) {
   std::string name = kColumnTitles[static_cast<size_t>(n - 1)];
   name[0] = static_cast<char>(name[0] - 'A' + 'a');
@@ -124,6 +155,11 @@ bool FieldFitter::Refuse(const Where& where, const std::string& why) {
 
 bool FieldFitter::ToCp437(std::string_view utf8, const Where& where, std::string* text,
                           std::vector<std::string>* how) {
+  std::string oneLine;
+  if (HasLineBreak(utf8)) {
+    oneLine = JoinLines(utf8, LineSeparator(where.field));
+    utf8 = oneLine;
+  }
   // ASCII without a NUL, as most values are, is itself.
   if (PlainAsciiPrefix(utf8) == utf8.size()) {
     text->assign(utf8);
@@ -207,6 +243,13 @@ void FieldFitter::ReportChange(const Where& where, std::string_view original, st
 bool FieldFitter::SetField(store::DataRecord* record, int n, std::string_view utf8, const Where& where) {
   std::string text;
   std::vector<std::string> how;
+  // The lines of a value are joined before anything is measured, and the change lines quote
+  // the joined value, so that a value only joined is listed nowhere.
+  std::string oneLine;
+  if (HasLineBreak(utf8)) {
+    oneLine = JoinLines(utf8, LineSeparator(n));
+    utf8 = oneLine;
+  }
   if (!ToCp437(utf8, where, &text, &how) || !Fit(n, &text, utf8, how, where)) return false;
   record->SetField(n, text.c_str());
   return true;

@@ -4,7 +4,9 @@
 // is given its nearest Latin spelling ("Ł" as "L", "?" where there is none), and the change
 // is listed. Nothing is cut or changed without a line that says so. Text that is not UTF-8,
 // or holds a NUL, is refused either way. Text is composed (Unicode NFC) first, so that a
-// letter written as a base and an accent is the letter code page 437 has.
+// letter written as a base and an accent is the letter code page 437 has. A field is one
+// line: the lines of a value (a multi-line street, a note of several lines) are joined, ", "
+// apart in the address and " " elsewhere, and a join alone is no change to list.
 #pragma once
 
 #include <functional>
@@ -47,13 +49,25 @@ struct Where {
   std::string Text() const;
 };
 
+// text as one line: each line break (LF, CR LF, CR CR LF, CR), with the blanks and empty lines
+// around it, becomes sep (", " or " "); after a line that ends in a comma, ", " is " ". The
+// blanks at the start and end of the whole text stay as they are.
+std::string JoinLines(std::string_view text, std::string_view sep);
+// The separator of the lines of a value in field n: ", " in the address, " " elsewhere.
+std::string_view LineSeparator(int n);
+// True when text has a line break to join.
+inline bool HasLineBreak(std::string_view text) {
+  return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
 class FieldFitter {
  public:
   FieldFitter(bool fit, ImportReport* report) : fit_(fit), report_(report) {}
   bool fit() const { return fit_; }
   ImportReport& report() { return *report_; }
 
-  // utf8 as CP437 text of any length in *text. False (the refusal reported, opened by where)
+  // utf8 as CP437 text of any length in *text, its lines joined (JoinLines) as where.field
+  // says. False (the refusal reported, opened by where)
   // when it cannot be; with fitting, each character changed adds a line to *how.
   bool ToCp437(std::string_view utf8, const Where& where, std::string* text, std::vector<std::string>* how);
 

@@ -35,7 +35,14 @@ TEST(FieldFitter, RefusesOrFitsAndSaysWhichAndHow) {
       {"a letter and its accent apart are the letter", 1, "Rene\xCC\x81", false, true, "Ren\xC3\xA9", ""},
       {"not UTF-8 is refused even when fitting", 1, "Ren\xE9", true, false, "", "line 3: first name: byte 0xE9 is not UTF-8"},
       {"a NUL is refused even when fitting", 8, std::string("a\0b", 3), true, false, "", "line 3: notes: holds a NUL"},
-      {"control characters are kept", 8, "a\tb\r\nc", false, true, "a\tb\r\nc", ""},
+      {"other control characters are kept", 8, "a\tb\x01" "c", false, true, "a\tb\x01" "c", ""},
+      // A field is one line: the lines of a value are joined, and that alone is no change.
+      {"the lines of notes are joined with a blank", 8, "call\r\nafter 6", false, true, "call after 6", ""},
+      {"the lines of a street with a comma", 3, "12 High St\r\nFlat 4", true, true, "12 High St, Flat 4", ""},
+      {"a value that fits once joined is not cut", 3, std::string(39, 'a') + " \r\n  " + std::string(8, 'b'), false, true,
+       std::string(39, 'a') + ", " + std::string(8, 'b'), ""},
+      {"a cut quotes the joined value", 1, "Bartholomew\nJones", true, true, "Bartholomew J",
+       "line 3: first name: \"Bartholomew Jones\" stored as \"Bartholomew J\" (cut to 13 characters)"},
   };
   for (const Case& c : cases) {
     ImportReport report;
@@ -53,10 +60,29 @@ TEST(FieldFitter, RefusesOrFitsAndSaysWhichAndHow) {
       EXPECT_EQ(said[0].rfind(c.message, 0), 0u) << said[0];
     }
     // Fitting changes nothing without saying so.
-    if (c.fit && c.stored && c.text != c.value) {
+    if (c.fit && c.stored && c.text != JoinLines(c.value, LineSeparator(c.field))) {
       EXPECT_EQ(report.changes.size(), 1u) << c.what;
     }
   }
+}
+
+TEST(JoinLines, MakesOneLineOfEveryKindOfLineBreak) {
+  struct {
+    const char* text;
+    const char* sep;
+    const char* joined;
+  } cases[] = {
+      {"12 High St\nFlat 4", ", ", "12 High St, Flat 4"},
+      {"12 High St\r\nFlat 4", ", ", "12 High St, Flat 4"},
+      {"12 High St\r\r\nFlat 4", ", ", "12 High St, Flat 4"},  // a phone's CR CR LF
+      {"12 High St\rFlat 4", ", ", "12 High St, Flat 4"},
+      {"12 High St,\nFlat 4", ", ", "12 High St, Flat 4"},
+      {"a  \r\n\r\n  \r\n\tb", " ", "a b"},  // blanks and empty lines go with the break
+      {"\r\nfirst\nsecond\r\n", " ", "first second"},
+      {" keeps its own blanks ", " ", " keeps its own blanks "},
+      {"\r\n", " ", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(JoinLines(c.text, c.sep), c.joined) << Quoted(c.text);
 }
 
 TEST(Quoted, ShowsControlsAndCutsLongValues) {

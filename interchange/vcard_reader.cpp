@@ -61,7 +61,9 @@ class Lines {
       size_t next = end == std::string_view::npos ? text_.size() : end + 1;
       if (end == std::string_view::npos) end = text_.size();
       std::string_view line = text_.substr(pos_, end - pos_);
-      if (breakAt_ == '\n' && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+      // A line may end in CR LF, or in CR CR LF as a phone's export writes it.
+      if (breakAt_ == '\n')
+        while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
       next_ = line;
       nextPos_ = next;
       peeked_ = true;

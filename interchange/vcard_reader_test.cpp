@@ -45,7 +45,8 @@ TEST(VcardReader, UnfoldsJoinsSoftBreaksAndDecodesEachVersion) {
        40, "ADR", ";;1 Road"},
       {"no VERSION is read as 3.0", "BEGIN:VCARD\r\nFN:Ann\r\nEND:VCARD\r\n", 30, "FN", "Ann"},
       {"a byte order mark and CR line ends", "\xEF\xBB\xBF" "BEGIN:VCARD\rVERSION:3.0\rFN:Ann\rEND:VCARD\r", 30, "FN", "Ann"},
-      {"a CR inside a value stays", "BEGIN:VCARD\r\nVERSION:4.0\r\nNOTE:a\rb\r\r\nEND:VCARD\r\n", 40, "NOTE", "a\rb\r"},
+      {"a CR inside a value stays; CR CR LF ends a line", "BEGIN:VCARD\r\r\nVERSION:4.0\r\r\nNOTE:a\rb\r\r\nEND:VCARD\r\r\n",
+       40, "NOTE", "a\rb"},
   };
   for (const Case& c : cases) {
     std::vector<Vcard> cards = Cards(c.text);

@@ -156,14 +156,14 @@ std::vector<store::DataRecord> ExportedAndImported(platform::MemFileSystem& fs, 
 TEST(ImportAndExport, VcardRoundTripGivesTheSameRecordsByteForByte) {
   using store::testing::MakeRecord;
   std::vector<store::DataRecord> records = {
-      MakeRecord({"Jos\x82", "M\x81ller", "1 Rue; B\xE1t A", "Paris", "", "75001", "+33 1 23", "tea, not coffee\nsix"}),
+      MakeRecord({"Jos\x82", "M\x81ller", "1 Rue; B\xE1t A", "Paris", "", "75001", "+33 1 23", "tea, not coffee; six"}),
       MakeRecord({"", "Acme Corporation"}),
       MakeRecord({"Cher"}),
       MakeRecord({"Ann ", " Smith  ", " a,b;c\\d ", "", "", "", "tel:+44 1", "\\n is not a line end"}),
       MakeRecord({"  ", "", "", "Leeds"}),
       MakeRecord({"Mary Ann", "Dr. Smith-Jones Jr.", "", "", "", "", "555 0100", std::string(55, ' ') + "x"}),
       MakeRecord({"A", "B", "", "", "", "", "", std::string(20, '\x82') + " " + std::string(35, '\xE1')}),
-      MakeRecord({"Tab\tbed", "C\r\nR", "\r", "\r\r\n", "", "", "", "end\r"}),
+      MakeRecord({"Tab\tbed", "C\bR", "\x1B", "", "", "", "", "end\x7F"}),
       MakeRecord({}),
   };
   platform::MemFileSystem fs;
@@ -172,8 +172,18 @@ TEST(ImportAndExport, VcardRoundTripGivesTheSameRecordsByteForByte) {
   EXPECT_EQ(ExportedAndImported(fs, ExportFormat::kVcard), records);
 }
 
-// Every byte a field can hold (0x01..0xFF, controls and line ends too) leaves in the CSV and
-// in the vCard file and comes back as the same byte.
+// A field that holds line breaks (an older import stored them) comes back as one line.
+TEST(ImportAndExport, LineBreaksInAFieldComeBackJoined) {
+  using store::testing::MakeRecord;
+  platform::MemFileSystem fs;
+  MakeBook(fs, {MakeRecord({"Ann", "C\r\nR", "1 Road\r\nFlat 2", "\r\r\n", "", "", "", "end\r"})});
+  const std::vector<store::DataRecord> joined = {MakeRecord({"Ann", "C R", "1 Road, Flat 2", "", "", "", "", "end"})};
+  for (ExportFormat format : {ExportFormat::kCsv, ExportFormat::kVcard})
+    EXPECT_EQ(ExportedAndImported(fs, format), joined) << (format == ExportFormat::kCsv ? "CSV" : "vCard");
+}
+
+// Every byte a field can hold (0x01..0xFF, controls too) but the line ends, which come back
+// joined, leaves in the CSV and in the vCard file and comes back as the same byte.
 TEST(ImportAndExport, EveryByteOfAFieldSurvivesTheCsvAndTheVcard) {
   std::vector<store::DataRecord> written;
   for (int next = 1; next < 256;) {
@@ -181,7 +191,8 @@ TEST(ImportAndExport, EveryByteOfAFieldSurvivesTheCsvAndTheVcard) {
     for (int f = 1; f <= store::kFieldCount && next < 256; ++f) {
       std::string text;
       while (next < 256 && text.size() < static_cast<size_t>(store::kFieldSlots[f - 1].width))
-        text += static_cast<char>(next++);
+        if (next == '\n' || next == '\r') ++next;
+        else text += static_cast<char>(next++);
       r.SetField(f, text.c_str());
     }
     written.push_back(r);
