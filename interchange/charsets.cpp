@@ -34,7 +34,9 @@ bool CharsetToUtf8(std::string_view bytes, std::string_view charset, std::string
   // A name with a NUL in it would be read only up to there; such a name is no name.
   std::unique_ptr<UConverter, CloseConverter> converter(
       name.find('\0') == std::string::npos ? ucnv_open(name.c_str(), &status) : nullptr);
-  if (!converter || U_FAILURE(status) || status == U_AMBIGUOUS_ALIAS_WARNING) {
+  // An ambiguous alias (windows-1252, Shift_JIS) is a warning, not a failure: ICU opens the
+  // set that the name most often means.
+  if (!converter || U_FAILURE(status)) {
     *why = "the character set \"" + name + "\" is not known";
     return false;
   }

@@ -37,6 +37,11 @@ TEST(VcardReader, UnfoldsJoinsSoftBreaksAndDecodesEachVersion) {
        21, "NOTE", "a=b c"},
       {"bare 2.1 QUOTED-PRINTABLE with a CHARSET", "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=ISO-8859-1;QUOTED-PRINTABLE:M=FCller\r\nEND:VCARD\r\n",
        21, "N", "M\xC3\xBCller"},
+      // ICU opens these names with an "ambiguous alias" warning, which is no failure.
+      {"windows-1252", "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=windows-1252;ENCODING=QUOTED-PRINTABLE:M=FCller =80\r\nEND:VCARD\r\n",
+       21, "N", "M\xC3\xBCller \xE2\x82\xAC"},
+      {"Shift_JIS", "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=Shift_JIS;ENCODING=QUOTED-PRINTABLE:=93=FA=96=7B\r\nEND:VCARD\r\n",
+       21, "N", "\xE6\x97\xA5\xE6\x9C\xAC"},
       {"UTF-8 quoted-printable", "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=C3=A9\r\nEND:VCARD\r\n",
        21, "FN", "\xC3\xA9"},
       {"an unindented 2.1 base64 photo, then the blank line", "BEGIN:VCARD\r\nVERSION:2.1\r\nPHOTO;ENCODING=BASE64:AAAA\r\nBBBB==\r\n\r\nFN:X\r\nEND:VCARD\r\n",
