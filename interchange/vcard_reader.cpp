@@ -515,6 +515,11 @@ bool LooksLikeVcard(std::string_view text) {
 }
 
 bool ReadVcards(std::string_view text, const std::function<void(const Vcard&)>& onCard, VcardError* error) {
+  return ReadVcards(text, onCard, error, {});
+}
+
+bool ReadVcards(std::string_view text, const std::function<void(const Vcard&)>& onCard, VcardError* error,
+                const std::function<void(const VcardError&, long)>& onBad) {
   Lines lines(text);
   PropertyReader reader(lines, error);
   reader.SetMayHoldNul(std::memchr(text.data(), '\0', text.size()) != nullptr);
@@ -531,38 +536,70 @@ bool ReadVcards(std::string_view text, const std::function<void(const Vcard&)>& 
   VcardProperty extra, version, end;
   size_t used = 0;  // properties of the card so far
   const auto slot = [&]() -> VcardProperty& { return used < card.properties.size() ? card.properties[used] : extra; };
+  // After a broken card (with onBad) the lines up to the next END:VCARD or BEGIN:VCARD go by.
+  bool skipping = false;
+  const auto bad = [&](long cardLine) {
+    if (!onBad) return false;
+    onBad(*error, cardLine);
+    inCard = false;
+    skipping = true;
+    return true;
+  };
+  const auto begin = [&](long number) {
+    inCard = true;
+    versionSeen = false;
+    card.line = number;
+    card.version = 30;
+    used = 0;
+  };
   for (std::optional<std::string_view> line; (line = lines.Peek());) {
     lines.Take();
     const long number = lines.number();
-    if (!reader.CheckLine(*line, number)) return false;
+    if (skipping) {
+      const std::string_view t = Trimmed(*line);
+      if (EqualNoCase(t, "END:VCARD")) skipping = false;
+      if (!EqualNoCase(t, "BEGIN:VCARD")) continue;
+      skipping = false;
+    }
+    if (!reader.CheckLine(*line, number)) {
+      if (bad(inCard ? card.line : number)) continue;
+      return false;
+    }
     if (IsBlank(*line)) continue;
     if (!inCard) {
       if (!EqualNoCase(Trimmed(*line), "BEGIN:VCARD")) {
         *error = {number, Where(number) + Shown(*line) + " stands outside a card (a vCard file holds cards from "
                           "BEGIN:VCARD to END:VCARD)"};
+        if (bad(number)) continue;
         return false;
       }
-      inCard = true;
-      versionSeen = false;
-      card.line = number;
-      card.version = 30;
-      used = 0;
+      begin(number);
       continue;
     }
     const char initial = AsciiUpper((*line)[0]);  // a line that is not blank
     VcardProperty& p = initial == 'V' && StartsNoCase(*line, "VERSION:") ? version
                        : initial == 'E' && StartsNoCase(*line, "END:")   ? end
                                                                          : slot();
-    if (!reader.Read(*line, &p)) return false;
+    if (!reader.Read(*line, &p)) {
+      if (bad(card.line)) continue;
+      return false;
+    }
     if (p.name == "BEGIN"sv) {
       *error = {number, Where(number) + "BEGIN:" + std::string(p.value()) + " inside the card that begins on line " +
                         std::to_string(card.line) + " (its END:VCARD is missing)"};
-      return false;
+      if (!bad(card.line)) return false;
+      // The card without its end is passed over; a new one begins here.
+      if (EqualNoCase(Trimmed(p.value()), "VCARD")) {
+        skipping = false;
+        begin(number);
+      }
+      continue;
     }
     if (p.name == "END"sv) {
       if (!EqualNoCase(Trimmed(p.value()), "VCARD")) {
         *error = {number, Where(number) + "END:" + std::string(p.value()) + " inside the card that begins on line " +
                           std::to_string(card.line)};
+        if (bad(card.line)) continue;
         return false;
       }
       while (card.properties.size() > used) {
@@ -581,6 +618,7 @@ bool ReadVcards(std::string_view text, const std::function<void(const Vcard&)>& 
       else if (v == "4.0") card.version = 40;
       else {
         *error = {number, Where(number) + "vCard version \"" + std::string(v) + "\" is not known (2.1, 3.0 and 4.0 are)"};
+        if (bad(card.line)) continue;
         return false;
       }
       continue;
@@ -599,7 +637,7 @@ bool ReadVcards(std::string_view text, const std::function<void(const Vcard&)>& 
   }
   if (inCard) {
     *error = {card.line, Where(card.line) + "the card that begins here has no END:VCARD"};
-    return false;
+    return bad(card.line);
   }
   return true;
 }

@@ -79,6 +79,11 @@ bool LooksLikeVcard(std::string_view text);
 // A property whose head is the one of the property at its place in the card before keeps
 // the name and parameters read then, which is why onCard is given the card to read only.
 bool ReadVcards(std::string_view text, const std::function<void(const Vcard&)>& onCard, VcardError* error);
+// The same, reading on past a broken card: onBad gets each error and the line where its card
+// begins (the error's own line for a line outside any card); the lines after it are passed
+// over up to the next END:VCARD or BEGIN:VCARD, and the cards after it handed over.
+bool ReadVcards(std::string_view text, const std::function<void(const Vcard&)>& onCard, VcardError* error,
+                const std::function<void(const VcardError&, long)>& onBad);
 
 // The components of a structured value (N, ADR, ORG) as the version escapes them: split at
 // each unescaped ';', and in 3.0 and 4.0 each component's list split at unescaped ',' and

@@ -26,9 +26,10 @@ std::string TheRows(size_t n, const std::string& unit, long first, long last) {
 // The rows of CSV text as the import takes them: a header row recognised by its titles is
 // skipped, and each other row becomes a record or refusals (added to the fitter's report, each
 // naming its line). onRow gets every row that became a record, onRefused (when given) the
-// line of every row that did not and of a place where the text is not valid CSV.
+// line of every row that did not, onMalformed (when given; else onRefused) that of a place
+// where the text is not valid CSV.
 bool ConvertRows(std::string_view csv, FieldFitter& fitter, const std::function<void(const ImportRow&)>& onRow,
-                 const std::function<void(long)>& onRefused = {}) {
+                 const std::function<void(long)>& onRefused = {}, const std::function<void(long)>& onMalformed = {}) {
   ImportReport& report = fitter.report();
   const size_t refusedBefore = report.refused;
   bool firstRow = true;
@@ -61,7 +62,8 @@ bool ConvertRows(std::string_view csv, FieldFitter& fitter, const std::function<
   CsvError error;
   if (!ParseCsv(csv, takeRow, &error)) {
     report.Add(ImportReport::Kind::kRefusal, DescribeCsvError(error));
-    if (onRefused) onRefused(error.line);
+    if (onMalformed) onMalformed(error.line);
+    else if (onRefused) onRefused(error.line);
     return false;
   }
   return report.refused == refusedBefore;
@@ -79,6 +81,12 @@ void ForEachEightColumnRow(std::string_view csv, FieldFitter& fitter, const std:
         if (taking && refused) refused(line);
         taking = false;
       });
+}
+
+void ForEachEightColumnRow(std::string_view csv, FieldFitter& fitter, const std::function<bool(const ImportRow&)>& take,
+                           const std::function<void(long)>& skipped, const std::function<void(long)>& malformed) {
+  bool taking = true;
+  ConvertRows(csv, fitter, [&](const ImportRow& row) { taking = taking && take(row); }, skipped, malformed);
 }
 
 bool PrepareImport(std::string_view csv, std::vector<ImportRow>* rows, std::vector<std::string>* refusals) {

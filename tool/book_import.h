@@ -33,6 +33,10 @@ bool PrepareImport(std::string_view csv, FieldFitter& fitter, std::vector<Import
 // of the first row refused while take still took, after which nothing more is taken.
 void ForEachEightColumnRow(std::string_view csv, FieldFitter& fitter, const std::function<bool(const ImportRow&)>& take,
                            const std::function<void(long)>& refused);
+// The same for --skip-bad: a refused row goes to skipped (its line) and the rows after it are
+// taken all the same; malformed gets the line where the text stops being valid CSV.
+void ForEachEightColumnRow(std::string_view csv, FieldFitter& fitter, const std::function<bool(const ImportRow&)>& take,
+                           const std::function<void(long)>& skipped, const std::function<void(long)>& malformed);
 
 struct ImportOutcome {
   bool ok = false;

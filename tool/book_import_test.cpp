@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "tool/book_export.h"
+#include "tool/import_plan.h"
 #include "tool/tool_commands.h"
 #include "platform/test_file_systems.h"
 #include "store/check.h"
@@ -349,6 +352,63 @@ TEST(RunImport, ARefusalAfterRowsWereStoredLeavesTheBookAsItWas) {
   EXPECT_GE(StoredRecords(book).size(), 1 + 2 * ImportAppender::kRecordsPerWrite);
   EXPECT_EQ(StoredRecords(book)[0].Field(2), std::string("Smith"));
   for (const auto& f : store::CheckStoreFiles(book, kFolder).findings) ADD_FAILURE() << store::CheckReport::Describe(f);
+}
+
+std::string Fixture(const std::string& name) {
+  std::ifstream in(std::string(ZANTP_TOOL_TESTDATA) + "/" + name, std::ios::binary);
+  EXPECT_TRUE(in) << name;
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// One broken card or row refuses the whole file; with --skip-bad the sound ones are stored,
+// each skipped one is named with its line and cause, and the status says that some were.
+TEST(RunImport, SkipBadStoresTheSoundCardsAndNamesEachSkippedOne) {
+  const std::string contacts = "First Name,Last Name,Mobile Phone\nAnn,Smith,1\nBad,Row\nBob,Jones,2\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::string> lastNames;  // stored with --skip-bad
+    std::vector<std::string> says;       // on standard error with --skip-bad
+  } cases[] = {
+      // A phone's export with a broken quoted-printable line, an Android one with a stray byte.
+      {"skip_bad.vcf", Fixture("skip_bad.vcf"), {"Smith", "Jones"},
+       {"in: line 9: a broken quoted-printable sequence \"=G9\"", "in: line 14: ORG: byte 0xE9 is not UTF-8",
+        "Skipped 2 cards, of lines 6 and 11; each is named above with its cause.\n"}},
+      {"a card without its end, then a sound one",
+       "BEGIN:VCARD\r\nN:Gone;A\r\nBEGIN:VCARD\r\nN:Kept;B\r\nEND:VCARD\r\nFN stray\r\n", {"Kept"},
+       {"in: line 3: BEGIN:VCARD inside the card", "in: line 6: ", "Skipped 2 cards, of lines 1 and 6;"}},
+      {"eight columns: a short row and a value too long",
+       "Ann,Smith,,,,,,\nBad,Row\nCy,"s + std::string(30, 'x') + ",,,,,,\nBob,Jones,,,,,,\n", {"Smith", "Jones"},
+       {"in: line 2: 2 columns", "in: line 3: last name: 30 characters", "Skipped 2 rows, of lines 2 and 3;"}},
+      {"a contact export with a row of another width", contacts, {"Smith", "Jones"},
+       {"in: line 3: 2 columns; the header row (line 1) has 3", "Skipped 1 row, of line 3;"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::MemFileSystem refused, skipped;
+    std::ostringstream out, err;
+    EXPECT_EQ(RunImport(refused, kFolder, c.text, "in", out, err), 1);
+    EXPECT_TRUE(StoredRecords(refused).empty());
+    ImportOptions options;
+    options.skipBad = true;
+    err.str("");
+    EXPECT_EQ(RunImport(skipped, kFolder, c.text, "in", out, err, {}, options), kSomeSkipped) << err.str();
+    std::vector<std::string> stored;
+    for (const store::DataRecord& r : StoredRecords(skipped)) stored.push_back(r.Field(2));
+    EXPECT_EQ(stored, c.lastNames);
+    for (const std::string& line : c.says) EXPECT_NE(err.str().find(line), std::string::npos) << err.str();
+    for (const auto& f : store::CheckStoreFiles(skipped, kFolder).findings) ADD_FAILURE() << store::CheckReport::Describe(f);
+  }
+  // What cannot be cut into cards or rows is refused whole all the same.
+  for (const std::string& text : {"Ann,Smith,,,,,,\nBad,\"Quote\n"s, "Ann,Smith,,,,,,\n\0\n"s}) {
+    platform::MemFileSystem fs;
+    ImportOptions options;
+    options.skipBad = true;
+    std::ostringstream out, err;
+    EXPECT_EQ(RunImport(fs, kFolder, text, "in", out, err, {}, options), 1) << text;
+    for (const char* f : kFiles) EXPECT_FALSE(fs.Exists(f)) << f;
+    EXPECT_NE(err.str().find("Nothing was imported."), std::string::npos) << err.str();
+  }
 }
 
 // A disk that fills up during the import: whatever write fails (one of the records' writes,

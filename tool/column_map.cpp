@@ -90,7 +90,7 @@ bool PlanMappedCsvImport(std::string_view csv, const std::vector<std::string>& m
     usable = ParseColumnMap(mapOptions, titles, &map, &why);
     if (!usable) {
       fitter.report().Add(ImportReport::Kind::kRefusal, why);
-      if (sink.refused) sink.refused(row.line);
+      sink.Malformed(row.line);
       return;
     }
     mapped.assign(titles.size(), false);
@@ -126,7 +126,7 @@ bool PlanMappedCsvImport(std::string_view csv, const std::vector<std::string>& m
       taking = sink.take(out);
     }
   };
-  return ReadCsvWithHeader(csv, fitter, onHeader, onRow, sink.refused);
+  return ReadCsvWithHeader(csv, fitter, onHeader, onRow, sink.refused, [&sink](long line) { sink.Malformed(line); });
 }
 
 }  // namespace zantp::tool

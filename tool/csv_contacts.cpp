@@ -329,7 +329,8 @@ std::string ColumnCountMismatch(const CsvRow& row, long headerLine, size_t heade
 }
 
 bool ReadCsvWithHeader(std::string_view csv, FieldFitter& fitter, const std::function<void(const CsvRow&)>& onHeader,
-                       const std::function<void(const CsvRow&)>& onRow, const std::function<void(long)>& refused) {
+                       const std::function<void(const CsvRow&)>& onRow, const std::function<void(long)>& refused,
+                       const std::function<void(long)>& malformed) {
   const size_t refusedBefore = fitter.report().refused;
   bool header = true;
   CsvError error;
@@ -346,7 +347,8 @@ bool ReadCsvWithHeader(std::string_view csv, FieldFitter& fitter, const std::fun
       &error);
   if (!parsed) {
     fitter.report().Add(ImportReport::Kind::kRefusal, DescribeCsvError(error));
-    if (refused) refused(error.line);
+    if (malformed) malformed(error.line);
+    else if (refused) refused(error.line);
     return false;
   }
   return fitter.report().refused == refusedBefore;
@@ -356,7 +358,7 @@ bool PlanContactCsvImport(std::string_view csv, FieldFitter& fitter, ImportPlan*
   ContactCsv reader(fitter, plan, sink);
   return ReadCsvWithHeader(
       csv, fitter, [&](const CsvRow& row) { reader.Header(row); }, [&](const CsvRow& row) { reader.Row(row); },
-      sink.refused);
+      sink.refused, [&sink](long line) { sink.Malformed(line); });
 }
 
 }  // namespace zantp::tool

@@ -33,6 +33,7 @@ std::string ColumnCountMismatch(const CsvRow& row, long headerLine, size_t heade
 // is not valid CSV (refused, and the line given to refused) or when the callbacks added
 // refusals to the fitter's report.
 bool ReadCsvWithHeader(std::string_view csv, FieldFitter& fitter, const std::function<void(const CsvRow&)>& onHeader,
-                       const std::function<void(const CsvRow&)>& onRow, const std::function<void(long)>& refused);
+                       const std::function<void(const CsvRow&)>& onRow, const std::function<void(long)>& refused,
+                       const std::function<void(long)>& malformed = {});
 
 }  // namespace zantp::tool

@@ -70,6 +70,7 @@ bool ReadImport(std::string_view text, const ImportOptions& options, ImportPlan*
   FieldFitter fitter(options.fit, &plan->report);
   if (RefuseNonText(text, &plan->report)) {
     plan->kind = "not a text file";
+    plan->malformed = true;
     return false;
   }
   ImportFormat format = options.format;
@@ -78,6 +79,7 @@ bool ReadImport(std::string_view text, const ImportOptions& options, ImportPlan*
     if (!options.map.empty()) {
       plan->kind = "a vCard file";
       plan->report.Add(ImportReport::Kind::kRefusal, "--map maps the columns of a CSV file; a vCard file has none");
+      plan->malformed = true;
       return false;
     }
     return PlanVcardImport(text, fitter, plan, sink);
@@ -107,7 +109,8 @@ bool ReadImport(std::string_view text, const ImportOptions& options, ImportPlan*
   }
   plan->kind = "a CSV file of eight columns in form order";
   const size_t refusedBefore = plan->report.refused;
-  ForEachEightColumnRow(text, fitter, sink.take, sink.refused);
+  if (sink.skipBad) ForEachEightColumnRow(text, fitter, sink.take, sink.refused, [&sink](long line) { sink.Malformed(line); });
+  else ForEachEightColumnRow(text, fitter, sink.take, sink.refused);
   return plan->report.refused == refusedBefore;
 }
 
@@ -139,7 +142,15 @@ bool PlanInto(std::string_view text, const ImportOptions& options, ImportPlan* p
     each(row);
     return true;
   };
-  return ReadImport(text, options, plan, sink);
+  sink.skipBad = options.skipBad;
+  plan->skipBad = options.skipBad;
+  sink.refused = [plan](long line) { plan->skipped.push_back(line); };
+  sink.malformed = [plan](long) { plan->malformed = true; };
+  const bool ok = ReadImport(text, options, plan, sink);
+  if (!options.skipBad) return ok;
+  // A refusal that no skipped card or row accounts for refuses the file.
+  if (!ok && plan->skipped.empty()) plan->malformed = true;
+  return !plan->malformed;
 }
 
 }  // namespace
@@ -162,16 +173,26 @@ void WriteImportNotes(const ImportPlan& plan, std::ostream& out) {
   out << ".\n";
 }
 
+std::string SkippedSentence(const ImportPlan& plan, bool would) {
+  const size_t n = plan.skipped.size();
+  std::string lines;
+  for (size_t i = 0; i < n; ++i)
+    lines += (i == 0 ? "" : i + 1 == n ? " and " : ", ") + std::to_string(plan.skipped[i]);
+  return std::string(would ? "Would skip " : "Skipped ") + Count(n, plan.unit) + ", of line" + (n == 1 ? " " : "s ") +
+         lines + "; each is named above with its cause.";
+}
+
 void WriteDryRun(const ImportPlan& plan, std::ostream& out) {
   const ImportReport& r = plan.report;
   out << "Taken for " << plan.kind << ". ";
-  if (r.refused > 0) {
+  if (r.refused > 0 && !(plan.skipBad && !plan.malformed)) {
     out << "The file would be refused (" << Count(r.refused, "problem") << "): nothing would be imported.\n";
   } else {
     out << "Would import " << Count(plan.count, "record");
     if (r.changed > 0) out << ", " << Count(r.changed, "value") << " changed to fit";
     if (r.omitted > 0) out << ", " << Count(r.omitted, "value") << " left out of the notes";
     out << ".\n";
+    if (plan.skipBad && !plan.skipped.empty()) out << SkippedSentence(plan, true) << '\n';
   }
   WriteImportNotes(plan, out);
   if (plan.preview.empty()) return;

@@ -25,6 +25,7 @@ struct ImportOptions {
   std::vector<std::string> map;  // --map COLUMN=FIELD, as given
   bool fit = false;              // --fit
   bool dryRun = false;           // --dry-run
+  bool skipBad = false;          // --skip-bad: a refused card or row is skipped, not the file
 };
 
 struct ImportPlan {
@@ -37,14 +38,34 @@ struct ImportPlan {
   // rows that hold it.
   std::map<std::string, long> notImported;
   std::string unit = "row";  // "card" for a vCard file
+  // With --skip-bad: where each card or row skipped begins, in order. malformed: the file
+  // itself is refused (not text, broken CSV quoting, a --map that does not fit its header),
+  // which no skipping passes.
+  std::vector<long> skipped;
+  bool malformed = false;
+  bool skipBad = false;  // read with --skip-bad
 };
 
+// The exit status of an import that stored the sound cards or rows and skipped others.
+inline constexpr int kSomeSkipped = 3;
+
+// "Skipped 2 cards, of lines 5 and 9; each is named above with its cause."
+std::string SkippedSentence(const ImportPlan& plan, bool would = false);
+
 // How a reader hands its rows over: take gets each row that passed, in order, and returns
-// false once it wants no more; refused (when given) gets the line of each row refused, and of
-// a place where the file is malformed.
+// false once it wants no more; refused (when given) gets the line where each row or card
+// refused begins; malformed (when given; else refused) the line of a place where the file
+// itself is malformed, after which no row comes. With skipBad a reader reads on past a bad
+// card or row and hands over the sound ones after it.
 struct RowSink {
   std::function<bool(const ImportRow&)> take;
   std::function<void(long)> refused;
+  std::function<void(long)> malformed;
+  bool skipBad = false;
+  void Malformed(long line) const {
+    if (malformed) malformed(line);
+    else if (refused) refused(line);
+  }
 };
 
 // How many records a dry run shows.
@@ -52,7 +73,8 @@ inline constexpr size_t kPreviewRecords = 5;
 
 // Plans the import of text: reads it all, keeping no records but the first few (and all of
 // them in *rows, when given, for small files and tests). False when anything is refused
-// (plan->report says what). plan->report may be set to emit its lines before the call.
+// (plan->report says what); with --skip-bad only when the file itself is (plan->malformed),
+// the cards or rows skipped being in plan->skipped. plan->report may be set to emit its lines before the call.
 bool PlanImport(std::string_view text, const ImportOptions& options, ImportPlan* plan,
                 std::vector<ImportRow>* rows = nullptr);
 // The same, handing each row that passed to each as well, in order.

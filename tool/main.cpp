@@ -63,6 +63,9 @@ int main(int argc, char** argv) {
   import->add_flag("--fit", importOptions.fit,
                    "Cut values longer than their field, and spell characters that code page 437 lacks with the "
                    "nearest ones it has, listing every change, instead of refusing the file");
+  import->add_flag("--skip-bad", importOptions.skipBad,
+                   "Store the sound cards or rows of a file that has broken or refused ones, naming each one "
+                   "skipped with its line and cause; exit status 3 when any was skipped");
   import->add_flag("--dry-run", importOptions.dryRun,
                    "Check and map the whole file, store nothing, and show what would be stored");
   CLI::App* exportCmd = app.add_subcommand("export", "Write every live record in last-name order to standard output");

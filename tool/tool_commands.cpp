@@ -180,7 +180,7 @@ int RunImport(platform::FileSystem& fs, const std::string& folder, std::string_v
     out << name << ": dry run: nothing is stored.\n";
     const bool planned = PlanImport(text, options, &plan);
     WriteDryRun(plan, out);
-    return planned ? 0 : 1;
+    return !planned ? 1 : plan.skipped.empty() || !options.skipBad ? 0 : kSomeSkipped;
   }
   // An interrupt ends the rows; the indexing of those stored goes on to its end, so that the
   // book is whole (a second interrupt ends the program).
@@ -225,13 +225,21 @@ int RunImport(platform::FileSystem& fs, const std::string& folder, std::string_v
       notes += '\n';
       return;
     }
-    if (!refused) takenBack = rows.TakeBack();
-    refused = true;
+    // With --skip-bad the card or row is passed over, unless the file itself is refused,
+    // which is known once it has been read.
+    if (!options.skipBad) {
+      if (!refused) takenBack = rows.TakeBack();
+      refused = true;
+    }
     err << name << ": " << line << '\n';
   };
-  PlanImport(text, options, &plan, [&](const ImportRow& row) {
+  const bool planned = PlanImport(text, options, &plan, [&](const ImportRow& row) {
     if (!refused) rows.Add(row);
   });
+  if (options.skipBad && !planned) {
+    takenBack = rows.TakeBack();
+    refused = true;
+  }
   if (refused) {
     if (!takenBack)
       err << "The rows read before the first refusal could not be taken out of the data file again ("
@@ -249,6 +257,10 @@ int RunImport(platform::FileSystem& fs, const std::string& folder, std::string_v
   if (outcome.ok && closed) {
     out << outcome.message << '\n';
     WriteImportNotes(plan, out);
+    if (options.skipBad && !plan.skipped.empty()) {
+      err << SkippedSentence(plan) << '\n';
+      return kSomeSkipped;
+    }
     return 0;
   }
   if (outcome.ok) {
@@ -258,6 +270,7 @@ int RunImport(platform::FileSystem& fs, const std::string& folder, std::string_v
   } else {
     err << outcome.message << '\n';
   }
+  if (options.skipBad && !plan.skipped.empty()) err << SkippedSentence(plan) << '\n';
   if (outcome.stored > 0) WriteImportNotes(plan, out);
   return 1;
 }

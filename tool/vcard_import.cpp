@@ -229,7 +229,12 @@ bool PlanVcardImport(std::string_view text, FieldFitter& fitter, ImportPlan* pla
     }
   };
   VcardError error;
-  const bool read = ReadVcards(text, onCard, &error);
+  // With --skip-bad a broken card is named and passed over, and the reading goes on.
+  const auto onBad = [&](const VcardError& e, long cardLine) {
+    fitter.report().Add(ImportReport::Kind::kRefusal, e.message);
+    if (sink.refused) sink.refused(cardLine);
+  };
+  const bool read = sink.skipBad ? ReadVcards(text, onCard, &error, onBad) : ReadVcards(text, onCard, &error);
   std::vector<int> versions = planner.versions();
   std::string names;
   std::sort(versions.begin(), versions.end());
@@ -237,7 +242,7 @@ bool PlanVcardImport(std::string_view text, FieldFitter& fitter, ImportPlan* pla
   plan->kind = "a vCard file" + (names.empty() ? std::string() : " (version " + names + ")");
   if (!read) {
     fitter.report().Add(ImportReport::Kind::kRefusal, error.message);
-    if (sink.refused) sink.refused(error.line);
+    sink.Malformed(error.line);
     return false;
   }
   return fitter.report().refused == refusedBefore;
