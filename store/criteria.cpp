@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "store/internal/data_file.h"
+#include "store/internal/index_file_state.h"
 #include "store/internal/page_cache.h"
 #include "store/store.h"
 
@@ -123,7 +124,7 @@ StoreStatus Store::CriteriaSearch(int index, char direction, RecNo& recNo, Index
     if (at.page == 0) {
       // No entry yet: the first step is FirstEntry's or LastEntry's, landing as usual.
       StoreStatus st = forward ? NextEntry(index, r, at) : PrevEntry(index, r, at);
-      if (st == kStatusOk) hops = trails_[index].hops;
+      if (st == kStatusOk) hops = index_[index]->trail.hops;
       return st;
     }
     Spot spot;
@@ -175,7 +176,7 @@ StoreStatus Store::CriteriaSearch(int index, char direction, RecNo& recNo, Index
   auto finish = [&](int i) {
     const StoreStatus st = ahead[static_cast<size_t>(i)].status;
     if (landed) {
-      trails_[index] = StepTrail{landedAt, trailDirection, landedHops};
+      index_[index]->trail = StepTrail{landedAt, trailDirection, landedHops};
       if (st == kStatusOk || st == kStatusIoError) holdLandedPage();
     }
     // Only a step beyond this one can have failed since the batch began.

@@ -5,7 +5,7 @@
 // any other: the next flush writes it together with its neighbours, in one run per stretch of
 // consecutive pages and in ascending order, so the file still grows in page order, with far
 // fewer writes than one per new page. Until then the store counts the file's pages itself
-// (filePages_), including those still waiting in the cache: every page that the count takes
+// (IndexFileState::pages), including those still waiting in the cache: every page that the count takes
 // in and the file does not hold yet is in the cache and dirty (an evicted one has been
 // written), so a flush leaves no hole.
 //
@@ -22,6 +22,7 @@
 #include <cassert>
 #include <cstring>
 
+#include "store/internal/index_file_state.h"
 #include "store/internal/page_cache.h"
 #include "store/store.h"
 
@@ -57,72 +58,49 @@ void StoreUsedBytes(int index, PageImage& node, const PageImage& image) {
 
 platform::File* Store::IndexFile(int index) {
   assert(index >= 0 && index < kIndexCount);
-  return indexFiles_[index].get();
-}
-
-void Store::ForgetIndexMapping(int index) {
-  indexMaps_[index].reset();
-  previousIndexMaps_[index].reset();
-  indexMappable_[index] = true;
+  return index_[index]->file.get();
 }
 
 const uint8_t* Store::MappedPage(int index, int32_t page, StoreStatus* status) {
   *status = kStatusOk;
-  const uint64_t end = (static_cast<uint64_t>(page) + 1) * kPageSize;
-  const auto held = [&] { return indexMaps_[index] && end <= indexMaps_[index]->size(); };
-  if (!held() && indexMappable_[index]) {
-    // Mapped again over the whole file (it has grown since, or this is the first read).
-    uint64_t length = 0;
-    std::unique_ptr<platform::FileMapping> mapping;
-    if (IndexFile(index)->Length(&length).ok() && length >= end && IndexFile(index)->Map(length, &mapping).ok()) {
-      // A page handed out from the mapping before stays readable until the next remap.
-      previousIndexMaps_[index] = std::move(indexMaps_[index]);
-      indexMaps_[index] = std::move(mapping);
-    }
-    else if (!indexMaps_[index])
-      indexMappable_[index] = false;  // read page by page from now on
-  }
-  if (!held()) return nullptr;
-  if (indexMaps_[index]->Faulted()) {
+  bool faulted = false;
+  const uint8_t* bytes = index_[index]->Mapped(page, &faulted);
+  if (faulted)
     *status = Fail("cannot read " + Path(Indexes[index].fileName) +
                    ": a part of it could not be read (the file was cut shorter while in use, or the disk failed)");
-    return nullptr;
-  }
-  return indexMaps_[index]->data() + (end - kPageSize);
+  return bytes;
 }
 
 StoreStatus Store::OpenIndexFile(int index) {
-  indexFiles_[index].reset();
-  ForgetIndexMapping(index);
+  index_[index]->Close();
   std::unique_ptr<platform::File> file;
   const std::string path = Path(Indexes[index].fileName);
   platform::Status s = readOnly_ ? fs_.OpenReadOnly(path, &file) : fs_.Open(path, &file);
   if (!s.ok()) return Fail(s.message());
-  s = PagesInFile(*file, &filePages_[index]);
-  indexFiles_[index] = std::move(file);
-  diskRoot_[index] = kNoRootOnDisk;
+  s = PagesInFile(*file, &index_[index]->pages);
+  index_[index]->file = std::move(file);
+  index_[index]->diskRoot = IndexFileState::kNoRootOnDisk;
   if (!s.ok()) return Fail(s.message());
   return kStatusOk;
 }
 
 StoreStatus Store::RecreateIndexFile(int index) {
   if (readOnly_) return Fail(Path(Indexes[index].fileName) + ": the address book is open for reading only");
-  indexFiles_[index].reset();
-  ForgetIndexMapping(index);
+  index_[index]->Close();
   // Pages of the old file must never be written into the new one.
   pageCache_->DropIndex(index);
   std::unique_ptr<platform::File> file;
   platform::Status s = fs_.Create(Path(Indexes[index].fileName), &file);
   if (!s.ok()) return Fail(s.message());
-  indexFiles_[index] = std::move(file);
-  filePages_[index] = 0;
-  diskRoot_[index] = kNoRootOnDisk;
+  index_[index]->file = std::move(file);
+  index_[index]->pages = 0;
+  index_[index]->diskRoot = IndexFileState::kNoRootOnDisk;
   return kStatusOk;
 }
 
 StoreStatus Store::SyncIndexFile(int index) {
-  if (!indexFiles_[index]) return kStatusOk;
-  platform::Status s = indexFiles_[index]->Sync();
+  if (!index_[index]->file) return kStatusOk;
+  platform::Status s = index_[index]->file->Sync();
   if (s.ok()) return kStatusOk;
   LastError = s.message();
   return kStatusIoError;
@@ -131,7 +109,7 @@ StoreStatus Store::SyncIndexFile(int index) {
 int32_t Store::IndexPageCount(int index) {
   // The file's length as the store sees it: new pages count from the moment they are
   // stored, whether the flush has written them yet or not.
-  return IndexFile(index) == nullptr ? 0 : filePages_[index];
+  return IndexFile(index) == nullptr ? 0 : index_[index]->pages;
 }
 
 StoreStatus Store::ReadPageFile(int index, int32_t page, PageImage& image) {
@@ -153,7 +131,7 @@ StoreStatus Store::ReadPageFile(int index, int32_t page, PageImage& image) {
     mapped = buffer.data();
   }
   std::memcpy(image.bytes.data(), mapped, static_cast<size_t>(kIndexShapes[index].usedBytes));
-  if (page == 0) diskRoot_[index] = image.Root();
+  if (page == 0) index_[index]->diskRoot = image.Root();
   return kStatusOk;
 }
 
@@ -162,12 +140,12 @@ StoreStatus Store::WritePageFile(int index, int32_t page, const PageImage& image
   platform::File* file = IndexFile(index);
   if (file == nullptr) return Fail(Path(name) + " is not open");
   if (page < 0) return Fail(PageName(Path(name), page) + ": no such page");
-  std::array<uint8_t, kPageSize>& buffer = transfer_[index];
+  std::array<uint8_t, kPageSize>& buffer = index_[index]->transfer;
   std::memcpy(buffer.data(), image.bytes.data(), static_cast<size_t>(kIndexShapes[index].usedBytes));
   platform::Status s = file->Write(static_cast<uint64_t>(page) * kPageSize, buffer.data(), kPageSize);
   if (!s.ok()) return Fail(s.message());
-  filePages_[index] = std::max(filePages_[index], page + 1);
-  if (page == 0) diskRoot_[index] = image.Root();
+  index_[index]->pages = std::max(index_[index]->pages, page + 1);
+  if (page == 0) index_[index]->diskRoot = image.Root();
   return kStatusOk;
 }
 
@@ -187,7 +165,7 @@ StoreStatus Store::WritePageRun(int index, CacheNode* const* nodes, size_t count
   assert(first > 0);  // a header page goes out alone, through WriteHeader
   platform::Status s = file->Write(static_cast<uint64_t>(first) * kPageSize, runBuffer_.data(), count * kPageSize);
   if (!s.ok()) return Fail(s.message());
-  filePages_[index] = std::max(filePages_[index], first + static_cast<int32_t>(count));
+  index_[index]->pages = std::max(index_[index]->pages, first + static_cast<int32_t>(count));
   return kStatusOk;
 }
 
@@ -221,7 +199,7 @@ StoreStatus Store::WriteBack(CacheNode* node) {
 
 StoreStatus Store::WriteHeader(CacheNode* header) {
   const int index = header->index;
-  if (header->image.Root() != diskRoot_[index]) {
+  if (header->image.Root() != index_[index]->diskRoot) {
     // The new root and the pages below it go first, and are made durable.
     std::vector<CacheNode*> pages;
     for (CacheNode* node : pageCache_->DirtyNodes())
@@ -261,7 +239,7 @@ CacheNode* Store::ObtainNode(StoreStatus* status) {
 CacheNode* Store::CachedPage(int index, int32_t page, StoreStatus* status) {
   *status = kStatusOk;
   if (CacheNode* node = pageCache_->Lookup(index, page)) return node;
-  const int32_t filePages = filePages_[index];
+  const int32_t filePages = index_[index]->pages;
   if (page < 0 || page >= filePages) {
     *status = Fail(PageName(Path(Indexes[index].fileName), page) + ": outside the file");
     return nullptr;
@@ -325,7 +303,7 @@ StoreStatus Store::WritePage(int index, int32_t page, const PageImage& image) {
   pageCache_->MarkDirty(node);
   // A page beyond the end waits in the cache for the flush (or its eviction) like any
   // changed page; from now on it counts as part of the file.
-  filePages_[index] = std::max(filePages_[index], page + 1);
+  index_[index]->pages = std::max(index_[index]->pages, page + 1);
   return kStatusOk;
 }
 
@@ -361,7 +339,7 @@ StoreStatus Store::FlushPages(bool release) {
     // hold, so that nothing reads a new page that never reached its file.
     if (result != kStatusOk)
       for (int index = 0; index < kIndexCount; ++index)
-        if (platform::File* file = IndexFile(index)) PagesInFile(*file, &filePages_[index]);
+        if (platform::File* file = IndexFile(index)) PagesInFile(*file, &index_[index]->pages);
   }
   return result;
 }

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <string>
 
+#include "store/internal/index_file_state.h"
 #include "store/internal/page_cache.h"
 #include "store/store.h"
 
@@ -84,12 +85,12 @@ const PageImage* Store::NavPage(int index, int32_t page, StoreStatus* status) {
   // Not in the cache: looked at where the index file's mapping holds it, checked as a page
   // loaded into the cache is, and not copied (a walk over a large book would otherwise copy
   // every page it passes into the process).
-  if (page > 0 && page < filePages_[index]) {
+  if (page > 0 && page < index_[index]->pages) {
     const uint8_t* mapped = MappedPage(index, page, status);
     if (*status != kStatusOk) return nullptr;
     if (mapped != nullptr) {
       const PageImage* image = reinterpret_cast<const PageImage*>(mapped);
-      if ((*status = CheckPage(index, page, *image, filePages_[index])) != kStatusOk) return nullptr;
+      if ((*status = CheckPage(index, page, *image, index_[index]->pages)) != kStatusOk) return nullptr;
       return image;
     }
   }
@@ -174,7 +175,7 @@ StoreStatus Store::ScanBackward(int index, int slot, int32_t page, int32_t* hops
 }
 
 int32_t Store::TrailHops(int index, const IndexPosition& position, int direction) const {
-  const StepTrail& t = trails_[index];
+  const StepTrail& t = index_[index]->trail;
   return t.direction == direction && t.end == position ? t.hops : 0;
 }
 
@@ -193,7 +194,7 @@ StoreStatus Store::Land(int index, const Spot& at, int direction, int32_t hops, 
   HoldPage(*at.image);
   position = IndexPosition{static_cast<int16_t>(at.slot), at.page};
   if (recNo != nullptr) *recNo = r;
-  trails_[index] = StepTrail{position, direction, hops};
+  index_[index]->trail = StepTrail{position, direction, hops};
   return kStatusOk;
 }
 

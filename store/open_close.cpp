@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "store/internal/journal.h"
+#include "store/internal/index_file_state.h"
 #include "store/internal/page_cache.h"
 #include "store/store.h"
 
@@ -28,24 +29,23 @@ constexpr int kHeaderIndex = 0;
 StoreStatus Store::ExamineIndexFile(int index, bool* bad, int16_t* validFlag) {
   *bad = true;
   if (validFlag != nullptr) *validFlag = -1;
-  indexFiles_[index].reset();
-  ForgetIndexMapping(index);
+  index_[index]->Close();
   // A missing file is bad; one that is there and cannot be opened is not ours to replace.
   if (!fs_.Exists(Path(Indexes[index].fileName))) return kStatusOk;
   if (OpenIndexFile(index) != kStatusOk) return kStatusIoError;
   uint64_t length = 0;
-  if (platform::Status s = indexFiles_[index]->Length(&length); !s.ok()) return Fail(s.message());
+  if (platform::Status s = index_[index]->file->Length(&length); !s.ok()) return Fail(s.message());
   PageImage header;
   if (validFlag != nullptr && length >= kPageSize) {
     // Even a file that is rebuilt tells whether the run before ended properly.
     size_t got = 0;
-    if (indexFiles_[index]->Read(0, header.bytes.data(), header.bytes.size(), &got).ok() && got == header.bytes.size())
+    if (index_[index]->file->Read(0, header.bytes.data(), header.bytes.size(), &got).ok() && got == header.bytes.size())
       *validFlag = header.ValidFlag();
   }
   if (length < 2 * kPageSize || length % kPageSize != 0) return kStatusOk;
   if (ReadPageFile(index, 0, header) != kStatusOk) return kStatusIoError;
   const int32_t root = header.Root();
-  *bad = root < 0 || root >= filePages_[index];
+  *bad = root < 0 || root >= index_[index]->pages;
   return kStatusOk;
 }
 
@@ -53,8 +53,7 @@ void Store::CloseFiles() {
   pageCache_->Clear();
   CloseDataFile();
   journal_.reset();
-  for (auto& file : indexFiles_) file.reset();
-  for (int index = 0; index < kIndexCount; ++index) ForgetIndexMapping(index);
+  for (auto& file : index_) file->Close();
   lock_.reset();
 }
 
@@ -255,11 +254,11 @@ StoreStatus Store::CloseStore() {
   // The first failure is the cause; what fails after it only follows from it.
   const std::string cause = LastError;
   CloseDataFile();
-  indexFiles_[1].reset();
+  index_[1]->file.reset();
 
   // Only pages known to be on disk may be declared valid.
   const int16_t valid = ok ? IndexesValid : 0;
-  bool headerOk = indexFiles_[kHeaderIndex] && ReadPageFile(kHeaderIndex, 0, PageBuffer) == kStatusOk;
+  bool headerOk = index_[kHeaderIndex]->file && ReadPageFile(kHeaderIndex, 0, PageBuffer) == kStatusOk;
   if (headerOk) {
     PageBuffer.SetStoredDeletedCount(DeletedCount);
     PageBuffer.SetValidFlag(valid);

@@ -10,6 +10,7 @@
 
 #include "store/internal/data_file.h"
 #include "store/internal/index_builder.h"
+#include "store/internal/index_file_state.h"
 #include "store/internal/page_cache.h"
 #include "store/store.h"
 
@@ -63,8 +64,8 @@ StoreStatus Store::FinishRebuild(int index, IndexBuild& build) {
   def.root = build.builder.root();
   def.lastPage = build.builder.lastPage();
   def.position = build.builder.position();
-  filePages_[index] = def.lastPage + 1;
-  diskRoot_[index] = def.root;
+  index_[index]->pages = def.lastPage + 1;
+  index_[index]->diskRoot = def.root;
   // From an empty data file no record is read; record 0 is then the current one, which
   // nothing uses while ActiveCount is 0.
   if (index == CurrentIndex) CurrentRecNo = build.lastRead;

@@ -2,13 +2,16 @@
 #include "store/store.h"
 
 #include "store/internal/data_file.h"
+#include "store/internal/index_file_state.h"
 #include "store/internal/journal.h"
 #include "store/internal/page_cache.h"
 
 namespace zantp::store {
 
 Store::Store(platform::FileSystem& fs, std::string folder, StoreUi& ui)
-    : fs_(fs), folder_(std::move(folder)), ui_(ui), pageCache_(std::make_unique<PageCache>()) {}
+    : fs_(fs), folder_(std::move(folder)), ui_(ui), pageCache_(std::make_unique<PageCache>()) {
+  for (auto& state : index_) state = std::make_unique<IndexFileState>();
+}
 
 Store::~Store() = default;
 

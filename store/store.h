@@ -35,6 +35,7 @@ class PageCache;
 struct CacheNode;
 class DataFile;
 class Journal;
+struct IndexFileState;
 
 struct IndexPosition {
   int16_t slot = -1;
@@ -277,18 +278,10 @@ class Store {
   // or nullptr when it cannot be had so (then it is read); kStatusIoError in *status when
   // the mapping could not deliver a page.
   const uint8_t* MappedPage(int index, int32_t page, StoreStatus* status);
-  void ForgetIndexMapping(int index);
-  std::array<std::unique_ptr<platform::FileMapping>, kIndexCount> indexMaps_, previousIndexMaps_;
-  std::array<bool, kIndexCount> indexMappable_{true, true};
-  std::array<std::array<uint8_t, kPageSize>, kIndexCount> transfer_{};  // padding stays 0
+  // Each index file as the store holds it: file, mapping, page count, root on disk, the
+  // trail of the last walk (internal/index_file_state.h).
+  std::array<std::unique_ptr<IndexFileState>, kIndexCount> index_;
   std::vector<uint8_t> runBuffer_;
-  // Pages in each index file: its length when opened, then grown by every new page stored
-  // (which the file holds once the next flush or an eviction has written it), so that the
-  // page operations need not ask the file system for the length.
-  std::array<int32_t, kIndexCount> filePages_{};
-  // The root named by each file's header page on disk, as last read or written there.
-  static constexpr int32_t kNoRootOnDisk = INT32_MIN;
-  std::array<int32_t, kIndexCount> diskRoot_{kNoRootOnDisk, kNoRootOnDisk};
   // -- end index --
 
   // -- navigation (navigation.cpp) --
@@ -298,15 +291,6 @@ class Store {
     int32_t page = 0;
     const PageImage* image = nullptr;
   };
-  // Per index: where the last step of a walk in one direction ended and how many leaf links
-  // the walk has followed so far. A walk that follows more links than the file has pages
-  // goes round a loop in the leaf chain, even when it takes many calls to do so.
-  struct StepTrail {
-    IndexPosition end{-1, 0};
-    int direction = 0;  // +1 forward, -1 backward, 2 the report walk, 0 none
-    int32_t hops = 0;
-  };
-  std::array<StepTrail, kIndexCount> trails_{};
   // A page as the cache holds it (found without a lookup when it is the most recently used
   // one), else straight from the index file's mapping, checked (else through PeekPage).
   const PageImage* NavPage(int index, int32_t page, StoreStatus* status);
@@ -454,7 +438,6 @@ class Store {
   std::unique_ptr<platform::FileLock> lock_;
   std::unique_ptr<DataFile> data_;
   std::unique_ptr<Journal> journal_;
-  std::array<std::unique_ptr<platform::File>, kIndexCount> indexFiles_;
   std::unique_ptr<PageCache> pageCache_;
 };
 
