@@ -5,13 +5,7 @@
 #include <cstring>
 #include <memory>
 
-
 namespace zantp::tool {
-namespace {
-
-constexpr uint32_t kNoPlace = UINT32_MAX;
-
-}  // namespace
 
 void ListInIndexOrder(const std::vector<uint32_t>& walked, const std::vector<uint32_t>& groupOf,
                       DuplicateListing* listing) {
@@ -51,23 +45,6 @@ DuplicateLines::DuplicateLines(store::Store& store, const DuplicateListing& list
     }
   }
   windows_.back().end = listed_.size();
-  // Read through the store, the records come in the order of their numbers: a counting sort
-  // of them by their window, which keeps that order.
-  placeOf_.assign(static_cast<size_t>(std::max(0, store.TotalCount)), kNoPlace);
-  std::vector<uint32_t> windowOf(placeOf_.size());  // by record number, for those listed
-  for (size_t w = 0; w < windows_.size(); ++w)
-    for (size_t place = windows_[w].first; place < windows_[w].end; ++place) {
-      placeOf_[listed_[place]] = static_cast<uint32_t>(place);
-      windowOf[listed_[place]] = static_cast<uint32_t>(w);
-    }
-  numbersAt_.assign(windows_.size() + 1, 0);
-  for (size_t n = 0; n < placeOf_.size(); ++n)
-    if (placeOf_[n] != kNoPlace) ++numbersAt_[windowOf[n] + 1];
-  for (size_t w = 0; w < windows_.size(); ++w) numbersAt_[w + 1] += numbersAt_[w];
-  numbers_.resize(listed_.size());
-  std::vector<size_t> at(numbersAt_.begin(), numbersAt_.end() - 1);
-  for (size_t n = 0; n < placeOf_.size(); ++n)
-    if (placeOf_[n] != kNoPlace) numbers_[at[windowOf[n]]++] = static_cast<uint32_t>(n);
 }
 
 char* DuplicateLines::Text::Room(size_t n) {
@@ -85,16 +62,12 @@ bool DuplicateLines::Gather(size_t w, Gathered* g) {
   const size_t first = windows_[w].first;
   const size_t count = windows_[w].end - first;
   g->records.resize(count * store::kRecordSize);
-  const uint32_t* numbers = numbers_.data() + numbersAt_[w];
-  size_t i = 0;
-  if (scan_.ForEachRun([&](store::RecNo runFirst, const uint8_t* run, size_t runCount) {
-        const auto from = static_cast<uint32_t>(runFirst);
-        for (; i < count && numbers[i] < from + runCount; ++i)
-          std::memcpy(g->records.data() + (placeOf_[numbers[i]] - first) * store::kRecordSize,
-                      run + (numbers[i] - from) * store::kRecordSize, store::kRecordSize);
-        return i < count;
-      }) != store::kStatusOk)
-    return false;
+  // In the listing's order, each record by its number.
+  store::DataRecord record;
+  for (size_t i = 0; i < count; ++i) {
+    if (scan_.Copy(static_cast<store::RecNo>(listed_[first + i]), record) != store::kStatusOk) return false;
+    std::memcpy(g->records.data() + i * store::kRecordSize, record.bytes.data(), store::kRecordSize);
+  }
   // Measured once all are copied.
   g->lengths.resize(count);
   for (size_t k = 0; k < count; ++k) g->lengths[k] = LengthsOf(g->records.data() + k * store::kRecordSize);

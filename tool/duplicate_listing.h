@@ -60,7 +60,7 @@ class RecordNumber {
 
 // The listing's text, a window of it at a time. A window holds whole groups (a small group
 // larger than a window, one alone), but for a large group, which may go on into the next.
-// Its records are gathered in one pass of RecordScan::ForEachRun, in the data file's order.
+// Its records are copied in the listing's order, each by its number (RecordScan::Copy).
 class DuplicateLines {
  public:
   // Records in a window at most: about 2.2 MB of them.
@@ -105,12 +105,6 @@ class DuplicateLines {
   const DuplicateListing& listing_;
   std::vector<Window> windows_;
   std::vector<uint32_t> listed_;   // the numbers of the records in the order of the listing
-  // The scan hands the records out in the order of their numbers: by record number its place
-  // in the listing (or kNoPlace), and the numbers of the records of each window in that order,
-  // one window after another (window w's begin at numbersAt_[w]).
-  std::vector<uint32_t> placeOf_;
-  std::vector<uint32_t> numbers_;
-  std::vector<size_t> numbersAt_;
 };
 
 }  // namespace zantp::tool
