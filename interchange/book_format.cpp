@@ -1,6 +1,5 @@
 #include "interchange/book_format.h"
 
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -23,43 +22,41 @@ const std::array<std::vector<const char*>, store::kFieldCount> kTitleNames = {{
     {"notes", "note", "remarks"},
 }};
 
-// vCard text escaping: backslash, comma, semicolon, and a line feed as "\n". A carriage
-// return has no escape in vCard; it is written as itself, which a reader that ends lines at
-// line feeds (as the import does) keeps, so that every byte of a field comes back. Writing
-// it as "\n" would turn a CR LF of a field into a lone LF on the way back.
-std::string VcardEscaped(std::string_view text) {
+// vCard text escaping: backslash, comma and semicolon escaped; a line break (CR LF, a lone
+// CR or a lone LF) as "\n", the one control character vCard has an escape for; a tab as a
+// blank, which keeps the words apart; the other control characters left out, as vCard has
+// no way to write them and a raw one stops the readers (vobject, khard). *altered is set
+// when the text held a control character.
+std::string VcardEscaped(std::string_view text, bool* altered) {
   std::string out;
-  for (char c : text) {
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     if (c == '\\' || c == ',' || c == ';') {
       out += '\\';
       out += c;
-    } else if (c == '\n') {
-      out += "\\n";
-    } else {
+      continue;
+    }
+    if (!IsControlByte(static_cast<unsigned char>(c))) {
       out += c;
+      continue;
+    }
+    *altered = true;
+    if (c == '\r' || c == '\n') {
+      out += "\\n";
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else if (c == '\t') {
+      out += ' ';
     }
   }
   return out;
 }
 
-// Folds a content line at 75 octets without splitting a UTF-8 sequence; ends it with CRLF.
-void AppendFolded(std::string_view line, std::string* out) {
-  size_t used = 0;
-  for (size_t i = 0; i < line.size();) {
-    size_t n = 1;
-    auto c = static_cast<unsigned char>(line[i]);
-    if (c >= 0xF0) n = 4;
-    else if (c >= 0xE0) n = 3;
-    else if (c >= 0xC0) n = 2;
-    n = std::min(n, line.size() - i);
-    if (used + n > 75) {
-      *out += "\r\n ";
-      used = 1;
-    }
-    out->append(line.substr(i, n));
-    used += n;
-    i += n;
-  }
+// Appends a content line and its CRLF. Lines are not folded: abook reads a folded line only
+// up to its fold, and every other reader takes a long line (a card's longest is some 400
+// octets); folding at 75 octets is a recommendation of the vCard standards, not a rule.
+void AppendLine(std::string_view line, std::string* out) {
+  out->append(line);
   *out += "\r\n";
 }
 
@@ -114,19 +111,22 @@ std::string RecordToCsv(const store::DataRecord& record) {
   return out;
 }
 
-std::string RecordToVcard(const store::DataRecord& record) {
-  auto t = RecordTexts(record);
+std::string RecordToVcard(const store::DataRecord& record, std::string_view uid, bool* altered) {
+  bool changed = false;
+  const auto texts = RecordTexts(record);
   std::array<std::string, store::kFieldCount> e;
-  for (size_t i = 0; i < t.size(); ++i) e[i] = VcardEscaped(t[i]);
-  std::string out = "BEGIN:VCARD\r\nVERSION:4.0\r\n";
-  AppendFolded("N:" + e[1] + ";" + e[0] + ";;;", &out);
-  std::string full = t[0].empty() ? t[1] : t[1].empty() ? t[0] : t[0] + " " + t[1];
-  AppendFolded("FN:" + VcardEscaped(full), &out);
-  if (!(t[2].empty() && t[3].empty() && t[4].empty() && t[5].empty()))
-    AppendFolded("ADR:;;" + e[2] + ";" + e[3] + ";" + e[4] + ";" + e[5] + ";", &out);
-  if (!t[6].empty()) AppendFolded("TEL;VALUE=text:" + e[6], &out);
-  if (!t[7].empty()) AppendFolded("NOTE:" + e[7], &out);
+  for (size_t i = 0; i < texts.size(); ++i) e[i] = VcardEscaped(texts[i], &changed);
+  std::string out = "BEGIN:VCARD\r\nVERSION:3.0\r\n";
+  AppendLine("UID:" + std::string(uid), &out);
+  AppendLine("N:" + e[1] + ";" + e[0] + ";;;", &out);
+  std::string full = e[0].empty() ? e[1] : e[1].empty() ? e[0] : e[0] + " " + e[1];
+  AppendLine("FN:" + full, &out);
+  if (!(e[2].empty() && e[3].empty() && e[4].empty() && e[5].empty()))
+    AppendLine("ADR:;;" + e[2] + ";" + e[3] + ";" + e[4] + ";" + e[5] + ";", &out);
+  if (!e[6].empty()) AppendLine("TEL:" + e[6], &out);
+  if (!e[7].empty()) AppendLine("NOTE:" + e[7], &out);
   out += "END:VCARD\r\n";
+  if (altered != nullptr) *altered = changed;
   return out;
 }
 

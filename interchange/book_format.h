@@ -1,5 +1,5 @@
 // The address book's records as the outside world sees them: the eight columns in form
-// order with their titles, a record as UTF-8 texts, and a record as a vCard 4.0 card.
+// order with their titles, a record as UTF-8 texts, and a record as a vCard 3.0 card.
 // Records hold CP437; everything here hands out UTF-8.
 #pragma once
 
@@ -37,9 +37,13 @@ std::array<std::string, store::kFieldCount> RecordTexts(const store::DataRecord&
 std::string CsvHeaderRow();
 std::string RecordToCsv(const store::DataRecord& record);
 
-// One record as a vCard 4.0 card: N, FN, ADR, TEL, NOTE (the last three when not empty),
-// text escaped (a carriage return of a field written as itself), lines folded at 75 octets,
-// CRLF line ends. The import reads it back to the same record.
-std::string RecordToVcard(const store::DataRecord& record);
+// One record as a vCard 3.0 card, the version that abook, khard, vobject and phones read
+// best: UID, N, FN, ADR, TEL, NOTE (the last three when not empty), CRLF line ends, lines
+// not folded (abook reads a folded line only up to its fold). Text is escaped; a line break
+// of a field (CR LF, CR or LF) is written as "\n", a tab as a blank, and the other control
+// characters are left out; *altered (when given) says whether the record held any. The telephone
+// is a plain TEL, which abook keeps (it drops TEL;VALUE=text and TEL;TYPE=VOICE). A record
+// without control characters comes back from the import as it was, byte for byte.
+std::string RecordToVcard(const store::DataRecord& record, std::string_view uid, bool* altered = nullptr);
 
 }  // namespace zantp::tool

@@ -3,7 +3,7 @@
 # (scripts/deps.sh, the default) need, when any is missing. Run as root (or with sudo
 # available); does nothing when everything is there.
 set -euo pipefail
-build=(cmake g++ make libncurses-dev ncurses-term libcli11-dev libcsv-dev zlib1g-dev libicu-dev)
+build=(cmake g++ make libncurses-dev ncurses-term libcli11-dev libcsv-dev zlib1g-dev libicu-dev uuid-dev)
 # libclang-rt-dev is the fuzzing runtime of the default clang (clang 14 on Debian 12, 19 on
 # Debian 13): both come from the same source package, so their versions always match.
 test=(libgtest-dev libsqlite3-dev sqlite3 tmux perl clang libclang-rt-dev groff-base)

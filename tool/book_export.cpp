@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "interchange/book_format.h"
+#include "interchange/card_uid.h"
 
 namespace zantp::tool {
 
@@ -149,9 +150,12 @@ ExportResult ExportBook(store::Store& store, ExportFormat format, std::ostream& 
     return static_cast<bool>(out);
   };
   if (format == ExportFormat::kCsv && !write(CsvHeaderRow())) return result;
+  CardUids uids(2);  // the walk's index is "last"
   result.status = ForEachLiveRecord(store, [&](const store::DataRecord& r) {
-    if (!write(format == ExportFormat::kCsv ? RecordToCsv(r) : RecordToVcard(r))) return false;
+    bool altered = false;
+    if (!write(format == ExportFormat::kCsv ? RecordToCsv(r) : RecordToVcard(r, uids.Next(r), &altered))) return false;
     ++result.count;
+    if (altered) ++result.altered;
     return true;
   });
   return result;

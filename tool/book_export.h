@@ -1,5 +1,5 @@
 // Export of every live record in the order of index "last", as CSV (with a header row) or
-// as vCard 4.0 cards, UTF-8. The walk uses the store's navigation and leaves the current
+// as vCard 3.0 cards (RecordToVcard, each with the UID of CardUids), UTF-8. The walk uses the store's navigation and leaves the current
 // record and positions of the store as it found them. It checks as it goes that it hands
 // out every live record of the data file exactly once and nothing else (a bitmap of record
 // numbers), so that index files that do not match the data file give an error, never
@@ -32,6 +32,7 @@ store::StoreStatus ForEachLiveEntry(store::Store& store,
 struct ExportResult {
   store::StoreStatus status = store::kStatusOk;  // as ForEachLiveRecord
   long count = 0;                 // records written
+  long altered = 0;               // cards of records whose control characters were written as "\n" or left out
   int writeError = 0;             // errno of the first failed write to out, 0 when none failed
 };
 

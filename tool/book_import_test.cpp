@@ -6,6 +6,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "interchange/card_uid.h"
 #include "tool/book_export.h"
 #include "tool/import_plan.h"
 #include "tool/tool_commands.h"
@@ -166,7 +167,7 @@ TEST(ImportAndExport, VcardRoundTripGivesTheSameRecordsByteForByte) {
       MakeRecord({"  ", "", "", "Leeds"}),
       MakeRecord({"Mary Ann", "Dr. Smith-Jones Jr.", "", "", "", "", "555 0100", std::string(55, ' ') + "x"}),
       MakeRecord({"A", "B", "", "", "", "", "", std::string(20, '\x82') + " " + std::string(35, '\xE1')}),
-      MakeRecord({"Tab\tbed", "C\bR", "\x1B", "", "", "", "", "end\x7F"}),
+      MakeRecord({"Ann ", " Smith  ", " a,b;c\\d ", "", "", "", "tel:+44 1", "\\n is not a line end"}),  // twice
       MakeRecord({}),
   };
   platform::MemFileSystem fs;
@@ -186,25 +187,61 @@ TEST(ImportAndExport, LineBreaksInAFieldComeBackJoined) {
 }
 
 // Every byte a field can hold (0x01..0xFF, controls too) but the line ends, which come back
-// joined, leaves in the CSV and in the vCard file and comes back as the same byte.
-TEST(ImportAndExport, EveryByteOfAFieldSurvivesTheCsvAndTheVcard) {
-  std::vector<store::DataRecord> written;
-  for (int next = 1; next < 256;) {
-    store::DataRecord r;
-    for (int f = 1; f <= store::kFieldCount && next < 256; ++f) {
-      std::string text;
-      while (next < 256 && text.size() < static_cast<size_t>(store::kFieldSlots[f - 1].width))
-        if (next == '\n' || next == '\r') ++next;
-        else text += static_cast<char>(next++);
-      r.SetField(f, text.c_str());
+// joined, leaves in the CSV and comes back as the same byte; in the vCard file every byte but
+// the control characters does.
+TEST(ImportAndExport, EveryByteOfAFieldSurvivesTheCsvAndEveryCharacterTheVcard) {
+  const auto bookOf = [](bool withControls) {
+    std::vector<int> bytes;
+    for (int b = 1; b < 256; ++b)
+      if (b != '\n' && b != '\r' && (withControls || (b >= 0x20 && b != 0x7F))) bytes.push_back(b);
+    std::vector<store::DataRecord> written;
+    for (size_t next = 0; next < bytes.size();) {
+      store::DataRecord r;
+      for (int f = 1; f <= store::kFieldCount && next < bytes.size(); ++f) {
+        std::string text;
+        while (next < bytes.size() && text.size() < static_cast<size_t>(store::kFieldSlots[f - 1].width))
+          text += static_cast<char>(bytes[next++]);
+        r.SetField(f, text.c_str());
+      }
+      written.push_back(r);
     }
-    written.push_back(r);
-  }
+    std::sort(written.begin(), written.end(), [](const auto& a, const auto& b) { return a.bytes < b.bytes; });
+    return written;
+  };
+  const std::vector<store::DataRecord> every = bookOf(true), printable = bookOf(false);
+  platform::MemFileSystem fs, printableFs;
+  MakeBook(fs, every);
+  MakeBook(printableFs, printable);
+  EXPECT_EQ(ExportedAndImported(fs, ExportFormat::kCsv), every);
+  EXPECT_EQ(ExportedAndImported(printableFs, ExportFormat::kVcard), printable);
+}
+
+// A line break in a field leaves the vCard file as "\n", which the import reads as a break of
+// the value; a tab leaves as a blank, any other control character not at all. What is left of
+// the text comes back in its order.
+TEST(ImportAndExport, TheVcardCarriesLineBreaksAndNoOtherControlCharacter) {
+  const store::DataRecord written =
+      store::testing::MakeRecord({"Tab\tbed", "C\r\nR", "\r", "\r\r\n", "a\x01" "b", "", "", "end\r"});
   platform::MemFileSystem fs;
-  MakeBook(fs, written);
-  std::sort(written.begin(), written.end(), [](const auto& a, const auto& b) { return a.bytes < b.bytes; });
-  for (ExportFormat format : {ExportFormat::kCsv, ExportFormat::kVcard})
-    EXPECT_EQ(ExportedAndImported(fs, format), written) << (format == ExportFormat::kCsv ? "CSV" : "vCard");
+  MakeBook(fs, {written});
+  std::ostringstream exported, err;
+  ASSERT_EQ(RunExport(fs, kFolder, ExportFormat::kVcard, exported, err), 0) << err.str();
+  EXPECT_EQ(err.str(), "1 record held control characters, which vCard cannot carry: each line break is written as "
+                       "\"\\n\", a tab as a blank, the others are left out.\n");
+  const std::vector<store::DataRecord> back = ExportedAndImported(fs, ExportFormat::kVcard);
+  ASSERT_EQ(back.size(), 1u);
+  const auto letters = [](std::string_view text) {
+    std::string out;
+    for (char c : text)
+      if (static_cast<unsigned char>(c) > ' ' && c != ',') out += c;
+    return out;
+  };
+  for (int n = 1; n <= store::kFieldCount; ++n) {
+    const std::string text = back[0].Field(n);
+    EXPECT_EQ(letters(text), letters(written.Field(n))) << "field " << n;
+    for (char c : text) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << "field " << n;
+  }
+  EXPECT_EQ(std::string(back[0].Field(1)), "Tab bed");
 }
 
 TEST(ExportBook, SkipsDeletedRecordsAndWritesCards) {
@@ -224,8 +261,10 @@ TEST(ExportBook, SkipsDeletedRecordsAndWritesCards) {
   std::ostringstream out, err;
   ASSERT_EQ(RunExport(fs, kFolder, ExportFormat::kVcard, out, err), 0) << err.str();
   EXPECT_EQ(out.str(),
-            "BEGIN:VCARD\r\nVERSION:4.0\r\nN:Adams;X;;;\r\nFN:X Adams\r\nEND:VCARD\r\n"
-            "BEGIN:VCARD\r\nVERSION:4.0\r\nN:Young;X;;;\r\nFN:X Young\r\nEND:VCARD\r\n");
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:" + RecordUid(store::testing::MakeRecord({"X", "Adams"})) +
+                "\r\nN:Adams;X;;;\r\nFN:X Adams\r\nEND:VCARD\r\n"
+                "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:" + RecordUid(store::testing::MakeRecord({"X", "Young"})) +
+                "\r\nN:Young;X;;;\r\nFN:X Young\r\nEND:VCARD\r\n");
 }
 
 // The bulk import builds both indexes once, from the data file: into an empty book the three

@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
   CLI::App* exportCmd = app.add_subcommand("export", "Write every live record in last-name order to standard output");
   bool csv = false, vcard = false;
   CLI::Option* csvFlag = exportCmd->add_flag("--csv", csv, "as CSV with a header row");
-  CLI::Option* vcardFlag = exportCmd->add_flag("--vcard", vcard, "as vCard 4.0 cards");
+  CLI::Option* vcardFlag = exportCmd->add_flag("--vcard", vcard, "as vCard 3.0 cards");
   csvFlag->excludes(vcardFlag);
   exportCmd->require_option(1);
   CLI::App* find = app.add_subcommand(
@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"last", "first"}))
       ->option_text("last|first");
   CLI::Option* findCsvFlag = find->add_flag("--csv", findCsv, "as CSV with a header row, as export writes it");
-  CLI::Option* findVcardFlag = find->add_flag("--vcard", findVcard, "as vCard 4.0 cards, as export writes them");
+  CLI::Option* findVcardFlag = find->add_flag("--vcard", findVcard, "as vCard 3.0 cards, as export writes them");
   findCsvFlag->excludes(findVcardFlag);
   CLI::App* duplicates = app.add_subcommand(
       "duplicates", "List groups of live records that are probably the same person (the same name, or the same "

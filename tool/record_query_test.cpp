@@ -171,7 +171,8 @@ TEST_F(Find, ListsTheMatchesAlignedInTheOrderOfTheIndexAndExitsAsGrepDoes) {
             "\"First name\",\"Last name\",\"Address\",\"City\",\"State\",\"Zip code\",\"Telephone\",\"Notes\"\r\n"
             "\"Ann\",\"Smith\",\"1 Road\",\"Leeds\",\"\",\"\",\"0113 496 0000\",\"\"\r\n");
   EXPECT_EQ(Run({"jurgen"}, 0, FindFormat::kVcard), 0);
-  EXPECT_EQ(out_.str().rfind("BEGIN:VCARD\r\nVERSION:4.0\r\nN:M\xC3\xBCller;J\xC3\xBCrgen;;;\r\n", 0), 0u) << out_.str();
+  EXPECT_EQ(out_.str().rfind("BEGIN:VCARD\r\nVERSION:3.0\r\nUID:", 0), 0u) << out_.str();
+  EXPECT_NE(out_.str().find("\r\nN:M\xC3\xBCller;J\xC3\xBCrgen;;;\r\n"), std::string::npos) << out_.str();
   EXPECT_EQ(Run({"nobody"}, 0, FindFormat::kCsv), 1);
   EXPECT_EQ(out_.str(), "");
 }

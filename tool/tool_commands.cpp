@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "interchange/card_uid.h"
 #include "tool/book_duplicates.h"
 #include "tool/duplicate_listing.h"
 #include "interchange/book_format.h"
@@ -298,6 +299,9 @@ int RunExport(platform::FileSystem& fs, const std::string& folder, ExportFormat 
         << kIndexesMismatch << '\n';
     return 1;
   }
+  if (result.altered > 0)
+    err << Records(result.altered) << " held control characters, which vCard cannot carry: each line break is "
+        << "written as \"\\n\", a tab as a blank, the others are left out.\n";
   return status;
 }
 
@@ -317,6 +321,7 @@ int RunFind(platform::FileSystem& fs, const std::string& folder, const std::vect
   std::vector<bool> matched(static_cast<size_t>(std::max(0, s.TotalCount)));
   std::vector<store::RecNo> matches;
   RecordTable table;
+  CardUids uids(index == 0 ? 2 : 1);  // the key field of the walk's index
   bool written = true;
   bool readFailed = false;
   store::DataRecord record;
@@ -345,7 +350,7 @@ int RunFind(platform::FileSystem& fs, const std::string& folder, const std::vect
           table.Measure(record);
         } else {
           if (matches.empty() && format == FindFormat::kCsv) out << CsvHeaderRow();
-          out << (format == FindFormat::kCsv ? RecordToCsv(record) : RecordToVcard(record));
+          out << (format == FindFormat::kCsv ? RecordToCsv(record) : RecordToVcard(record, uids.Next(record)));
           written = static_cast<bool>(out);
         }
         matches.push_back(recNo);

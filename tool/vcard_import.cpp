@@ -150,9 +150,10 @@ void CardToContact(const Vcard& card, Contact* c, std::vector<std::string>* unus
       ContactPhone& phone = c->AddPhone();
       std::string& number = phone.number.text;
       VcardText(p.value(), v, &number);
-      // A 4.0 number is often a tel: URI; the number is what follows the scheme.
-      const bool text = p.Has("VALUE", "TEXT");
-      if (!text && StartsWithNoCase(number, "tel:")) number.erase(0, 4);
+      // A 4.0 number is often a tel: URI (its default value type), and any number may be one
+      // with VALUE=uri; the number is what follows the scheme. A 3.0 or 2.1 number is text.
+      const bool uri = p.Has("VALUE", "URI") || (v == 40 && !p.Has("VALUE", "TEXT"));
+      if (uri && StartsWithNoCase(number, "tel:")) number.erase(0, 4);
       if (number.empty()) {
         c->DropPhone();
         continue;

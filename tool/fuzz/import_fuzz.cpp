@@ -2,7 +2,7 @@
 // 1 and 2 --format guess, vcard or csv, bit 3 a --map of three columns), the rest is the file.
 // Whatever the bytes, the plan must end with rows or with refusals, every row must hold texts
 // that fit their fields. When a plan succeeds, its records written as vCard cards, as export writes
-// them, must read back as the same records, byte for byte.
+// them, must read back as as many records, those without control characters byte for byte.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -10,7 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "interchange/ascii_text.h"
 #include "interchange/book_format.h"
+#include "interchange/card_uid.h"
 #include "tool/import_plan.h"
 
 using zantp::tool::ImportFormat;
@@ -33,6 +35,13 @@ void CheckRows(const std::vector<zantp::tool::ImportRow>& rows) {
   }
 }
 
+bool HoldsControl(const zantp::store::DataRecord& record) {
+  for (int n = 1; n <= zantp::store::kFieldCount; ++n)
+    for (const char* c = record.Field(n); *c != '\0'; ++c)
+      if (zantp::tool::IsControlByte(static_cast<unsigned char>(*c))) return true;
+  return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -51,12 +60,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckRows(rows);
   if (!ok) return 0;
   std::string cards;
-  for (const zantp::tool::ImportRow& row : rows) cards += zantp::tool::RecordToVcard(row.record);
+  for (const zantp::tool::ImportRow& row : rows)
+    cards += zantp::tool::RecordToVcard(row.record, zantp::tool::RecordUid(row.record));
   ImportPlan again;
   std::vector<zantp::tool::ImportRow> back;
   Check(zantp::tool::PlanImport(cards, {}, &again, &back));
   Check(back.size() == rows.size());
   Check(again.report.omitted == 0 && again.report.changed == 0);
-  for (size_t i = 0; i < rows.size(); ++i) Check(back[i].record == rows[i].record);
+  // A record without control characters comes back byte for byte; the others' line breaks
+  // are written as "\n", and their other controls as a blank or nothing.
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (!HoldsControl(rows[i].record)) Check(back[i].record == rows[i].record);
   return 0;
 }
