@@ -1,16 +1,39 @@
 #include "tool/input_file.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
 namespace zantp::tool {
 
 std::string_view InputFile::text() const {
-  if (!mapping_) return {};
+  if (!mapping_) return read_;
   return std::string_view(reinterpret_cast<const char*>(mapping_->data()), mapping_->size());
 }
 
+bool ReadStandardInput(int fd, InputFile* file, std::string* why) {
+  file->name_ = "standard input";
+  file->read_.clear();
+  char buffer[65536];
+  while (true) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      file->read_.append(buffer, static_cast<size_t>(n));
+    } else if (n == 0) {
+      return true;
+    } else if (errno != EINTR) {
+      *why = "standard input cannot be read (" + std::string(std::strerror(errno)) + ")";
+      return false;
+    }
+  }
+}
+
 bool OpenInputFile(const std::string& path, InputFile* file, std::string* why) {
+  if (path == kStandardInput) return ReadStandardInput(STDIN_FILENO, file, why);
+  file->name_ = path;
   std::error_code ec;
   const std::filesystem::file_status status = std::filesystem::status(path, ec);
   if (ec) {

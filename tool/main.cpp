@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
                 "form order), UTF-8");
   std::string importPath;
   tool::ImportOptions importOptions;
-  import->add_option("FILE", importPath, "The vCard or CSV file")->required();
+  import->add_option("FILE", importPath, "The vCard or CSV file; - reads standard input")->required();
   import->add_option("--format", importOptions.format, "Read the file as this, whatever its content suggests")
       ->transform(CLI::CheckedTransformer(
           std::map<std::string, tool::ImportFormat>{{"vcard", tool::ImportFormat::kVcard}, {"csv", tool::ImportFormat::kCsv}},
@@ -133,9 +133,9 @@ int main(int argc, char** argv) {
       err << why << std::endl;
       return 1;
     }
-    status = tool::RunImport(fs, folder, input.text(), importPath, std::cout, err, stop, importOptions);
+    status = tool::RunImport(fs, folder, input.text(), input.name(), std::cout, err, stop, importOptions);
     if (input.Faulted()) {
-      err << importPath << ": a part of it could not be read (it was cut shorter while it was imported, or the "
+      err << input.name() << ": a part of it could not be read (it was cut shorter while it was imported, or the "
                               "disk failed); run \"zantp-tool check\" and look at what was imported.\n";
       status = 1;
     }

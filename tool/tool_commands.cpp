@@ -148,6 +148,14 @@ int RunCheck(platform::FileSystem& fs, const std::string& folder, std::ostream& 
 
 namespace {
 
+// True when text holds nothing but blanks, line ends and a byte order mark.
+bool IsEmptyImport(std::string_view text) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  for (char c : text)
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
+  return true;
+}
+
 // A refused import into a folder that held no book leaves none: the book its opening made is
 // removed again, under the book's lock, while it is still empty.
 void RemoveEmptyBook(platform::FileSystem& fs, const std::string& folder) {
@@ -175,6 +183,11 @@ int RunImport(platform::FileSystem& fs, const std::string& folder, std::string_v
   // before it is shown (no index names them yet), and the reading goes on only to name every
   // refusal. The changes and omissions of an import are written once the whole file has
   // passed, before what the storing says.
+  // An empty file holds no contact: it is named as empty, and no book is made for it.
+  if (IsEmptyImport(text)) {
+    (options.dryRun ? out : err) << name << ": the file is empty: nothing was imported.\n";
+    return 1;
+  }
   ImportPlan plan;
   if (options.dryRun) {
     plan.report.emit = [&](ImportReport::Kind, const std::string& line) { out << "  " << line << '\n'; };

@@ -532,6 +532,32 @@ TEST(ZantpTool, AnswersEachCommandLineWithItsStatusAndFirstLineOfMessage) {
   EXPECT_EQ(RunTool("--help").out.substr(0, 12), "Maintenance ");
 }
 
+// "-" reads standard input, as from another address book's export; an empty file is named as
+// empty, and no book is made for it.
+TEST(ZantpTool, ImportsStandardInputAndMakesNoBookOfAnEmptyFile) {
+  TempDir dir;
+  const std::string c = "-C " + dir.path() + " ";
+  WriteBytes(dir / "empty.vcf", {'\r', '\n', ' '});
+  for (const std::string& how : {"import " + dir / "empty.vcf", "import --dry-run " + dir / "empty.vcf",
+                                 std::string("import - </dev/null")}) {
+    Outcome empty = RunTool(c + how);
+    EXPECT_EQ(empty.status, 1) << how;
+    EXPECT_NE((empty.out + empty.err).find(": the file is empty: nothing was imported.\n"), std::string::npos)
+        << how << ": " << empty.out << empty.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "ZANTP.DTA")) << how;
+  }
+  const std::string card = "BEGIN:VCARD\nVERSION:3.0\nN:Smith;Ann;;;\nEND:VCARD\n";
+  WriteBytes(dir / "card.vcf", std::vector<uint8_t>(card.begin(), card.end()));
+  WriteBytes(dir / "bad.vcf", std::vector<uint8_t>(card.begin(), card.begin() + 12));
+  Outcome piped = RunTool(c + "import - <" + dir / "card.vcf");
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out, "Imported 1 record.\n");
+  EXPECT_EQ(RunTool(c + "find ann").out, "Ann  Smith\n");
+  Outcome bad = RunTool(c + "import - <" + dir / "bad.vcf");
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.err.find("zantp-tool: standard input: line 1: "), std::string::npos) << bad.err;
+}
+
 TEST(ZantpTool, RefusesAFolderThatAnotherProgramHasOpen) {
   TempDir dir;
   store::NullStoreUi ui;
