@@ -1,8 +1,10 @@
 // Feeds bytes to the import as a file: the first byte chooses the options (bit 0 --fit, bits
-// 1 and 2 --format guess, vcard or csv, bit 3 a --map of three columns), the rest is the file.
-// Whatever the bytes, the plan must end with rows or with refusals, every row must hold texts
-// that fit their fields. When a plan succeeds, its records written as vCard cards, as export writes
-// them, must read back as as many records, those without control characters byte for byte.
+// 1 and 2 --format guess, vcard or csv, bit 3 a --map of three columns, bit 4 --skip-bad), the
+// rest is the file. Whatever the bytes, the plan must end with rows or with refusals (with
+// --skip-bad: rows, and a refusal only for a card or row skipped or a file refused whole),
+// every row must hold texts that fit their fields, each on one line. When a plan succeeds,
+// its records written as vCard cards, as export writes them, must read back as as many
+// records, those without control characters byte for byte.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -30,7 +32,11 @@ void CheckRows(const std::vector<zantp::tool::ImportRow>& rows) {
     Check(row.record.DeletedFlag() == 0);
     for (int n = 1; n <= zantp::store::kFieldCount; ++n) {
       const auto& slot = zantp::store::kFieldSlots[static_cast<size_t>(n - 1)];
-      Check(strnlen(row.record.Field(n), static_cast<size_t>(slot.width) + 1) <= static_cast<size_t>(slot.width));
+      const size_t length = strnlen(row.record.Field(n), static_cast<size_t>(slot.width) + 1);
+      Check(length <= static_cast<size_t>(slot.width));
+      // A field is one line.
+      Check(std::memchr(row.record.Field(n), '\n', length) == nullptr &&
+            std::memchr(row.record.Field(n), '\r', length) == nullptr);
     }
   }
 }
@@ -52,13 +58,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   options.fit = (mode & 1) != 0;
   options.format = (mode >> 1 & 3) == 1 ? ImportFormat::kVcard : (mode >> 1 & 3) == 2 ? ImportFormat::kCsv : ImportFormat::kGuess;
   if ((mode & 8) != 0) options.map = {"1=first,2=last", "3=notes"};
+  options.skipBad = (mode & 16) != 0;
   ImportPlan plan;
   std::vector<zantp::tool::ImportRow> rows;
   const bool ok = zantp::tool::PlanImport(text, options, &plan, &rows);
-  Check(ok == (plan.report.refused == 0));
+  if (options.skipBad) {
+    Check(ok == !plan.malformed);
+    Check(!ok || plan.report.refused == 0 || !plan.skipped.empty());
+    for (size_t i = 1; i < plan.skipped.size(); ++i) Check(plan.skipped[i - 1] <= plan.skipped[i]);
+  } else {
+    Check(ok == (plan.report.refused == 0));
+  }
   Check(rows.size() == plan.count);
   CheckRows(rows);
-  if (!ok) return 0;
+  if (!ok || plan.report.refused > 0) return 0;
   std::string cards;
   for (const zantp::tool::ImportRow& row : rows)
     cards += zantp::tool::RecordToVcard(row.record, zantp::tool::RecordUid(row.record));
