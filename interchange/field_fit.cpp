@@ -2,6 +2,7 @@
 
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
+#include <unicode/uscript.h>
 #include <unicode/unistr.h>
 
 #include <cstdio>
@@ -49,6 +50,26 @@ bool ShowsNothing(char32_t cp) {
     default:
       return false;
   }
+}
+
+// A letter or a mark on one: what a word is made of.
+bool IsWordChar(char32_t cp) {
+  if (u_isalpha(static_cast<UChar32>(cp))) return true;
+  switch (u_charType(static_cast<UChar32>(cp))) {
+    case U_NON_SPACING_MARK:
+    case U_COMBINING_SPACING_MARK:
+    case U_ENCLOSING_MARK:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// True for a letter of a script other than Latin (Greek, Cyrillic ...).
+bool IsForeignLetter(char32_t cp) {
+  UErrorCode status = U_ZERO_ERROR;
+  const UScriptCode script = uscript_getScript(static_cast<UChar32>(cp), &status);
+  return U_SUCCESS(status) && script != USCRIPT_LATIN && script != USCRIPT_COMMON && script != USCRIPT_INHERITED;
 }
 
 // The CP437 spelling of a run of characters that code page 437 lacks.
@@ -179,6 +200,8 @@ bool FieldFitter::ToCp437(std::string_view utf8, const Where& where, std::string
     composed = Composed(utf8);
     utf8 = composed;
   }
+  // Where the word being read begins, in utf8 and in *text.
+  size_t wordAt = 0, wordOut = 0;
   for (size_t at = 0; at < utf8.size();) {
     platform::Utf8Char c = platform::DecodeUtf8(utf8.substr(at));
     if (c.status != platform::Utf8Status::kCharacter) {
@@ -192,27 +215,54 @@ bool FieldFitter::ToCp437(std::string_view utf8, const Where& where, std::string
     if (CodePointToCp437(c.code_point, &byte)) {
       text->push_back(static_cast<char>(byte));
       at += c.length;
+      if (!IsWordChar(c.code_point)) {
+        wordAt = at;
+        wordOut = text->size();
+      }
       continue;
     }
     if (!fit_) return Refuse(where, "the character " + CharacterName(c.code_point, utf8.substr(at, c.length)) +
                                         " is not in code page 437");
     // The run of characters that the code page lacks goes to the transliterator whole, so
-    // that a word in another script is spelled as a word.
-    size_t end = at;
-    while (end < utf8.size()) {
-      platform::Utf8Char d = platform::DecodeUtf8(utf8.substr(end));
-      if (d.status != platform::Utf8Status::kCharacter || d.code_point == 0 || CodePointToCp437(d.code_point, &byte))
-        break;
-      end += d.length;
+    // that a word in another script is spelled as a word. A word of another script is
+    // spelled whole, the letters that the code page has with the others ("Γιώργος" as
+    // "Giorgos", not "Γiorgos"); a Latin word keeps its letters ("Dvořák" as "Dvorák").
+    size_t start = at, end = at;
+    if (IsWordChar(c.code_point)) {
+      size_t wordEnd = at;
+      bool foreign = false;
+      for (size_t i = wordAt; i < utf8.size();) {
+        platform::Utf8Char d = platform::DecodeUtf8(utf8.substr(i));
+        if (d.status != platform::Utf8Status::kCharacter || d.code_point == 0 || !IsWordChar(d.code_point)) break;
+        foreign = foreign || IsForeignLetter(d.code_point);
+        i += d.length;
+        wordEnd = i;
+      }
+      if (foreign) {
+        start = wordAt;
+        end = wordEnd;
+        text->resize(wordOut);
+      }
     }
-    const std::string_view run = utf8.substr(at, end - at);
+    if (end == start) {
+      while (end < utf8.size()) {
+        platform::Utf8Char d = platform::DecodeUtf8(utf8.substr(end));
+        if (d.status != platform::Utf8Status::kCharacter || d.code_point == 0 || CodePointToCp437(d.code_point, &byte))
+          break;
+        end += d.length;
+      }
+    }
+    const std::string_view run = utf8.substr(start, end - start);
     const std::string nearest = NearestCp437(run);
     text->append(nearest);
     if (how != nullptr) {
-      const std::string name = end - at == c.length ? CharacterName(c.code_point, run) : Quoted(run);
+      const std::string name = end - start == c.length ? CharacterName(c.code_point, run) : Quoted(run);
       how->push_back(name + (nearest.empty() ? " left out" : " as " + Quoted(Cp437ToUtf8(nearest))));
     }
     at = end;
+    // What was spelled is not spelled again: a word goes on from here.
+    wordAt = at;
+    wordOut = text->size();
   }
   return true;
 }

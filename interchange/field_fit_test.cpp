@@ -28,6 +28,22 @@ TEST(FieldFitter, RefusesOrFitsAndSaysWhichAndHow) {
       {"its nearest spelling when fitting", 2, "\xC5\x81ukasz", true, true, "Lukasz",
        "line 3: last name: \"\xC5\x81ukasz\" stored as \"Lukasz\" (\"\xC5\x81\" (U+0141) as \"L\")"},
       {"a word of another script, spelled as a word", 1, "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD", true, true, "Ivan", ""},
+      // Code page 437 has a few Greek letters (Γ, α, δ, π): a Greek word is spelled whole all
+      // the same, so that it reads, and is found, in one script.
+      {"a Greek word with letters the code page has, spelled whole", 2,
+       "\xCE\x93\xCE\xB9\xCF\x8E\xCF\x81\xCE\xB3\xCE\xBF\xCF\x82 "
+       "\xCE\xA0\xCE\xB1\xCF\x80\xCE\xB1\xCE\xB4\xCF\x8C\xCF\x80\xCE\xBF\xCF\x85\xCE\xBB\xCE\xBF\xCF\x82",
+       true, true, "Giorgos Papadopoulos",
+       "line 3: last name: \"\xCE\x93\xCE\xB9\xCF\x8E\xCF\x81\xCE\xB3\xCE\xBF\xCF\x82 "
+       "\xCE\xA0\xCE\xB1\xCF\x80\xCE\xB1\xCE\xB4\xCF\x8C\xCF\x80\xCE\xBF\xCF\x85\xCE\xBB\xCE\xBF\xCF\x82\" stored as "
+       "\"Giorgos Papadopoulos\" (\"\xCE\x93\xCE\xB9\xCF\x8E\xCF\x81\xCE\xB3\xCE\xBF\xCF\x82\" as \"Giorgos\"; "
+       "\"\xCE\xA0\xCE\xB1\xCF\x80\xCE\xB1\xCE\xB4\xCF\x8C\xCF\x80\xCE\xBF\xCF\x85\xCE\xBB\xCE\xBF\xCF\x82\" as "
+       "\"Papadopoulos\")"},
+      {"a Greek word the code page holds whole stays", 8, "\xCF\x80\xCE\xB1\xCE\xB4 \xCE\x93", true, true,
+       "\xCF\x80\xCE\xB1\xCE\xB4 \xCE\x93", ""},
+      {"a Latin word keeps the letters the code page has", 2, "Dvo\xC5\x99\xC3\xA1k", true, true, "Dvor\xC3\xA1k", ""},
+      {"a symbol between words spells no word", 8, "\xCE\x93\xCE\xB9\xE2\x9C\x93\xCE\xB1\xCE\xB2", true, true,
+       "Gi?ab", ""},
       {"no spelling at all gives a question mark", 8, "ok \xF0\x9F\x98\x80", true, true, "ok ?", ""},
       {"a zero-width space goes without a trace", 8, "a\xE2\x80\x8B" "b", true, true, "ab", ""},
       {"changed and cut at once", 1, "\xC5\x81ukasz-Bartholomew", true, true, "Lukasz-Bartho",
