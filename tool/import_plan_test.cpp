@@ -169,6 +169,22 @@ TEST(ImportFit, StoresTheFileAndListsEveryValueCutOrChanged) {
                     "\" (cut to 56 characters)"}));
 }
 
+// With --fit: a Greek word spelled in Latin whole; the character sets that ICU names with an
+// "ambiguous alias" warning (windows-1252, Shift_JIS) read.
+TEST(ImportFixtures, FittedFilesGiveTheirRecordsFieldByField) {
+  ImportOptions fit;
+  fit.fit = true;
+  ImportPlan plan;
+  EXPECT_EQ(Planned(Fixture("greek.vcf"), fit, &plan),
+            (std::vector<Texts>{{"Giorgos", "Papadopoulos", "Odos Ermou 5", "Athena", "", "105 63", "", ""}}));
+  EXPECT_EQ(plan.report.changes.size(), 4u);
+  EXPECT_EQ(plan.report.changes[0], "line 3: first name (N): \"\xCE\x93\xCE\xB9\xCF\x8E\xCF\x81\xCE\xB3\xCE\xBF\xCF\x82\" "
+                                    "stored as \"Giorgos\" (\"\xCE\x93\xCE\xB9\xCF\x8E\xCF\x81\xCE\xB3\xCE\xBF\xCF\x82\" as \"Giorgos\")");
+  EXPECT_EQ(Planned(Fixture("charsets_21.vcf"), fit, &plan),
+            (std::vector<Texts>{{"J\xC3\xBCrgen", "M\xC3\xBCller", "", "", "", "", "", "costs 5 ?"},
+                                {"tai lang", "shan tian", "", "", "", "", "", ""}}));
+}
+
 TEST(ImportMap, MapsTheNamedColumnsAndSaysWhatItCannotMap) {
   const std::string csv =
       "Nachname,Vorname,Telefon,Handy,Geburtstag\r\n"
