@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "interchange/text_folding.h"
+#include "interchange/cp437_fold.h"
 
 namespace zantp::tool {
 namespace {
@@ -39,13 +39,13 @@ std::string RecordQuery::PhoneDigits(std::string_view word) {
 }
 
 RecordQuery::RecordQuery(const std::vector<std::string>& words) {
-  const std::array<std::string, 256>& folded = FoldedCp437();
   for (size_t b = 1; b < fold_.size(); ++b) {
-    fold_[b].length = static_cast<uint8_t>(std::min(folded[b].size(), sizeof fold_[b].bytes));
-    std::memcpy(fold_[b].bytes, folded[b].data(), fold_[b].length);
+    const std::string_view folded = Cp437FoldOf(static_cast<uint8_t>(b));
+    fold_[b].length = static_cast<uint8_t>(std::min(folded.size(), sizeof fold_[b].bytes));
+    std::memcpy(fold_[b].bytes, folded.data(), fold_[b].length);
   }
   for (const std::string& text : words) {
-    Word w{FoldText(text), PhoneDigits(text), {}, {}};
+    Word w{FoldTyped(text), PhoneDigits(text), {}, {}};
     for (size_t b = 1; b < fold_.size() && !w.folded.empty(); ++b) {
       const Fold& f = fold_[b];
       if (std::memchr(f.bytes, w.folded[0], f.length) != nullptr) w.lead[b] = kStart;

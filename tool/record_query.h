@@ -2,7 +2,9 @@
 // found, case and accents ignored, in some field; a word that is a telephone number (digits,
 // with blanks, dashes, dots, brackets and a leading "+" allowed) also matches a record whose
 // telephone, or whose notes, hold its digits once everything but the digits is ignored.
-// A field's folded text is the fold of each of its bytes in turn, through a table made once.
+// A field's folded text is the fold of each of its bytes in turn, through the written-out
+// table of Cp437FoldOf; a word folds through it too when code page 437 holds it, so that a
+// find loads no transliterator.
 // A word is looked for in the record's own bytes: only a byte whose fold holds the word's
 // first character is a place to compare at, so most bytes cost one table look-up, and
 // nothing is folded into a copy.
