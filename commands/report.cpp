@@ -11,6 +11,7 @@
 #include "commands/store_messages.h"
 #include "console/field_editor.h"
 #include "platform/key_codes.h"
+#include "store/record_scan.h"
 
 namespace zantp::commands {
 
@@ -70,7 +71,7 @@ class Listing {
  public:
   Listing(CommandContext& c, const ReportDevices& devices, const ReportAnswers& answers, Walk walk,
           StoreStatus status)
-      : c_(c), devices_(devices), answers_(answers), toPrinter_(answers.output == 'P'), walk_(walk),
+      : c_(c), devices_(devices), answers_(answers), toPrinter_(answers.output == 'P'), scan_(c.store), walk_(walk),
         status_(status), count_(answers.count == 0 ? kAllRecords : answers.count) {}
 
   void Run() {
@@ -155,11 +156,11 @@ class Listing {
     return !IsEsc(ReadAnyKey(c_.console));
   }
 
-  // Reads the walk's record into record; false (after saying why) when it cannot, so
+  // Reads the walk's record into record, from the data file's mapping (a printed listing of
+  // 1,000,000 records makes no call for each); false (after saying why) when it cannot, so
   // that the record before is never listed twice.
   bool ReadRecord(store::DataRecord& record) {
-    store::Store& s = c_.store;
-    if (s.ReadRecord(walk_.recNo, record, record) == store::kStatusIoError) return StoreFailure(s.LastError);
+    if (scan_.CopyChecked(walk_.recNo, record) != store::kStatusOk) return StoreFailure(c_.store.LastError);
     return true;
   }
 
@@ -197,6 +198,7 @@ class Listing {
   const ReportDevices& devices_;
   const ReportAnswers& answers_;
   const bool toPrinter_;
+  store::RecordScan scan_;  // the records of the listing, where the data file's mapping holds them
   Walk walk_;
   StoreStatus status_;
   int32_t count_;

@@ -2,6 +2,8 @@
 // that keeps sequential and index-order readers off the system call path.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 
 #include "platform/test_file_systems.h"
@@ -97,6 +99,39 @@ TEST_F(RecordIo, HandsOverEveryRecordInOrderUntilTheVisitorStops) {
   size_t visits = 0;
   EXPECT_EQ(store_.ForEachDataRecord([&](RecNo, const DataRecord&) { return ++visits < 10; }), kStatusOk);
   EXPECT_EQ(visits, 10u);
+}
+
+// A data file cut shorter behind the store's back, while its mapping is in use: within the
+// last page that the file still has, the mapping shows zeros and nothing faults; past it, a
+// read faults. CopyChecked fails in both, where Copy gives the zeros in the first.
+TEST(RecordScan, CopyCheckedFailsForARecordThatTheFileCutShorterNoLongerHolds) {
+  testing::TempDir dir;
+  std::vector<uint8_t> bytes;
+  for (RecNo n = 0; n < 40; ++n) {
+    const DataRecord r = Numbered(n);
+    bytes.insert(bytes.end(), r.bytes.begin(), r.bytes.end());
+  }
+  testing::WriteBytes(dir / "ZANTP.DTA", bytes);
+  RecordingUi ui;
+  Store store(platform::PosixFileSystem(), dir.path(), ui);
+  ASSERT_EQ(store.OpenDataFile(false), kStatusOk);
+  RecordScan scan(store);
+  ASSERT_NE(scan.All(), nullptr) << "mapped";
+  DataRecord r;
+  ASSERT_EQ(scan.CopyChecked(39, r), kStatusOk);
+  EXPECT_EQ(r, Numbered(39));
+
+  ASSERT_EQ(::truncate((dir / "ZANTP.DTA").c_str(), 38 * kRecordSize), 0);  // within the file's third page
+  ASSERT_EQ(scan.Copy(39, r), kStatusOk);
+  EXPECT_EQ(r, DataRecord{}) << "the zeros of the mapping";
+  EXPECT_EQ(scan.CopyChecked(39, r), kStatusIoError);
+  EXPECT_NE(store.LastError.find("ends before record 39"), std::string::npos) << store.LastError;
+  ASSERT_EQ(scan.CopyChecked(37, r), kStatusOk);
+  EXPECT_EQ(r, Numbered(37));
+
+  ASSERT_EQ(::truncate((dir / "ZANTP.DTA").c_str(), 0), 0);
+  EXPECT_EQ(scan.CopyChecked(2, r), kStatusIoError) << "a read that faulted";
+  EXPECT_EQ(scan.Finish(), kStatusIoError);
 }
 
 TEST(RecordScan, HandsOverRunsOfConsecutiveRecordsMappedOrThroughTheBlockCache) {

@@ -36,6 +36,13 @@ StoreStatus RecordScan::Copy(RecNo recNo, DataRecord& target) {
   return kStatusOk;
 }
 
+StoreStatus RecordScan::CopyChecked(RecNo recNo, DataRecord& target) {
+  if (StoreStatus st = Copy(recNo, target); st != kStatusOk) return st;
+  if (StoreStatus st = Finish(); st != kStatusOk) return st;
+  if (std::any_of(target.bytes.begin(), target.bytes.end(), [](uint8_t b) { return b != 0; })) return kStatusOk;
+  return store_.ReadRecord(recNo, target, target);
+}
+
 const uint8_t* RecordScan::All() { return store_.data_ ? store_.data_->MappedRecords(store_.TotalCount) : nullptr; }
 
 StoreStatus RecordScan::Finish() { return store_.CheckRecordReads(); }

@@ -30,6 +30,12 @@ class RecordScan {
   // Record recNo (< TotalCount) into target. kStatusIoError when the data file does not
   // hold it.
   StoreStatus Copy(RecNo recNo, DataRecord& target);
+  // The same, checked against the file as it is now, for a reader that hands each record on
+  // as it goes (an export, a report): a read of the mapping that faulted fails here, not at
+  // Finish; and a record of zeros, which is what the mapping shows past the end of a data
+  // file cut shorter behind the store's back within its last page (where nothing faults), is
+  // read again from the file, which fails when the file no longer holds it.
+  StoreStatus CopyChecked(RecNo recNo, DataRecord& target);
   // The bytes of all TotalCount records, one after another, where the mapping holds them all
   // (nullptr otherwise, or for an empty book): for a book open for reading, whose records
   // other threads may then read while this one goes on with the store.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -173,6 +175,29 @@ TEST(ExportBook, StopsAtTheFirstWriteThatFails) {
   ExportResult result = ExportBook(*s, ExportFormat::kCsv, out);
   EXPECT_NE(result.writeError, 0);
   EXPECT_EQ(result.count, 0);
+}
+
+// The records are read from the data file's mapping: a data file cut shorter behind the
+// export's back (within its last page, where the mapping shows zeros and nothing faults)
+// stops the export at the first record it no longer holds, never with empty rows.
+TEST(ExportBook, StopsAtARecordThatTheDataFileCutShorterNoLongerHolds) {
+  platform::MemFileSystem mem;
+  MakeBook(mem);
+  store::testing::TempDir dir;
+  for (const char* name : {"ZANTP.DTA", "I1ZANTP.INX", "I2ZANTP.INX"})
+    store::testing::WriteBytes(dir / name, mem.Bytes(std::string(kFolder) + "/" + name));
+  store::NullStoreUi ui;
+  store::Store s(platform::PosixFileSystem(), dir.path(), ui);
+  s.InitStore();
+  ASSERT_EQ(s.OpenStoreForReading(), store::kStatusOk);
+  // L38 and L39 are the last two records of the file and of the export.
+  ASSERT_EQ(::truncate((dir / "ZANTP.DTA").c_str(), 38 * store::kRecordSize), 0);
+  std::ostringstream out;
+  ExportResult result = ExportBook(s, ExportFormat::kCsv, out);
+  EXPECT_EQ(result.status, store::kStatusIoError);
+  EXPECT_EQ(result.count, 37) << "L00 to L37 but the deleted L07";
+  EXPECT_NE(s.LastError.find("ends before record 38"), std::string::npos) << s.LastError;
+  EXPECT_EQ(out.str().find("\n\"\",\"\""), std::string::npos) << "no empty row";
 }
 
 }  // namespace
