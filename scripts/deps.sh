@@ -6,7 +6,8 @@ set -euo pipefail
 build=(cmake g++ make libncurses-dev ncurses-term libcli11-dev libcsv-dev zlib1g-dev libicu-dev uuid-dev)
 # libclang-rt-dev is the fuzzing runtime of the default clang (clang 14 on Debian 12, 19 on
 # Debian 13): both come from the same source package, so their versions always match.
-test=(libgtest-dev libsqlite3-dev sqlite3 tmux perl clang libclang-rt-dev groff-base)
+# abook, khard and python3-vobject: the programs that the exported cards are tested against.
+test=(libgtest-dev libsqlite3-dev sqlite3 tmux perl clang libclang-rt-dev groff-base abook khard python3-vobject)
 case "${1:-all}" in
   build) packages=("${build[@]}") ;;
   all) packages=("${build[@]}" "${test[@]}") ;;

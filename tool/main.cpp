@@ -1,6 +1,10 @@
 // zantp-tool: checks, imports, exports, reindexes and packs the address book in the
 // current folder (or the one given with -C) while the full-screen program is not using it.
 #include <CLI/CLI.hpp>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <iostream>
 #include <map>
@@ -70,9 +74,15 @@ int main(int argc, char** argv) {
                    "Check and map the whole file, store nothing, and show what would be stored");
   CLI::App* exportCmd = app.add_subcommand("export", "Write every live record in last-name order to standard output");
   bool csv = false, vcard = false;
+  std::string vdir;
   CLI::Option* csvFlag = exportCmd->add_flag("--csv", csv, "as CSV with a header row");
   CLI::Option* vcardFlag = exportCmd->add_flag("--vcard", vcard, "as vCard 3.0 cards");
+  CLI::Option* vdirOption = exportCmd->add_option(
+      "--vdir", vdir, "as one vCard file a record in folder DIR (made when missing), named by its UID, as khard and "
+                      "vdirsyncer read them; removes only the files it wrote itself");
+  vdirOption->option_text("DIR");
   csvFlag->excludes(vcardFlag);
+  vdirOption->excludes(csvFlag)->excludes(vcardFlag);
   exportCmd->require_option(1);
   CLI::App* find = app.add_subcommand(
       "find", "List the live records in which every TEXT is found (case and accents ignored; a telephone number "
@@ -115,6 +125,13 @@ int main(int argc, char** argv) {
                          findCsv ? tool::FindFormat::kCsv : findVcard ? tool::FindFormat::kVcard : tool::FindFormat::kLines,
                          std::cout, err);
   if (duplicates->parsed()) return tool::RunDuplicates(fs, folder, std::cout, err);
+  if (exportCmd->parsed() && !vdir.empty()) {
+    if (::mkdir(vdir.c_str(), 0777) != 0 && errno != EEXIST) {
+      err << vdir << ": the folder cannot be made: " << std::strerror(errno) << '\n';
+      return 1;
+    }
+    return tool::RunExportVdir(fs, folder, vdir, std::cout, err);
+  }
   if (exportCmd->parsed())
     return tool::RunExport(fs, folder, vcard ? tool::ExportFormat::kVcard : tool::ExportFormat::kCsv, std::cout,
                            err);

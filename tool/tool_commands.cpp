@@ -18,6 +18,7 @@
 #include "tool/book_import.h"
 #include "tool/line_progress_ui.h"
 #include "tool/record_query.h"
+#include "tool/vdir_export.h"
 #include "interchange/record_table.h"
 #include "store/check.h"
 #include "store/store.h"
@@ -316,6 +317,40 @@ int RunExport(platform::FileSystem& fs, const std::string& folder, ExportFormat 
     err << Records(result.altered) << " held control characters, which vCard cannot carry: each line break is "
         << "written as \"\\n\", a tab as a blank, the others are left out.\n";
   return status;
+}
+
+int RunExportVdir(platform::FileSystem& fs, const std::string& folder, const std::string& vdir, std::ostream& out,
+                  std::ostream& err) {
+  store::NullStoreUi ui;
+  OpenBook book(fs, folder, ui);
+  if (!book.Open(err, true)) return 1;
+  if (book.AbnormalEnd()) {
+    err << book.Distrust() << '\n';
+    book.Close(err);
+    return 1;
+  }
+  VdirResult result = ExportVdir(book.store(), fs, vdir);
+  int status = book.Close(err);
+  if (!result.failure.empty()) {
+    err << "The export into " << vdir << " stopped after " << (result.written + result.unchanged)
+        << " cards: " << result.failure << '\n';
+    return 1;
+  }
+  if (result.status != kStatusOk) {
+    err << "The export stopped: " << book.store().LastError << "; " << kIndexesMismatch << '\n';
+    return 1;
+  }
+  if (result.altered > 0)
+    err << Records(result.altered) << " held control characters, which vCard cannot carry: each line break is "
+        << "written as \"\\n\", a tab as a blank, the others are left out.\n";
+  for (const std::string& name : result.kept)
+    err << vdir << "/" << name << ": left as it is, as zantp-tool did not write what it holds (changed since, or "
+        << "another program's)\n";
+  out << vdir << ": " << result.written << (result.written == 1 ? " card" : " cards") << " written, "
+      << result.unchanged << " unchanged, " << result.removed << " removed";
+  if (!result.kept.empty()) out << ", " << result.kept.size() << " left as they are";
+  out << ".\n";
+  return result.kept.empty() ? status : 1;
 }
 
 int RunFind(platform::FileSystem& fs, const std::string& folder, const std::vector<std::string>& words, int index,

@@ -512,7 +512,7 @@ TEST(ZantpTool, AnswersEachCommandLineWithItsStatusAndFirstLineOfMessage) {
       {"-C", 2, "zantp-tool: -C: 1 required TEXT missing"},
       {c + "find", 2, "zantp-tool: TEXT is required"},
       {c + "find --index middle ann", 2, "zantp-tool: --index: middle not in {last,first}"},
-      {c + "export", 2, "zantp-tool: Exactly 1 option from [--csv,--vcard] is required"},
+      {c + "export", 2, "zantp-tool: Exactly 1 option from [--csv,--vcard,--vdir] is required"},
       {c + "export --csv --vcard", 2, "zantp-tool: --csv excludes --vcard"},
       {c + "check extra", 2, "zantp-tool: The following argument was not expected: extra"},
       {c + "import", 2, "zantp-tool: FILE is required"},
