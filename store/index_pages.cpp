@@ -15,8 +15,9 @@
 // reuses the node of a changed header while it holds any other page to reuse. A header
 // written by an interrupted flush therefore names a tree that is on disk.
 //
-// Pages come from files that may be damaged, so every page loaded into the cache is checked
-// before anything follows its links; a bad page gives kStatusIoError and never a read or
+// Pages come from files that may be damaged, so every page comes in from its file through
+// LoadPage, which checks it before anything follows its links, whether it goes into the cache
+// or is looked at in the file's mapping; a bad page gives kStatusIoError and never a read or
 // write outside a buffer.
 #include <algorithm>
 #include <cassert>
@@ -236,6 +237,19 @@ CacheNode* Store::ObtainNode(StoreStatus* status) {
   return node;
 }
 
+const PageImage* Store::LoadPage(int index, int32_t page, PageImage* into, StoreStatus* status) {
+  const PageImage* image = into;
+  if (into == nullptr) {
+    const uint8_t* mapped = MappedPage(index, page, status);
+    if (mapped == nullptr) return nullptr;  // *status says whether it failed
+    image = reinterpret_cast<const PageImage*>(mapped);
+  } else if ((*status = ReadPageFile(index, page, *into)) != kStatusOk) {
+    return nullptr;
+  }
+  if ((*status = CheckPage(index, page, *image, index_[index]->pages)) != kStatusOk) return nullptr;
+  return image;
+}
+
 CacheNode* Store::CachedPage(int index, int32_t page, StoreStatus* status) {
   *status = kStatusOk;
   if (CacheNode* node = pageCache_->Lookup(index, page)) return node;
@@ -246,8 +260,7 @@ CacheNode* Store::CachedPage(int index, int32_t page, StoreStatus* status) {
   }
   CacheNode* node = ObtainNode(status);
   if (node == nullptr) return nullptr;
-  if ((*status = ReadPageFile(index, page, node->image)) != kStatusOk ||
-      (*status = CheckPage(index, page, node->image, filePages)) != kStatusOk) {
+  if (LoadPage(index, page, &node->image, status) == nullptr) {
     pageCache_->ReleaseNode(node);
     return nullptr;
   }

@@ -86,13 +86,8 @@ const PageImage* Store::NavPage(int index, int32_t page, StoreStatus* status) {
   // loaded into the cache is, and not copied (a walk over a large book would otherwise copy
   // every page it passes into the process).
   if (page > 0 && page < index_[index]->pages) {
-    const uint8_t* mapped = MappedPage(index, page, status);
-    if (*status != kStatusOk) return nullptr;
-    if (mapped != nullptr) {
-      const PageImage* image = reinterpret_cast<const PageImage*>(mapped);
-      if ((*status = CheckPage(index, page, *image, index_[index]->pages)) != kStatusOk) return nullptr;
-      return image;
-    }
+    const PageImage* image = LoadPage(index, page, nullptr, status);
+    if (image != nullptr || *status != kStatusOk) return image;
   }
   return PeekPage(index, page, status);
 }

@@ -271,6 +271,12 @@ class Store {
   StoreStatus WriteHeader(CacheNode* header);
   // Checks a page just read from the file: count and every link inside the file.
   StoreStatus CheckPage(int index, int32_t page, const PageImage& image, int32_t filePages);
+  // The one way a page comes in from its index file, checked (CheckPage) before anything
+  // follows its links: read into *into (from the file's mapping, else with a read of the
+  // file), or, with no into, looked at where the mapping holds it without a copy (nullptr
+  // with *status kStatusOk when it does not). nullptr with *status kStatusIoError for a
+  // damaged page or a failed read. Pages in the cache came in so, or were written there.
+  const PageImage* LoadPage(int index, int32_t page, PageImage* into, StoreStatus* status);
   platform::File* IndexFile(int index);
   // Writes pages first, first + 1, ... of one index with one write (a run of the flush).
   StoreStatus WritePageRun(int index, CacheNode* const* nodes, size_t count);
@@ -292,7 +298,8 @@ class Store {
     const PageImage* image = nullptr;
   };
   // A page as the cache holds it (found without a lookup when it is the most recently used
-  // one), else straight from the index file's mapping, checked (else through PeekPage).
+  // one), else straight from the index file's mapping through LoadPage (else through
+  // PeekPage, which loads it into the cache).
   const PageImage* NavPage(int index, int32_t page, StoreStatus* status);
   // The leaf page through the cache, or nullptr with *status kStatusIoError when it cannot be
   // read, is not a leaf or holds a bad count.
