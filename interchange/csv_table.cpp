@@ -81,12 +81,23 @@ CsvError PlaceOf(std::string_view text, size_t at, std::string message) {
 
 }  // namespace
 
-bool ParseCsv(std::string_view text, std::vector<CsvRow>* rows, CsvError* error) {
+bool ParseCsv(std::string_view text, std::vector<CsvRow>* rows, CsvError* error, char separator) {
   rows->clear();
-  return ParseCsv(text, [rows](CsvRow& row) { rows->push_back(std::move(row)); }, error);
+  return ParseCsv(text, [rows](CsvRow& row) { rows->push_back(std::move(row)); }, error, separator);
 }
 
-bool ParseCsv(std::string_view text, const std::function<void(CsvRow&)>& onRow, CsvError* error) {
+char SniffCsvSeparator(std::string_view text) {
+  size_t commas = 0, semicolons = 0;
+  bool quoted = false;
+  for (char c : text.substr(0, text.find('\n'))) {
+    if (c == '"') quoted = !quoted;
+    else if (!quoted && c == ',') ++commas;
+    else if (!quoted && c == ';') ++semicolons;
+  }
+  return semicolons > commas ? ';' : ',';
+}
+
+bool ParseCsv(std::string_view text, const std::function<void(CsvRow&)>& onRow, CsvError* error, char separator) {
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   csv_parser parser;
   if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI | CSV_REPALL_NL) != 0) {
@@ -94,6 +105,7 @@ bool ParseCsv(std::string_view text, const std::function<void(CsvRow&)>& onRow, 
     return false;
   }
   csv_set_space_func(&parser, NoSpaces);
+  csv_set_delim(&parser, static_cast<unsigned char>(separator));
   ParseState st{&onRow, {}, 0, 1, false};
   bool ok = true;
   const size_t done = csv_parse(&parser, text.data(), text.size(), OnField, OnRowEnd, &st);

@@ -24,12 +24,19 @@ struct CsvError {
 
 // Parses the whole text. False on malformed quoting, with the line and column where it was
 // found and what is wrong there.
-bool ParseCsv(std::string_view text, std::vector<CsvRow>* rows, CsvError* error);
+// separator: the byte between fields (',', or ';' as a spreadsheet writes CSV in many
+// countries).
+bool ParseCsv(std::string_view text, std::vector<CsvRow>* rows, CsvError* error, char separator = ',');
 
 // The same, handing each row to onRow as soon as it ends (onRow may move from it),
 // so that a large file need not be held as a table. Rows before a malformed one have
 // been handed over when it returns false.
-bool ParseCsv(std::string_view text, const std::function<void(CsvRow&)>& onRow, CsvError* error);
+bool ParseCsv(std::string_view text, const std::function<void(CsvRow&)>& onRow, CsvError* error,
+              char separator = ',');
+
+// The separator of a CSV text as its first line shows it: ';' when that line holds more
+// semicolons than commas outside double quotes, else ','.
+char SniffCsvSeparator(std::string_view text);
 
 // The refusal of a malformed CSV text: "line 4, column 7: not valid CSV: ...".
 std::string DescribeCsvError(const CsvError& error);

@@ -54,6 +54,17 @@ TEST(ParseCsv, RefusesMalformedQuotingWithItsPlaceAndCause) {
   }
 }
 
+TEST(SniffCsvSeparator, TakesSemicolonsWhenTheFirstLineHasMoreOutsideQuotes) {
+  EXPECT_EQ(SniffCsvSeparator("Name;Vorname;Telefon\nA,B;C,D;E\n"), ';');
+  EXPECT_EQ(SniffCsvSeparator("\"a;b;c\",d\n"), ',');
+  EXPECT_EQ(SniffCsvSeparator("a;b,c,d\n"), ',');
+  EXPECT_EQ(SniffCsvSeparator(""), ',');
+  std::vector<CsvRow> rows;
+  CsvError error;
+  ASSERT_TRUE(ParseCsv("a;\"b;c\";d\n", &rows, &error, ';'));
+  EXPECT_EQ(rows.at(0).fields, (std::vector<std::string>{"a", "b;c", "d"}));
+}
+
 TEST(AppendCsvRow, QuotesEveryFieldAndEndsWithCrLf) {
   std::string out;
   AppendCsvRow({"plain", "with \"quote\"", "a,b", "", "two\nlines"}, &out);

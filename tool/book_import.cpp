@@ -29,10 +29,12 @@ std::string TheRows(size_t n, const std::string& unit, long first, long last) {
 // line of every row that did not, onMalformed (when given; else onRefused) that of a place
 // where the text is not valid CSV.
 bool ConvertRows(std::string_view csv, FieldFitter& fitter, const std::function<void(const ImportRow&)>& onRow,
-                 const std::function<void(long)>& onRefused = {}, const std::function<void(long)>& onMalformed = {}) {
+                 const std::function<void(long)>& onRefused = {}, const std::function<void(long)>& onMalformed = {},
+                 char separator = ',', bool noHeader = false) {
   ImportReport& report = fitter.report();
   const size_t refusedBefore = report.refused;
-  bool firstRow = true;
+  bool firstRow = !noHeader;
+  bool widthRefused = false;  // the first row of another width says how to read such a file
   ImportRow out;
   const auto takeRow = [&](const CsvRow& row) {
     if (firstRow) {
@@ -47,7 +49,11 @@ bool ConvertRows(std::string_view csv, FieldFitter& fitter, const std::function<
       report.Add(ImportReport::Kind::kRefusal,
                  "line " + std::to_string(row.line) + ": " + std::to_string(row.fields.size()) +
                      (row.fields.size() == 1 ? " column" : " columns") +
-                     "; every row needs 8 (first name, last name, address, city, state, zip code, telephone, notes)");
+                     "; every row needs 8 (first name, last name, address, city, state, zip code, telephone, notes)" +
+                     (widthRefused ? ""
+                                   : "; for other columns use --map COLUMN=FIELD (with --no-header when the first "
+                                     "row is a contact)"));
+      widthRefused = true;
       if (onRefused) onRefused(row.line);
       return;
     }
@@ -60,7 +66,7 @@ bool ConvertRows(std::string_view csv, FieldFitter& fitter, const std::function<
     else if (onRefused) onRefused(row.line);
   };
   CsvError error;
-  if (!ParseCsv(csv, takeRow, &error)) {
+  if (!ParseCsv(csv, takeRow, &error, separator)) {
     report.Add(ImportReport::Kind::kRefusal, DescribeCsvError(error));
     if (onMalformed) onMalformed(error.line);
     else if (onRefused) onRefused(error.line);
@@ -72,7 +78,7 @@ bool ConvertRows(std::string_view csv, FieldFitter& fitter, const std::function<
 }  // namespace
 
 void ForEachEightColumnRow(std::string_view csv, FieldFitter& fitter, const std::function<bool(const ImportRow&)>& take,
-                           const std::function<void(long)>& refused) {
+                           const std::function<void(long)>& refused, char separator, bool noHeader) {
   bool taking = true;
   // The parse runs to the end of the text; once take has said no, the rows only go past.
   ConvertRows(
@@ -80,13 +86,16 @@ void ForEachEightColumnRow(std::string_view csv, FieldFitter& fitter, const std:
       [&](long line) {
         if (taking && refused) refused(line);
         taking = false;
-      });
+      },
+      {}, separator, noHeader);
 }
 
 void ForEachEightColumnRow(std::string_view csv, FieldFitter& fitter, const std::function<bool(const ImportRow&)>& take,
-                           const std::function<void(long)>& skipped, const std::function<void(long)>& malformed) {
+                           const std::function<void(long)>& skipped, const std::function<void(long)>& malformed,
+                           char separator, bool noHeader) {
   bool taking = true;
-  ConvertRows(csv, fitter, [&](const ImportRow& row) { taking = taking && take(row); }, skipped, malformed);
+  ConvertRows(csv, fitter, [&](const ImportRow& row) { taking = taking && take(row); }, skipped, malformed, separator,
+              noHeader);
 }
 
 bool PrepareImport(std::string_view csv, std::vector<ImportRow>* rows, std::vector<std::string>* refusals) {

@@ -31,12 +31,15 @@ bool PrepareImport(std::string_view csv, FieldFitter& fitter, std::vector<Import
 // The eight-column rows of csv through a fitter (which fits, or refuses, as it is set): take
 // gets each row that passed, in order, until it returns false; refused (when given) the line
 // of the first row refused while take still took, after which nothing more is taken.
+// separator: the byte between fields; noHeader: the first row is a contact even when its
+// texts are the columns' titles.
 void ForEachEightColumnRow(std::string_view csv, FieldFitter& fitter, const std::function<bool(const ImportRow&)>& take,
-                           const std::function<void(long)>& refused);
+                           const std::function<void(long)>& refused, char separator = ',', bool noHeader = false);
 // The same for --skip-bad: a refused row goes to skipped (its line) and the rows after it are
 // taken all the same; malformed gets the line where the text stops being valid CSV.
 void ForEachEightColumnRow(std::string_view csv, FieldFitter& fitter, const std::function<bool(const ImportRow&)>& take,
-                           const std::function<void(long)>& skipped, const std::function<void(long)>& malformed);
+                           const std::function<void(long)>& skipped, const std::function<void(long)>& malformed,
+                           char separator = ',', bool noHeader = false);
 
 struct ImportOutcome {
   bool ok = false;

@@ -48,7 +48,8 @@ TEST(PrepareImport, RefusesBadRowsWithTheirLinesAndWritesNothing) {
   EXPECT_FALSE(PrepareImport(csv, &rows, &refusals));
   EXPECT_EQ(refusals, (std::vector<std::string>{
                           "line 3: 6 columns; every row needs 8 (first name, last name, address, city, state, "
-                          "zip code, telephone, notes)",
+                          "zip code, telephone, notes); for other columns use --map COLUMN=FIELD (with --no-header "
+                          "when the first row is a contact)",
                           "line 4: last name: 32 characters; at most 26 fit",
                           "line 5: telephone: the character \"\xE2\x82\xAC\" (U+20AC) is not in code page 437",
                       }));

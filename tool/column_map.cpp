@@ -126,7 +126,8 @@ bool PlanMappedCsvImport(std::string_view csv, const std::vector<std::string>& m
       taking = sink.take(out);
     }
   };
-  return ReadCsvWithHeader(csv, fitter, onHeader, onRow, sink.refused, [&sink](long line) { sink.Malformed(line); });
+  return ReadCsvWithHeader(csv, fitter, onHeader, onRow, sink.refused, [&sink](long line) { sink.Malformed(line); },
+                           sink.separator, sink.noHeader);
 }
 
 }  // namespace zantp::tool

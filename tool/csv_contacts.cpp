@@ -330,7 +330,7 @@ std::string ColumnCountMismatch(const CsvRow& row, long headerLine, size_t heade
 
 bool ReadCsvWithHeader(std::string_view csv, FieldFitter& fitter, const std::function<void(const CsvRow&)>& onHeader,
                        const std::function<void(const CsvRow&)>& onRow, const std::function<void(long)>& refused,
-                       const std::function<void(long)>& malformed) {
+                       const std::function<void(long)>& malformed, char separator, bool noHeader) {
   const size_t refusedBefore = fitter.report().refused;
   bool header = true;
   CsvError error;
@@ -339,12 +339,22 @@ bool ReadCsvWithHeader(std::string_view csv, FieldFitter& fitter, const std::fun
       [&](CsvRow& row) {
         if (header) {
           header = false;
-          onHeader(row);
+          if (!noHeader) {
+            onHeader(row);
+            return;
+          }
+          // Without a header row the columns are known by their numbers, and the first row
+          // is a contact.
+          CsvRow numbers;
+          numbers.line = row.line;
+          for (size_t i = 0; i < row.fields.size(); ++i) numbers.fields.push_back(std::to_string(i + 1));
+          onHeader(numbers);
+          onRow(row);
         } else {
           onRow(row);
         }
       },
-      &error);
+      &error, separator);
   if (!parsed) {
     fitter.report().Add(ImportReport::Kind::kRefusal, DescribeCsvError(error));
     if (malformed) malformed(error.line);
@@ -358,7 +368,7 @@ bool PlanContactCsvImport(std::string_view csv, FieldFitter& fitter, ImportPlan*
   ContactCsv reader(fitter, plan, sink);
   return ReadCsvWithHeader(
       csv, fitter, [&](const CsvRow& row) { reader.Header(row); }, [&](const CsvRow& row) { reader.Row(row); },
-      sink.refused, [&sink](long line) { sink.Malformed(line); });
+      sink.refused, [&sink](long line) { sink.Malformed(line); }, sink.separator);
 }
 
 }  // namespace zantp::tool

@@ -34,6 +34,7 @@ std::string ColumnCountMismatch(const CsvRow& row, long headerLine, size_t heade
 // refusals to the fitter's report.
 bool ReadCsvWithHeader(std::string_view csv, FieldFitter& fitter, const std::function<void(const CsvRow&)>& onHeader,
                        const std::function<void(const CsvRow&)>& onRow, const std::function<void(long)>& refused,
-                       const std::function<void(long)>& malformed = {});
+                       const std::function<void(long)>& malformed = {}, char separator = ',',
+                       bool noHeader = false);
 
 }  // namespace zantp::tool

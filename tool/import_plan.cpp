@@ -17,10 +17,10 @@ namespace {
 std::string Count(size_t n, const std::string& one) { return std::to_string(n) + " " + one + (n == 1 ? "" : "s"); }
 
 // The titles of the first row, when it is one line of valid CSV; else none.
-std::vector<std::string> FirstRowTitles(std::string_view text) {
+std::vector<std::string> FirstRowTitles(std::string_view text, char separator) {
   std::vector<CsvRow> rows;
   CsvError error;
-  if (!ParseCsv(text.substr(0, text.find('\n')), &rows, &error) || rows.empty()) return {};
+  if (!ParseCsv(text.substr(0, text.find('\n')), &rows, &error, separator) || rows.empty()) return {};
   return rows[0].fields;
 }
 
@@ -66,7 +66,7 @@ void WriteRecordForm(const ImportRow& row, std::ostream& out) {
 
 // Reads text as options say, through a fitter whose report is plan->report, handing the rows
 // to sink.
-bool ReadImport(std::string_view text, const ImportOptions& options, ImportPlan* plan, const RowSink& sink) {
+bool ReadImport(std::string_view text, const ImportOptions& options, ImportPlan* plan, RowSink& sink) {
   FieldFitter fitter(options.fit, &plan->report);
   if (RefuseNonText(text, &plan->report)) {
     plan->kind = "not a text file";
@@ -84,14 +84,19 @@ bool ReadImport(std::string_view text, const ImportOptions& options, ImportPlan*
     }
     return PlanVcardImport(text, fitter, plan, sink);
   }
+  // A spreadsheet writes CSV separated by semicolons in many countries: its first line shows it.
+  sink.separator = options.separator != 0 ? options.separator : SniffCsvSeparator(text);
+  sink.noHeader = options.noHeader;
+  const std::string separated = sink.separator == ',' ? std::string() : std::string(" separated by \"") + sink.separator + "\"";
   if (!options.map.empty()) {
-    plan->kind = "a CSV file mapped by --map";
+    plan->kind = "a CSV file" + separated + " mapped by --map" + (options.noHeader ? " without a header row" : "");
     return PlanMappedCsvImport(text, options.map, fitter, plan, sink);
   }
-  std::vector<std::string> titles = FirstRowTitles(text);
+  std::vector<std::string> titles;
+  if (!options.noHeader) titles = FirstRowTitles(text, sink.separator);
   // A terminal address book writes its header row behind a "#", as a comment.
-  if (text.substr(0, 1) == "#") {
-    std::vector<std::string> behind = FirstRowTitles(text.substr(1));
+  if (!options.noHeader && text.substr(0, 1) == "#") {
+    std::vector<std::string> behind = FirstRowTitles(text.substr(1), sink.separator);
     if (IsContactHeader(behind)) {
       text.remove_prefix(1);
       titles = std::move(behind);
@@ -104,13 +109,15 @@ bool ReadImport(std::string_view text, const ImportOptions& options, ImportPlan*
     eightColumnHeader = IsHeaderRow(t);
   }
   if (!eightColumnHeader && IsContactHeader(titles)) {
-    plan->kind = "a CSV file with the columns of a contact program's export";
+    plan->kind = "a CSV file" + separated + " with the columns of a contact program's export";
     return PlanContactCsvImport(text, fitter, plan, sink);
   }
-  plan->kind = "a CSV file of eight columns in form order";
+  plan->kind = "a CSV file" + separated + " of eight columns in form order";
   const size_t refusedBefore = plan->report.refused;
-  if (sink.skipBad) ForEachEightColumnRow(text, fitter, sink.take, sink.refused, [&sink](long line) { sink.Malformed(line); });
-  else ForEachEightColumnRow(text, fitter, sink.take, sink.refused);
+  if (sink.skipBad)
+    ForEachEightColumnRow(text, fitter, sink.take, sink.refused, [&sink](long line) { sink.Malformed(line); },
+                          sink.separator, options.noHeader);
+  else ForEachEightColumnRow(text, fitter, sink.take, sink.refused, sink.separator, options.noHeader);
   return plan->report.refused == refusedBefore;
 }
 

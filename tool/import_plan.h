@@ -26,6 +26,8 @@ struct ImportOptions {
   bool fit = false;              // --fit
   bool dryRun = false;           // --dry-run
   bool skipBad = false;          // --skip-bad: a refused card or row is skipped, not the file
+  bool noHeader = false;         // --no-header: the first row of a CSV file is a contact
+  char separator = 0;            // --separator; 0: as the first line shows (SniffCsvSeparator)
 };
 
 struct ImportPlan {
@@ -62,6 +64,9 @@ struct RowSink {
   std::function<void(long)> refused;
   std::function<void(long)> malformed;
   bool skipBad = false;
+  // How a CSV reader reads: the byte between fields; the first row a contact, not titles.
+  char separator = ',';
+  bool noHeader = false;
   void Malformed(long line) const {
     if (malformed) malformed(line);
     else if (refused) refused(line);

@@ -135,7 +135,8 @@ TEST(ImportFormat, OverridesTheGuessAndRefusesWhatDoesNotFit) {
   ImportOptions csv;
   csv.format = ImportFormat::kCsv;
   EXPECT_FALSE(PlanImport(card, csv, &plan));
-  EXPECT_EQ(plan.report.refusals.at(0), "line 1: 1 column; every row needs 8 (first name, last name, address, city, state, zip code, telephone, notes)");
+  EXPECT_EQ(plan.report.refusals.at(0), "line 1: 1 column; every row needs 8 (first name, last name, address, city, state, zip code, telephone, notes); "
+            "for other columns use --map COLUMN=FIELD (with --no-header when the first row is a contact)");
   ImportOptions vcard;
   vcard.format = ImportFormat::kVcard;
   EXPECT_FALSE(PlanImport("First name,Last name\r\n", vcard, &plan));
@@ -183,6 +184,39 @@ TEST(ImportFixtures, FittedFilesGiveTheirRecordsFieldByField) {
   EXPECT_EQ(Planned(Fixture("charsets_21.vcf"), fit, &plan),
             (std::vector<Texts>{{"J\xC3\xBCrgen", "M\xC3\xBCller", "", "", "", "", "", "costs 5 ?"},
                                 {"tai lang", "shan tian", "", "", "", "", "", ""}}));
+}
+
+// A spreadsheet's CSV separated by semicolons is known by its first line, another separator
+// is given; a file without a header row is mapped by column numbers, its first row a contact.
+TEST(ImportCsv, ReadsOtherSeparatorsAndFilesWithoutAHeaderRow) {
+  ImportPlan plan;
+  EXPECT_EQ(Planned(Fixture("spreadsheet_semicolons.csv"), {}, &plan),
+            (std::vector<Texts>{{"Jos\xC3\xA9", "Garc\xC3\xAD" "a", "Calle Mayor 3; 2\xC2\xBA", "Madrid", "", "",
+                                 "+34 600 555 010", "Amigo, de la escuela"}}));
+  EXPECT_EQ(plan.kind, "a CSV file separated by \";\" with the columns of a contact program's export");
+  ImportOptions pipes;
+  pipes.separator = '|';
+  EXPECT_EQ(Planned(Fixture("pipes.csv"), pipes, &plan),
+            (std::vector<Texts>{{"Ann", "Smith", "1 Road", "Leeds", "", "", "0113 496 0000", ""}}));
+
+  // Without --map, a file of other columns is refused, and the refusal says what reads it.
+  EXPECT_FALSE(PlanImport(Fixture("abook_noheader.csv"), {}, &plan));
+  EXPECT_NE(plan.report.refusals.at(0).find("use --map COLUMN=FIELD (with --no-header when the first row is a contact)"),
+            std::string::npos);
+  EXPECT_EQ(plan.report.refusals.at(1).find("--map"), std::string::npos);  // said once
+  ImportOptions mapped;
+  mapped.map = {"1=last,3=telephone,4=telephone"};
+  mapped.noHeader = true;
+  EXPECT_EQ(Planned(Fixture("abook_noheader.csv"), mapped, &plan),
+            (std::vector<Texts>{{"", "Ada Lovelace", "", "", "", "", "+44 20 7946 0001", ""},
+                                {"", "Charles Babbage", "", "", "", "", "+44 20 7946 0002", ""}}));
+  EXPECT_EQ(plan.notImported, (std::map<std::string, long>{{"column \"2\"", 2}, {"column \"5\"", 1}}));
+
+  // --no-header takes even a row of the titles as a contact.
+  ImportOptions noHeader;
+  noHeader.noHeader = true;
+  EXPECT_EQ(Planned("First name,Last name,Address,City,State,Zip code,Telephone,Notes\n", noHeader, &plan).size(), 1u);
+  EXPECT_EQ(Planned("First name,Last name,Address,City,State,Zip code,Telephone,Notes\n", {}, &plan).size(), 0u);
 }
 
 TEST(ImportMap, MapsTheNamedColumnsAndSaysWhatItCannotMap) {

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <cctype>
 #include <iostream>
 #include <map>
 #include <string>
@@ -67,6 +68,19 @@ int main(int argc, char** argv) {
   import->add_flag("--fit", importOptions.fit,
                    "Cut values longer than their field, and spell characters that code page 437 lacks with the "
                    "nearest ones it has, listing every change, instead of refusing the file");
+  import->add_flag("--no-header", importOptions.noHeader,
+                   "The first row of a CSV file is a contact, not the columns' titles (map columns by number)");
+  std::string separator;
+  import->add_option("--separator", separator,
+                     "The character between the fields of a CSV file (\",\", \";\", \"tab\"); without it a first line "
+                     "with more semicolons than commas means \";\"")
+      ->check([](const std::string& s) -> std::string {
+        if (s == "tab" || (s.size() == 1 && s[0] != '"' && static_cast<unsigned char>(s[0]) >= 0x20 &&
+                           static_cast<unsigned char>(s[0]) < 0x7F && !std::isalnum(static_cast<unsigned char>(s[0]))))
+          return "";
+        return "--separator takes one character that is not a letter, a digit or a double quote, or \"tab\"";
+      })
+      ->option_text("C");
   import->add_flag("--skip-bad", importOptions.skipBad,
                    "Store the sound cards or rows of a file that has broken or refused ones, naming each one "
                    "skipped with its line and cause; exit status 3 when any was skipped");
@@ -144,6 +158,7 @@ int main(int argc, char** argv) {
   if (reindex->parsed()) status = tool::RunReindex(fs, folder, std::cout, err, stop);
   if (pack->parsed()) status = tool::RunPack(fs, folder, std::cout, err, stop);
   if (import->parsed()) {
+    if (!separator.empty()) importOptions.separator = separator == "tab" ? '\t' : separator[0];
     tool::InputFile input;
     std::string why;
     if (!tool::OpenInputFile(importPath, &input, &why)) {

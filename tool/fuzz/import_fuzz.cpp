@@ -1,10 +1,10 @@
 // Feeds bytes to the import as a file: the first byte chooses the options (bit 0 --fit, bits
-// 1 and 2 --format guess, vcard or csv, bit 3 a --map of three columns, bit 4 --skip-bad), the
-// rest is the file. Whatever the bytes, the plan must end with rows or with refusals (with
-// --skip-bad: rows, and a refusal only for a card or row skipped or a file refused whole),
-// every row must hold texts that fit their fields, each on one line. When a plan succeeds,
-// its records written as vCard cards, as export writes them, must read back as as many
-// records, those without control characters byte for byte.
+// 1 and 2 --format guess, vcard or csv, bit 3 a --map of three columns, bit 4 --skip-bad, bit 5
+// --no-header, bit 6 --separator ';'), the rest is the file. Whatever the bytes, the plan must
+// end with rows or with refusals (with --skip-bad: rows, and a refusal only for a card or row
+// skipped or a file refused whole), every row must hold texts that fit their fields, each on
+// one line. When a plan succeeds, its records written as vCard cards, as export writes them,
+// must read back as as many records, those without control characters byte for byte.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -59,6 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   options.format = (mode >> 1 & 3) == 1 ? ImportFormat::kVcard : (mode >> 1 & 3) == 2 ? ImportFormat::kCsv : ImportFormat::kGuess;
   if ((mode & 8) != 0) options.map = {"1=first,2=last", "3=notes"};
   options.skipBad = (mode & 16) != 0;
+  options.noHeader = (mode & 32) != 0;
+  if ((mode & 64) != 0) options.separator = ';';
   ImportPlan plan;
   std::vector<zantp::tool::ImportRow> rows;
   const bool ok = zantp::tool::PlanImport(text, options, &plan, &rows);
