@@ -87,6 +87,7 @@ inline constexpr const char* kRowImportCsvBeside = "import CSV, paired";
 inline constexpr const char* kRowImportVcard = "import vCard";
 inline constexpr const char* kRowDuplicates = "duplicates";
 inline constexpr const char* kRowFind = "find, none";
+inline constexpr const char* kRowFindSmall = "find none, 100 records";
 
 // zantp-tool's exchange and look-up commands, each a process of its own with its peak
 // private memory, on a book of their own in folder: the import of the book as the CSV file at
@@ -95,8 +96,9 @@ inline constexpr const char* kRowFind = "find, none";
 // stored. The vCard import is held to the CSV import of the same records, and the time of an
 // import depends on what the disk is still busy with, so the two are timed back to back here
 // rather than against the whole-process CSV row, which runs before the other rows have
-// written anything. SQLite has no counterpart; the rows to hold duplicates and find against
-// are the reindex and the search.
+// written anything. Last, the same find in a book of the first 100 records, where starting
+// the program is nearly all of the time (the fastest of 21 runs). SQLite has no counterpart;
+// the rows to hold duplicates and find against are the reindex and the search.
 Figures RunToolRows(const Book& book, const std::string& csvPath, const std::string& folder);
 // The book as that phone's export: one 3.0 card a record.
 std::string BookVcard(const Book& book);

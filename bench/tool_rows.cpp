@@ -1,5 +1,6 @@
 // The vCard file is a phone's export of the book: N, FN, ADR;TYPE=HOME and TEL;TYPE=CELL, one
 // 3.0 card a record.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -52,8 +53,26 @@ Figures RunToolRows(const Book& book, const std::string& csvPath, const std::str
        }) {
     std::vector<std::string> command = {tool, "-C", dir};
     command.insert(command.end(), args.begin(), args.end());
-    if (!Timed(out, row, command, status)) break;
+    if (!Timed(out, row, command, status)) return out;
   }
+  Book small;
+  small.records.assign(book.records.begin(), book.records.begin() + std::min<size_t>(100, book.records.size()));
+  const std::string smallCsv = folder + "/small.csv", smallDir = folder + "/small";
+  WriteInputFile(smallCsv, BookCsv(small));
+  std::filesystem::create_directories(smallDir);
+  Figures untimed;
+  if (!Timed(untimed, kRowFindSmall, {tool, "-C", smallDir, "import", smallCsv})) {
+    out.push_back(untimed.back());
+    return out;
+  }
+  Figures runs;
+  for (int i = 0; i < 21; ++i) {
+    if (!Timed(runs, kRowFindSmall, {tool, "-C", smallDir, "find", "Shelbyville"}, 1)) {
+      out.push_back(runs.back());
+      return out;
+    }
+  }
+  out.push_back(*std::min_element(runs.begin(), runs.end(), [](const Figure& a, const Figure& b) { return a.value < b.value; }));
   return out;
 #else
   (void)book;
