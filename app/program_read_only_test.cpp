@@ -28,6 +28,7 @@ const Kind kKinds[] = {
     {"a read-only mount", EROFS, nullptr, true},
     {"a read-only data file", EACCES, "ZANTP.DTA", false},
     {"a read-only index", EACCES, "I2ZANTP.INX", false},
+    {"a read-only folder whose files could be written", EACCES, "(none)", true},
 };
 
 // The files of the book, byte for byte.

@@ -139,12 +139,21 @@ bool Shell::Initialise() {
 bool Shell::StartStore() {
   store_.InitStore();
   store_.CriteriaRecord.ClearFields();
-  store::StoreStatus status = store_.OpenStore();
   // A book that cannot be opened for writing (a read-only file, folder or mount) is opened
-  // for reading, if it can be read: it can be browsed, and every change says why not.
+  // for reading, if it can be read: it can be browsed, and every change says why not. A
+  // folder in which no file can be made is such a book even where its files could be
+  // written: a save would fail at its journal and a pack at its packed copy, so the book is
+  // opened for reading from the start and nothing in it is written.
   std::string readOnlyWhy;
-  if (status == store::kStatusIoError) {
-    readOnlyWhy = store_.LastError;
+  store::StoreStatus status = store::kStatusIoError;
+  const platform::Status folder = store_.fs().CheckFolderWritable(store_.FolderPath());
+  if (folder.ok()) {
+    status = store_.OpenStore();
+    if (status == store::kStatusIoError) readOnlyWhy = store_.LastError;
+  } else {
+    readOnlyWhy = folder.message();
+  }
+  if (!readOnlyWhy.empty()) {
     store_.InitStore();
     status = store_.OpenStoreForReading();
     if (status < 0) {

@@ -95,6 +95,13 @@ class FileSystem {
   virtual Status SyncFolder(const std::string& folder) = 0;
   // Free bytes available to this user on the file system that holds the folder.
   virtual Status FreeBytes(const std::string& folder, double* bytes) = 0;
+  // Ok when this user may create, rename and remove files in the folder; else the reason (a
+  // read-only mount, a folder of another user). A store that could change its files but not
+  // make its journal or its packed copy there is a store that can only be read.
+  virtual Status CheckFolderWritable(const std::string& folder) {
+    (void)folder;
+    return Status::Ok();
+  }
   // Takes an exclusive lock on the file (creating it empty when missing) without waiting.
   // A lock that another holder has, shared or exclusive, gives kLockedCode.
   virtual Status Lock(const std::string& path, std::unique_ptr<FileLock>* lock) = 0;

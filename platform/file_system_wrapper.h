@@ -48,6 +48,7 @@ class FileSystemWrapper : public FileSystem {
   Status Rename(const std::string& from, const std::string& to) override { return target_.Rename(from, to); }
   Status SyncFolder(const std::string& folder) override { return target_.SyncFolder(folder); }
   Status FreeBytes(const std::string& folder, double* bytes) override { return target_.FreeBytes(folder, bytes); }
+  Status CheckFolderWritable(const std::string& folder) override { return target_.CheckFolderWritable(folder); }
   Status Lock(const std::string& path, std::unique_ptr<FileLock>* lock) override { return target_.Lock(path, lock); }
   Status LockShared(const std::string& path, std::unique_ptr<FileLock>* lock) override {
     return target_.LockShared(path, lock);

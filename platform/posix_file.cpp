@@ -286,6 +286,12 @@ class PosixFileSystem final : public FileSystem {
     return Status::Ok();
   }
 
+  Status CheckFolderWritable(const std::string& folder) override {
+    // access() asks with the real user's rights, which are ours: zantp is never set-uid.
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) return ErrnoStatus("create files in", folder, errno);
+    return Status::Ok();
+  }
+
   Status Lock(const std::string& path, std::unique_ptr<FileLock>* lock) override {
     return LockWith(path, O_RDWR | O_CREAT, LOCK_EX, lock);
   }

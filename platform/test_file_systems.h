@@ -171,6 +171,10 @@ class ReadOnlyFileSystem final : public FileSystemWrapper {
     if (readOnlyFolder) return Refuse("rename " + from + " to", to);
     return FileSystemWrapper::Rename(from, to);
   }
+  Status CheckFolderWritable(const std::string& folder) override {
+    if (readOnlyFolder) return Refuse("create files in", folder);
+    return FileSystemWrapper::CheckFolderWritable(folder);
+  }
   Status Lock(const std::string& path, std::unique_ptr<FileLock>* lock) override {
     if (target().Exists(path) ? readOnlyFile(path) : readOnlyFolder) return Refuse("open", path);
     return FileSystemWrapper::Lock(path, lock);
