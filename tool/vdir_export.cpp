@@ -101,6 +101,14 @@ std::unordered_map<std::string, uint32_t> ParseList(const std::string& text) {
 VdirResult ExportVdir(store::Store& store, platform::FileSystem& fs, const std::string& folder) {
   VdirResult result;
   Vdir dir(fs, folder);
+  // One export at a time into a folder: two would share the temporary file.
+  std::unique_ptr<platform::FileLock> lock;
+  if (platform::Status st = fs.Lock(dir.Path(kVdirLockName), &lock); !st.ok()) {
+    result.failure = st.code() == platform::FileSystem::kLockedCode
+                         ? folder + ": another export is writing into this folder"
+                         : dir.Path(kVdirLockName) + ": " + st.message();
+    return result;
+  }
   std::string listText;
   if (dir.Read(kVdirListName, &listText) < 0) {
     result.failure = dir.Path(kVdirListName) + ": cannot be read as a file";

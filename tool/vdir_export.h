@@ -8,7 +8,9 @@
 // longer in the book once it has been changed. A file of a record no longer in the book that
 // is as zantp wrote it is removed. Every file is written to `.zantp-vdir.tmp`, synced and
 // renamed into its place, so a reader sees the old card or the new one, never a part; the
-// folder is synced before the list is, and the list is written the same way, last.
+// folder is synced before the list is, and the list is written the same way, last. An
+// export holds the lock of `.zantp-vdir.lock` while it writes, so a second one into the
+// same folder is refused rather than sharing the temporary file.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +24,7 @@ namespace zantp::tool {
 
 inline constexpr const char* kVdirListName = ".zantp-vdir";
 inline constexpr const char* kVdirTempName = ".zantp-vdir.tmp";
+inline constexpr const char* kVdirLockName = ".zantp-vdir.lock";
 
 struct VdirResult {
   store::StoreStatus status = store::kStatusOk;  // of the walk, as ForEachLiveRecord

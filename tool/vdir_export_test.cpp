@@ -85,6 +85,14 @@ TEST_F(VdirExport, WritesACardARecordAndRemovesTheCardsOfRecordsThatAreGone) {
   EXPECT_EQ(out_.str(), std::string(kDir) + ": 0 cards written, 1 unchanged, 2 removed.\n");
   EXPECT_EQ(File(annFile), "<none>");
   EXPECT_EQ(File(twinFile), "<none>");
+
+  // A second export into the folder while one writes there is refused and writes nothing.
+  std::unique_ptr<platform::FileLock> writing;
+  ASSERT_TRUE(fs_.Lock(std::string(kDir) + "/" + kVdirLockName, &writing).ok());
+  Add({ann});
+  EXPECT_EQ(Export(), 1);
+  EXPECT_NE(err_.str().find("another export is writing into this folder"), std::string::npos) << err_.str();
+  EXPECT_EQ(File(annFile), "<none>");
 }
 
 // Only what zantp wrote is replaced or removed: a card edited in another program, a file of
