@@ -1,13 +1,18 @@
 #include "tool/book_duplicates.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <array>
 #include <numeric>
 #include <tuple>
 #include <utility>
 
+#include <unicode/uchar.h>
+
 #include "interchange/book_format.h"
+#include "interchange/cp437_fold.h"
+#include "platform/utf8.h"
 
 namespace zantp::tool {
 namespace {
@@ -22,53 +27,24 @@ struct NameBytes {
   char bytes[8] = {};
 };
 
-// Each byte's fold by FoldText, its letters and digits kept, by byte: written out, so that a
-// command that only compares names never loads a transliterator (which takes longer than the
-// rest of a small book's duplicates). A test makes it again from FoldText.
-constexpr std::array<std::string_view, 256> kNameFolds = {
-    "", "", "", "", "", "", "", "",
-    "", "", "", "", "", "", "", "",
-    "", "", "", "", "", "", "", "",
-    "", "", "", "", "", "", "", "",
-    "", "", "", "", "", "", "", "",
-    "", "", "", "", "", "", "", "",
-    "0", "1", "2", "3", "4", "5", "6", "7",
-    "8", "9", "", "", "", "", "", "",
-    "", "a", "b", "c", "d", "e", "f", "g",
-    "h", "i", "j", "k", "l", "m", "n", "o",
-    "p", "q", "r", "s", "t", "u", "v", "w",
-    "x", "y", "z", "", "", "", "", "",
-    "", "a", "b", "c", "d", "e", "f", "g",
-    "h", "i", "j", "k", "l", "m", "n", "o",
-    "p", "q", "r", "s", "t", "u", "v", "w",
-    "x", "y", "z", "", "", "", "", "",
-    "c", "u", "e", "a", "a", "a", "a", "c",
-    "e", "e", "e", "i", "i", "i", "a", "a",
-    "e", "ae", "ae", "o", "o", "o", "u", "u",
-    "y", "o", "u", "", "", "", "pts", "f",
-    "a", "i", "o", "u", "n", "n", "\xC2\xAA", "\xC2\xBA",
-    "", "", "", "12", "14", "", "", "",
-    "", "", "", "", "", "", "", "",
-    "", "", "", "", "", "", "", "",
-    "", "", "", "", "", "", "", "",
-    "", "", "", "", "", "", "", "",
-    "", "", "", "", "", "", "", "",
-    "", "", "", "", "", "", "", "",
-    "\xCE\xB1", "ss", "\xCE\xB3", "\xCF\x80", "\xCF\x83", "\xCF\x83", "\xCE\xBC", "\xCF\x84",
-    "\xCF\x86", "\xCE\xB8", "\xCF\x89", "\xCE\xB4", "", "\xCF\x86", "\xCE\xB5", "",
-    "", "", "", "", "", "", "", "",
-    "", "", "", "", "\xE2\x81\xBF", "", "", ""
-};
-
-static_assert(std::all_of(kNameFolds.begin(), kNameFolds.end(),
-                          [](std::string_view f) { return f.size() <= sizeof NameBytes::bytes; }));
-
+// Each byte's fold for names: its fold as find folds it (the written-out table of
+// interchange/cp437_fold.h, so that no transliterator is loaded), its letters and digits
+// kept. Made once, at the first name compared.
 const std::array<NameBytes, 256>& NameFold() {
   static const std::array<NameBytes, 256> table = [] {
     std::array<NameBytes, 256> t;
-    for (size_t b = 0; b < t.size(); ++b) {
-      t[b].length = static_cast<uint8_t>(kNameFolds[b].size());
-      std::copy(kNameFolds[b].begin(), kNameFolds[b].end(), t[b].bytes);
+    for (size_t b = 1; b < t.size(); ++b) {
+      const std::string_view fold = Cp437FoldOf(static_cast<uint8_t>(b));
+      for (size_t at = 0; at < fold.size();) {
+        const platform::Utf8Char c = platform::DecodeUtf8(fold.substr(at));
+        const size_t length = c.length;
+        if (c.status == platform::Utf8Status::kCharacter && u_isalnum(static_cast<UChar32>(c.code_point))) {
+          assert(t[b].length + length <= sizeof t[b].bytes);  // the longest fold kept has 3 bytes
+          std::memcpy(t[b].bytes + t[b].length, fold.data() + at, length);
+          t[b].length = static_cast<uint8_t>(t[b].length + length);
+        }
+        at += length;
+      }
     }
     return t;
   }();
@@ -150,7 +126,10 @@ void ForEachRunByTop(std::vector<T>* items, Top top, Run run) {
 
 }  // namespace
 
-std::string_view NameFoldOf(uint8_t byte) { return kNameFolds[byte]; }
+std::string_view NameFoldOf(uint8_t byte) {
+  const NameBytes& fold = NameFold()[byte];
+  return {fold.bytes, fold.length};
+}
 
 RecordKey KeyOf(store::RecNo recNo, const uint8_t* record) {
   RecordKey key;
