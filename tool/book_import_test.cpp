@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 
 #include "interchange/card_uid.h"
@@ -243,6 +244,37 @@ TEST(ImportAndExport, TheVcardCarriesLineBreaksAndNoOtherControlCharacter) {
     for (char c : text) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << "field " << n;
   }
   EXPECT_EQ(std::string(back[0].Field(1)), "Tab bed");
+}
+
+// find --vcard writes each card as export does, with the same UID, in either order; records
+// alike get UIDs of their own there too.
+TEST(ExportBook, FindWritesTheCardsThatExportWritesWithTheirUids) {
+  using store::testing::MakeRecord;
+  platform::MemFileSystem fs;
+  // In first-name order an "Ann Young" comes between records "Ann Smith".
+  const store::DataRecord smith = MakeRecord({"Ann", "Smith"}), young = MakeRecord({"Ann", "Young"});
+  MakeBook(fs, {smith, young, smith, young, smith, MakeRecord({"Bo", "Smith"})});
+  std::ostringstream exported, err;
+  ASSERT_EQ(RunExport(fs, kFolder, ExportFormat::kVcard, exported, err), 0) << err.str();
+  const auto cards = [](const std::string& text) {
+    std::vector<std::string> out;
+    for (size_t at = 0, end; (end = text.find("END:VCARD\r\n", at)) != std::string::npos; at = end + 11)
+      out.push_back(text.substr(at, end + 11 - at));
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const std::vector<std::string> all = cards(exported.str());
+  ASSERT_EQ(all.size(), 6u);
+  EXPECT_EQ(std::set<std::string>(all.begin(), all.end()).size(), 6u);
+  for (int index : {0, 1}) {
+    std::ostringstream found;
+    ASSERT_EQ(RunFind(fs, kFolder, {"ann"}, index, FindFormat::kVcard, found, err), 0) << err.str();
+    std::vector<std::string> expected;
+    for (const std::string& c : all)
+      if (c.find("\r\nN:Smith;Ann;") != std::string::npos || c.find("\r\nN:Young;Ann;") != std::string::npos)
+        expected.push_back(c);
+    EXPECT_EQ(cards(found.str()), expected) << "index " << index;
+  }
 }
 
 TEST(ExportBook, SkipsDeletedRecordsAndWritesCards) {
