@@ -139,13 +139,10 @@ int main(int argc, char** argv) {
                          findCsv ? tool::FindFormat::kCsv : findVcard ? tool::FindFormat::kVcard : tool::FindFormat::kLines,
                          std::cout, err);
   if (duplicates->parsed()) return tool::RunDuplicates(fs, folder, std::cout, err);
-  if (exportCmd->parsed() && !vdir.empty()) {
-    if (::mkdir(vdir.c_str(), 0777) != 0 && errno != EEXIST) {
-      err << vdir << ": the folder cannot be made: " << std::strerror(errno) << '\n';
-      return 1;
-    }
-    return tool::RunExportVdir(fs, folder, vdir, std::cout, err);
-  }
+  if (exportCmd->parsed() && !vdir.empty())
+    return tool::RunExportVdir(fs, folder, vdir, std::cout, err, [&]() -> std::string {
+      return ::mkdir(vdir.c_str(), 0777) != 0 && errno != EEXIST ? std::strerror(errno) : "";
+    });
   if (exportCmd->parsed())
     return tool::RunExport(fs, folder, vcard ? tool::ExportFormat::kVcard : tool::ExportFormat::kCsv, std::cout,
                            err);

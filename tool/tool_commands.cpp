@@ -320,12 +320,18 @@ int RunExport(platform::FileSystem& fs, const std::string& folder, ExportFormat 
 }
 
 int RunExportVdir(platform::FileSystem& fs, const std::string& folder, const std::string& vdir, std::ostream& out,
-                  std::ostream& err) {
+                  std::ostream& err, const std::function<std::string()>& makeFolder) {
   store::NullStoreUi ui;
   OpenBook book(fs, folder, ui);
   if (!book.Open(err, true)) return 1;
   if (book.AbnormalEnd()) {
     err << book.Distrust() << '\n';
+    book.Close(err);
+    return 1;
+  }
+  // The folder is made only for a book that can be exported.
+  if (const std::string failed = makeFolder ? makeFolder() : std::string(); !failed.empty()) {
+    err << vdir << ": the folder cannot be made: " << failed << '\n';
     book.Close(err);
     return 1;
   }

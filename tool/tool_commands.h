@@ -33,10 +33,12 @@ int RunImport(platform::FileSystem& fs, const std::string& folder, std::string_v
               std::ostream& out, std::ostream& err, const StopCheck& stop = {}, const ImportOptions& options = {});
 int RunExport(platform::FileSystem& fs, const std::string& folder, ExportFormat format, std::ostream& out,
               std::ostream& err);
-// export --vdir: the records as one card file each in vdir, a folder that exists (see
-// ExportVdir). Exit status 1 also when a file was left alone for not being zantp's.
+// export --vdir: the records as one card file each in vdir (see ExportVdir). makeFolder, when
+// given, is called once the book is open to make vdir where it is missing, and returns the
+// reason it could not, or "". Exit status 1 also when a file was left alone for not being
+// zantp's.
 int RunExportVdir(platform::FileSystem& fs, const std::string& folder, const std::string& vdir, std::ostream& out,
-                  std::ostream& err);
+                  std::ostream& err, const std::function<std::string()>& makeFolder = {});
 // find: the live records whose fields hold every word (see RecordQuery), in the order of
 // index (0 "last", 1 "first"), as aligned lines or as export writes them. Exit status 0 when
 // a record matched, 1 when none did, 2 on failure, as grep has it.

@@ -558,6 +558,21 @@ TEST(ZantpTool, ImportsStandardInputAndMakesNoBookOfAnEmptyFile) {
   EXPECT_NE(bad.err.find("zantp-tool: standard input: line 1: "), std::string::npos) << bad.err;
 }
 
+// export --vdir makes its folder, and only for a book that can be exported.
+TEST(ZantpTool, ExportsIntoAFolderOfCardsThatItMakesOnlyForABook) {
+  TempDir dir;
+  Outcome none = RunTool("-C " + dir.path() + " export --vdir " + dir / "cards");
+  EXPECT_EQ(none.status, 1);
+  EXPECT_FALSE(std::filesystem::exists(dir / "cards"));
+  const std::string csv = "Ann,Smith,,,,,,\n";
+  WriteBytes(dir / "in.csv", std::vector<uint8_t>(csv.begin(), csv.end()));
+  ASSERT_EQ(RunTool("-C " + dir.path() + " import " + dir / "in.csv").status, 0);
+  Outcome made = RunTool("-C " + dir.path() + " export --vdir " + dir / "cards");
+  EXPECT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(made.out, dir / "cards" + ": 1 card written, 0 unchanged, 0 removed.\n");
+  EXPECT_EQ(RunTool("-C " + dir.path() + " export --vdir " + dir / "in.csv").status, 1);  // not a folder
+}
+
 TEST(ZantpTool, RefusesAFolderThatAnotherProgramHasOpen) {
   TempDir dir;
   store::NullStoreUi ui;
