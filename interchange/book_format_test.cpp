@@ -5,14 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "interchange/test_records.h"
+
 namespace zantp::tool {
 namespace {
 
-store::DataRecord MakeRecord(const std::vector<std::string>& fields) {
-  store::DataRecord r;
-  for (size_t i = 0; i < fields.size() && i < store::kFieldCount; ++i) r.SetField(static_cast<int>(i) + 1, fields[i].c_str());
-  return r;
-}
+using testing::MakeRecord;
 
 TEST(IsHeaderRow, RecognisesTheColumnTitles) {
   struct Case {

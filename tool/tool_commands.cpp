@@ -115,7 +115,7 @@ int FlushError(std::ostream& out) {
 
 std::string WriteFailure(int error) { return error == EBADF ? "standard output is not open" : std::strerror(error); }
 
-// Opens the book for reading, as find and duplicates need it; false (the reason written to
+// Opens the book for reading, as find, duplicates and export need it; false (the reason written to
 // err) when it cannot be read or its indexes cannot be trusted.
 bool OpenForLookup(OpenBook& book, std::ostream& err) {
   if (!book.Open(err, true)) return false;
@@ -294,12 +294,7 @@ int RunExport(platform::FileSystem& fs, const std::string& folder, ExportFormat 
               std::ostream& err) {
   store::NullStoreUi ui;
   OpenBook book(fs, folder, ui);
-  if (!book.Open(err, true)) return 1;
-  if (book.AbnormalEnd()) {
-    err << book.Distrust() << '\n';
-    book.Close(err);
-    return 1;
-  }
+  if (!OpenForLookup(book, err)) return 1;
   ExportResult result = ExportBook(book.store(), format, out);
   if (result.writeError == 0) result.writeError = FlushError(out);
   int status = book.Close(err);
@@ -323,12 +318,7 @@ int RunExportVdir(platform::FileSystem& fs, const std::string& folder, const std
                   std::ostream& err, const std::function<std::string()>& makeFolder) {
   store::NullStoreUi ui;
   OpenBook book(fs, folder, ui);
-  if (!book.Open(err, true)) return 1;
-  if (book.AbnormalEnd()) {
-    err << book.Distrust() << '\n';
-    book.Close(err);
-    return 1;
-  }
+  if (!OpenForLookup(book, err)) return 1;
   // The folder is made only for a book that can be exported.
   if (const std::string failed = makeFolder ? makeFolder() : std::string(); !failed.empty()) {
     err << vdir << ": the folder cannot be made: " << failed << '\n';
