@@ -1,11 +1,12 @@
-// Import of CSV rows into the address book. Every row is checked (column count, code page
-// 437, field lengths) as it is read, and a file with any row refused is refused whole, with
-// every bad line named; the rows that pass are appended in bulk as they come: their records go
-// to the end of the data file in long writes, and once the whole file has passed, the data
-// file is made durable and both indexes are built once from it, as a reindex builds them
-// (into an empty book that gives exactly the files that appending the rows one by one gives).
-// A refusal takes the records appended back out of the data file, which no index names yet.
-// A failure or an interrupt midway stops the import and says exactly which rows are stored.
+// Import of checked rows into the address book (the eight-column CSV of
+// interchange/eight_column_csv.h, or the rows of an import plan). A file with any row refused
+// is refused whole, with every bad line named; the rows that pass are appended in bulk as they
+// come: their records go to the end of the data file in long writes, and once the whole file
+// has passed, the data file is made durable and both indexes are built once from it, as a
+// reindex builds them (into an empty book that gives exactly the files that appending the rows
+// one by one gives). A refusal takes the records appended back out of the data file, which no
+// index names yet. A failure or an interrupt midway stops the import and says exactly which
+// rows are stored.
 //
 // A large file is never held in memory as records: ImportAppender keeps only the records of
 // one write.
@@ -17,29 +18,11 @@
 #include <string_view>
 #include <vector>
 
-#include "interchange/field_fit.h"
+#include "interchange/eight_column_csv.h"
 #include "interchange/import_row.h"
 #include "store/store.h"
 
 namespace zantp::tool {
-
-// Checks CSV text and turns all of it into records in memory (for small files and tests).
-bool PrepareImport(std::string_view csv, std::vector<ImportRow>* rows, std::vector<std::string>* refusals);
-// The same through a fitter: refusals (and, when it fits, the changes) go to its report.
-bool PrepareImport(std::string_view csv, FieldFitter& fitter, std::vector<ImportRow>* rows);
-
-// The eight-column rows of csv through a fitter (which fits, or refuses, as it is set): take
-// gets each row that passed, in order, until it returns false; refused (when given) the line
-// of the first row refused while take still took, after which nothing more is taken.
-// separator: the byte between fields; noHeader: the first row is a contact even when its
-// texts are the columns' titles.
-void ForEachEightColumnRow(std::string_view csv, FieldFitter& fitter, const std::function<bool(const ImportRow&)>& take,
-                           const std::function<void(long)>& refused, char separator = ',', bool noHeader = false);
-// The same for --skip-bad: a refused row goes to skipped (its line) and the rows after it are
-// taken all the same; malformed gets the line where the text stops being valid CSV.
-void ForEachEightColumnRow(std::string_view csv, FieldFitter& fitter, const std::function<bool(const ImportRow&)>& take,
-                           const std::function<void(long)>& skipped, const std::function<void(long)>& malformed,
-                           char separator = ',', bool noHeader = false);
 
 struct ImportOutcome {
   bool ok = false;

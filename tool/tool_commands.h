@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "tool/book_export.h"
-#include "tool/import_plan.h"
+#include "interchange/import_plan.h"
 #include "platform/file.h"
 
 namespace zantp::tool {

@@ -15,7 +15,7 @@
 #include "interchange/ascii_text.h"
 #include "interchange/book_format.h"
 #include "interchange/card_uid.h"
-#include "tool/import_plan.h"
+#include "interchange/import_plan.h"
 
 using zantp::tool::ImportFormat;
 using zantp::tool::ImportOptions;

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tool/import_plan.h"
+#include "interchange/import_plan.h"
 #include "store/record.h"
 
 namespace zantp::tool {

@@ -1,15 +1,15 @@
-#include "tool/import_plan.h"
+#include "interchange/import_plan.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 
 #include "interchange/book_format.h"
-#include "tool/column_map.h"
-#include "tool/csv_contacts.h"
-#include "interchange/csv_table.h"
-#include "tool/vcard_import.h"
 #include "interchange/book_text.h"
+#include "interchange/column_map.h"
+#include "interchange/csv_contacts.h"
+#include "interchange/csv_table.h"
+#include "interchange/vcard_import.h"
 
 namespace zantp::tool {
 namespace {

@@ -13,7 +13,7 @@
 
 #include "interchange/contact.h"
 #include "interchange/csv_table.h"
-#include "tool/import_plan.h"
+#include "interchange/import_plan.h"
 
 namespace zantp::tool {
 

@@ -2,7 +2,7 @@
 // Value", "e-mail 1 value" and "EMAIL1VALUE" are one title. A title is looked up in the table
 // of plain titles first, then read as a numbered web mail column ("phone" 2 "value"), then as
 // an address or telephone column with a prefix ("home" "street", "business" "phone").
-#include "tool/csv_contacts.h"
+#include "interchange/csv_contacts.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "tool/vcard_import.h"
+#include "interchange/vcard_import.h"
 
 #include <algorithm>
 #include <cstdlib>

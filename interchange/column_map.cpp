@@ -1,10 +1,10 @@
-#include "tool/column_map.h"
+#include "interchange/column_map.h"
 
 #include <algorithm>
 
 #include "interchange/ascii_text.h"
 #include "interchange/book_format.h"
-#include "tool/csv_contacts.h"
+#include "interchange/csv_contacts.h"
 
 namespace zantp::tool {
 namespace {

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tool/book_import.h"
+#include "interchange/eight_column_csv.h"
 #include "interchange/field_fit.h"
 
 namespace zantp::tool {

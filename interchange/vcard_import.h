@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "interchange/contact.h"
-#include "tool/import_plan.h"
+#include "interchange/import_plan.h"
 #include "interchange/vcard_reader.h"
 
 namespace zantp::tool {

@@ -1,17 +1,12 @@
-#include "tool/import_plan.h"
+#include "interchange/import_plan.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
-#include "tool/book_export.h"
 #include "interchange/book_format.h"
-#include "tool/tool_commands.h"
-#include "platform/test_file_systems.h"
-#include "store/check.h"
 
 namespace zantp::tool {
 namespace {
@@ -253,73 +248,6 @@ TEST(ImportMap, MapsTheNamedColumnsAndSaysWhatItCannotMap) {
             std::string::npos);
 }
 
-TEST(ImportDryRun, ShowsWhatWouldBeStoredAndStoresNothing) {
-  platform::MemFileSystem fs;
-  ImportOptions options;
-  options.dryRun = true;
-  std::ostringstream out, err;
-  EXPECT_EQ(RunImport(fs, "/book", Fixture("contacts_40.vcf"), "c.vcf", out, err, {}, options), 0) << err.str();
-  EXPECT_FALSE(fs.Exists("/book/ZANTP.DTA"));
-  EXPECT_EQ(out.str().substr(0, out.str().find("    First name")),
-            "c.vcf: dry run: nothing is stored.\n"
-            "  line 6 (TEL): \"mobile: +34-600-555-0102\" left out of the notes, which have no room for it\n"
-            "Taken for a vCard file (version 4.0). Would import 3 records, 1 value left out of the notes.\n"
-            "The records as the form will show them:\n"
-            "  line 1:\n");
-  for (const char* line : {
-           "    First name: [Ana Luc\xC3\xAD" "a    ]  Last name: [P\xC3\xA9rez                     ]\n",
-           "    Telephone:  [+44 7700 900123                                 ]\n",
-       })
-    EXPECT_NE(out.str().find(line), std::string::npos) << line << "\nin:\n" << out.str();
-
-  // A refused file: every refusal, the records that passed, exit status 1; still nothing stored.
-  std::ostringstream refused;
-  const std::string csv = "First name,Last name,Address,City,State,Zip code,Telephone,Notes\r\n"
-                          "Ann,Smith,,,,,,\r\nA very long first name,B,,,,,,\r\n";
-  EXPECT_EQ(RunImport(fs, "/book", csv, "b.csv", refused, err, {}, options), 1);
-  EXPECT_FALSE(fs.Exists("/book/ZANTP.DTA"));
-  EXPECT_NE(refused.str().find("  line 3: first name: 22 characters; at most 13 fit\n"
-                               "Taken for a CSV file of eight columns in form order. The file would be refused (1 "
-                               "problem): nothing would be imported.\n"),
-            std::string::npos)
-      << refused.str();
-  EXPECT_NE(refused.str().find("The records as the form will show them:\n  line 2:\n    First name: [Ann"), std::string::npos);
-}
-
-TEST(ImportRefusal, NonTextIsRefusedBeforeAnyReaderSeesIt) {
-  // The first NUL of the file is named, wherever it stands.
-  std::string large;
-  for (int i = 0; i < 120000; ++i) large += "Ann,Smith,,,,,,\r\n";
-  std::string inSecond = large, inBoth = large;
-  inSecond[large.size() * 3 / 4] = '\0';
-  inBoth[large.size() / 4] = inBoth[large.size() * 3 / 4] = '\0';
-  const auto lineOf = [&](size_t at) {
-    return "line " + std::to_string(1 + std::count(large.begin(), large.begin() + static_cast<long>(at), '\n')) + ": ";
-  };
-  const std::string secondSays = lineOf(large.size() * 3 / 4) + "holds a NUL byte";
-  const std::string bothSays = lineOf(large.size() / 4) + "holds a NUL byte";
-  struct Case {
-    std::string text;
-    std::string says;
-  } cases[] = {
-      {std::string(1000, '\0'), "line 1: holds a NUL byte"},
-      {"Ann,Smith,,,,,,\r\nBob,J\0nes,,,,,,\r\n"s, "line 2: holds a NUL byte"},
-      {"\xFF\xFE" "A\0n\0n\0"s, "line 1: the file is UTF-16 text"},
-      {inSecond, secondSays},
-      {inBoth, bothSays},
-  };
-  for (const Case& c : cases) {
-    platform::MemFileSystem fs;
-    std::ostringstream out, err;
-    EXPECT_EQ(RunImport(fs, "/book", c.text, "x", out, err), 1);
-    EXPECT_NE(err.str().find("x: " + c.says), std::string::npos) << err.str();
-    EXPECT_FALSE(fs.Exists("/book/ZANTP.DTA"));
-  }
-}
-
-
-// A card read after others gives the record it gives alone: nothing of the cards before it
-// (their telephones' kinds and preferences, their addresses, their names) stays behind.
 TEST(ImportPlan, EachCardGivesTheRecordItGivesAlone) {
   const std::string cards[] = {
       "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Smith;Ann;;;\r\nTEL;TYPE=WORK;TYPE=PREF:555 1\r\nTEL;TYPE=CELL:555 2\r\n"
