@@ -1,13 +1,6 @@
 #include "tool/book_import.h"
 
 #include <algorithm>
-#include <array>
-#include <cstring>
-
-#include "interchange/book_format.h"
-#include "interchange/book_text.h"
-#include "interchange/csv_table.h"
-#include "interchange/field_fit.h"
 
 namespace zantp::tool {
 namespace {
@@ -24,8 +17,6 @@ std::string TheRows(size_t n, const std::string& unit, long first, long last) {
 }
 
 }  // namespace
-
-// ---- Storing the rows ----------------------------------------------------------------------
 
 ImportAppender::ImportAppender(store::Store& store, std::function<bool()> stop)
     : store_(store), recordsBefore_(store.TotalCount), validBefore_(store.IndexesValid), stop_(std::move(stop)) {}
