@@ -100,15 +100,20 @@ suspend)
   # Clicks and SGR mouse reports while zantp has the terminal, none while it is stopped.
   mouse() { tmx display -p '#{mouse_standard_flag}#{mouse_sgr_flag}'; }
   [ "$(mouse)" = 11 ] || fail "no mouse reports asked for before Ctrl-Z: $(mouse)"
+  # After a stop (by HOW): the shell has the terminal without our modes, and fg brings the
+  # screen back as it was (showing TEXT) with the modes.
+  stopped_and_back() {
+    wait_text "Stopped" || fail "$1 did not stop zantp"
+    tmx capture-pane -p | grep -qF "Names, addresses and telephone numbers" && fail "the program's screen is still shown after $1"
+    [ "$(mouse)" = 00 ] || fail "the mouse reports were left on for the shell after $1: $(mouse)"
+    burst f g Enter
+    wait_text "$2" || fail "fg after $1 did not bring the screen back"
+    [ "$(mouse)" = 11 ] || fail "the mouse reports did not come back after $1 and fg: $(mouse)"
+    sleep 0.3
+    [ "$(tmx capture-pane -p)" = "$before" ] || fail "the screen after $1 and fg is not the one before"
+  }
   burst C-z
-  wait_text "Stopped" || fail "Ctrl-Z did not stop zantp"
-  tmx capture-pane -p | grep -qF "Names, addresses and telephone numbers" && fail "the program's screen is still shown"
-  [ "$(mouse)" = 00 ] || fail "the mouse reports were left on for the shell: $(mouse)"
-  burst f g Enter
-  wait_text "First name: Xnn" || fail "fg did not bring the screen back"
-  [ "$(mouse)" = 11 ] || fail "the mouse reports did not come back after fg: $(mouse)"
-  sleep 0.3
-  [ "$(tmx capture-pane -p)" = "$before" ] || fail "the screen after fg is not the screen before Ctrl-Z"
+  stopped_and_back Ctrl-Z "First name: Xnn"
   # The keypad, Alt and bracketed paste are the program's again.
   tmx set-buffer "1 Elm Street"
   burst Tab Tab
@@ -123,13 +128,7 @@ suspend)
   job=$(ps -t "${tty#/dev/}" -o pgid=,comm= | awk '$2 == "zantp" { print $1 }')
   [ -n "$job" ] || fail "no zantp found on $tty"
   kill -TSTP -- "-$job"
-  wait_text "Stopped" || fail "SIGTSTP did not stop zantp"
-  [ "$(mouse)" = 00 ] || fail "the mouse reports were left on after SIGTSTP: $(mouse)"
-  burst f g Enter
-  wait_text "Last name: Brown" || fail "fg after SIGTSTP did not bring the screen back"
-  [ "$(mouse)" = 11 ] || fail "the mouse reports did not come back after SIGTSTP and fg: $(mouse)"
-  sleep 0.3
-  [ "$(tmx capture-pane -p)" = "$before" ] || fail "the screen after SIGTSTP and fg is not the one before"
+  stopped_and_back SIGTSTP "Last name: Brown"
   burst Escape
   wait_text "Add and modify data in the database." || fail "Esc did not leave the form"
   burst e e
