@@ -6,8 +6,11 @@ set -euo pipefail
 build=(cmake g++ make libncurses-dev ncurses-term libcli11-dev libcsv-dev zlib1g-dev libicu-dev uuid-dev)
 # libclang-rt-dev is the fuzzing runtime of the default clang (clang 14 on Debian 12, 19 on
 # Debian 13): both come from the same source package, so their versions always match.
-# abook, khard and python3-vobject: the programs that the exported cards are tested against.
-test=(libgtest-dev libsqlite3-dev sqlite3 tmux perl clang libclang-rt-dev groff-base abook khard python3-vobject)
+# abook, khard and python3-vobject: the programs that the exported cards are tested against;
+# radicale (with python3-bcrypt for its bcrypt passwords) and vdirsyncer: the CardDAV server and
+# the syncing program that sync is tested against.
+test=(libgtest-dev libsqlite3-dev sqlite3 tmux perl clang libclang-rt-dev groff-base abook khard python3-vobject
+      radicale python3-bcrypt vdirsyncer)
 case "${1:-all}" in
   build) packages=("${build[@]}") ;;
   all) packages=("${build[@]}" "${test[@]}") ;;

@@ -3,13 +3,10 @@
 // record and every field must survive as far as the program has a place for it. Each test
 // skips, saying which program is missing, when that program is not installed
 // (scripts/deps.sh installs them).
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -19,9 +16,15 @@
 #include "platform/temp_dir.h"
 #include "store/store.h"
 #include "store/test_support.h"
+#include "tool/peer_programs.h"
 
 namespace zantp::tool {
 namespace {
+
+using testing::Installed;
+using testing::Quoted;
+using testing::ReadText;
+using testing::Shell;
 
 using Texts = std::array<std::string, store::kFieldCount>;  // a record's fields, CP437
 
@@ -40,24 +43,6 @@ std::vector<Texts> Fixtures() {
       {"Zo\x89", "O'Brien", "", "Dublin", "", "", "", "tab\there"},
   };
 }
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// Runs a shell command line; its exit status, or -1.
-int Shell(const std::string& line) {
-  const int raw = std::system(line.c_str());
-  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-}
-
-bool Installed(const std::string& program) { return Shell("command -v " + program + " >/dev/null 2>&1") == 0; }
-
-// Single quotes for the shell.
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
 class Peers : public ::testing::Test {
  protected:
