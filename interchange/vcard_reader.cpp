@@ -52,7 +52,8 @@ char LineBreak(std::string_view text) { return text.find('\n') == std::string_vi
 // The physical lines of the text, with one line of look-ahead.
 class Lines {
  public:
-  explicit Lines(std::string_view text) : text_(WithoutByteOrderMark(text)), breakAt_(LineBreak(text_)) {}
+  explicit Lines(std::string_view text)
+      : text_(WithoutByteOrderMark(text)), base_(text.size() - text_.size()), breakAt_(LineBreak(text_)) {}
   // The next line without taking it; nullopt at the end.
   std::optional<std::string_view> Peek() {
     if (!peeked_) {
@@ -73,15 +74,21 @@ class Lines {
   // Takes the line that Peek showed; its number is then number().
   void Take() {
     peeked_ = false;
+    start_ = pos_;
     pos_ = nextPos_;
     ++number_;
   }
   long number() const { return number_; }
+  // Byte offsets in the text given of the line taken last: its start, and the end of its line
+  // break.
+  size_t start() const { return base_ + start_; }
+  size_t end() const { return base_ + pos_; }
 
  private:
   std::string_view text_;
+  size_t base_;  // the byte order mark's length
   char breakAt_;
-  size_t pos_ = 0;
+  size_t pos_ = 0, start_ = 0;
   bool peeked_ = false;
   std::string_view next_;
   size_t nextPos_ = 0;
@@ -408,6 +415,7 @@ class PropertyReader {
   bool Read(std::string_view first, VcardProperty* p) {
     const long start = lines_.number();
     p->line = start;
+    p->begin = lines_.start();
     p->binary = false;
     p->SetValueInText({});
     // The property's text: the line itself, until a continuation line joins it in logical_.
@@ -465,6 +473,7 @@ class PropertyReader {
       return false;
     }
     if (!headParsed && !parseHead()) return false;
+    p->end = lines_.end();
     return DecodeValue(logical.substr(headEnd + 1), !joined, start, p, error_);
   }
 
@@ -549,6 +558,7 @@ bool ReadVcards(std::string_view text, const std::function<void(const Vcard&)>& 
     inCard = true;
     versionSeen = false;
     card.line = number;
+    card.begin = lines.start();
     card.version = 30;
     used = 0;
   };
@@ -606,6 +616,8 @@ bool ReadVcards(std::string_view text, const std::function<void(const Vcard&)>& 
         spare.push_back(std::move(card.properties.back()));
         card.properties.pop_back();
       }
+      card.endLine = p.begin;
+      card.end = p.end;
       onCard(card);
       inCard = false;
       continue;
@@ -661,6 +673,12 @@ void VcardComponents(std::string_view value, int version, std::string_view joine
     });
   });
   out->resize(n);
+}
+
+std::vector<std::string_view> VcardRawComponents(std::string_view value) {
+  std::vector<std::string_view> out;
+  ForEachUnescaped(value, ';', [&](std::string_view component) { out.push_back(component); });
+  return out;
 }
 
 std::vector<std::string> VcardComponents(std::string_view value, int version, std::string_view joiner) {

@@ -29,6 +29,9 @@ struct VcardParam {
 
 struct VcardProperty {
   long line = 0;     // where the property starts
+  // Its physical lines in the text read, byte offsets: from its first byte to the one after
+  // the line break of its last line (the end of the text when that line has none).
+  size_t begin = 0, end = 0;
   std::string head;  // as written: group, name and parameters, which the two below are read from
   std::string name;  // upper case, without its group: "TEL"
   std::vector<VcardParam> params;
@@ -62,6 +65,9 @@ struct VcardProperty {
 
 struct Vcard {
   long line = 0;     // of its BEGIN:VCARD
+  size_t begin = 0;     // byte offset of its BEGIN:VCARD line in the text read
+  size_t endLine = 0;   // byte offset of its END:VCARD line
+  size_t end = 0;       // byte offset after the END:VCARD line and its line break
   int version = 30;  // 21, 30 or 40; 30 when the card names none
   std::vector<VcardProperty> properties;  // all but BEGIN, END and VERSION, in order
 };
@@ -97,6 +103,10 @@ void VcardComponents(std::string_view value, int version, std::string_view joine
 std::string VcardText(std::string_view value, int version);
 // The same into *out.
 void VcardText(std::string_view value, int version, std::string* out);
+
+// The components of a structured value as written, escapes and all: split at each ';' that
+// no backslash escapes.
+std::vector<std::string_view> VcardRawComponents(std::string_view value);
 
 // VcardComponents as views: of the value itself where it needs no unescaping (no backslash,
 // no comma), as most values do, else of the strings of *scratch.
