@@ -22,11 +22,16 @@ const std::array<std::vector<const char*>, store::kFieldCount> kTitleNames = {{
     {"notes", "note", "remarks"},
 }};
 
-// vCard text escaping: backslash, comma and semicolon escaped; a line break (CR LF, a lone
-// CR or a lone LF) as "\n", the one control character vCard has an escape for; a tab as a
-// blank, which keeps the words apart; the other control characters left out, as vCard has
-// no way to write them and a raw one stops the readers (vobject, khard). *altered is set
-// when the text held a control character.
+// Appends a content line and its CRLF. Lines are not folded: abook reads a folded line only
+// up to its fold, and every other reader takes a long line (a card's longest is some 400
+// octets); folding at 75 octets is a recommendation of the vCard standards, not a rule.
+void AppendLine(std::string_view line, std::string* out) {
+  out->append(line);
+  *out += "\r\n";
+}
+
+}  // namespace
+
 std::string VcardEscaped(std::string_view text, bool* altered) {
   std::string out;
   out.reserve(text.size());
@@ -51,16 +56,6 @@ std::string VcardEscaped(std::string_view text, bool* altered) {
   }
   return out;
 }
-
-// Appends a content line and its CRLF. Lines are not folded: abook reads a folded line only
-// up to its fold, and every other reader takes a long line (a card's longest is some 400
-// octets); folding at 75 octets is a recommendation of the vCard standards, not a rule.
-void AppendLine(std::string_view line, std::string* out) {
-  out->append(line);
-  *out += "\r\n";
-}
-
-}  // namespace
 
 const std::array<const char*, store::kFieldCount> kColumnTitles = {
     "First name", "Last name", "Address", "City", "State", "Zip code", "Telephone", "Notes"};

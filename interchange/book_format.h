@@ -37,6 +37,13 @@ std::array<std::string, store::kFieldCount> RecordTexts(const store::DataRecord&
 std::string CsvHeaderRow();
 std::string RecordToCsv(const store::DataRecord& record);
 
+// Text as a vCard 3.0 or 4.0 value: backslash, comma and semicolon escaped; a line break (CR
+// LF, a lone CR or a lone LF) as "\n", the one control character vCard has an escape for; a tab
+// as a blank, which keeps the words apart; the other control characters left out, as vCard has
+// no way to write them and a raw one stops the readers (vobject, khard). *altered is set when
+// the text held a control character.
+std::string VcardEscaped(std::string_view text, bool* altered);
+
 // One record as a vCard 3.0 card, the version that abook, khard, vobject and phones read
 // best: UID, N, FN, ADR, TEL, NOTE (the last three when not empty), CRLF line ends, lines
 // not folded (abook reads a folded line only up to its fold). Text is escaped; a line break

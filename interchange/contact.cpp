@@ -153,45 +153,64 @@ void AddKind(std::vector<std::string>* kinds, std::string_view text) {
   if (!HasKind(*kinds, kind)) kinds->emplace_back(kind);
 }
 
-bool ContactToRecord(const Contact& c, FieldFitter& fitter, ImportRow* row) {
-  row->line = c.line;
-  row->record.bytes.fill(0);
-  bool ok = true;
-  const auto set = [&](int n, const ContactValue& v) {
-    if (!v.text.empty()) ok = fitter.SetField(&row->record, n, v.text, At(n, v)) && ok;
-  };
-
+void ChooseFields(const Contact& c, ContactFields* f) {
   // The name: given and family names, else the full name split, else the organisation.
   // (Pointers to the contact's own values, and copies only where a value is made anew.)
-  ContactValue split[2];  // the full name split into the two names
-  const ContactValue* first = &c.given;
-  const ContactValue* last = &c.family;
-  const ContactValue* orgAsName = nullptr;
-  bool fullUsed = false;
-  if (Trimmed(first->text).empty() && Trimmed(last->text).empty()) {
+  f->first = &c.given;
+  f->last = &c.family;
+  f->orgAsName = nullptr;
+  f->fullUsed = false;
+  if (Trimmed(f->first->text).empty() && Trimmed(f->last->text).empty()) {
     const std::string_view full = Trimmed(c.full.text);
     // An organisation's own card names it as its full name: the name stays whole.
     for (const ContactValue& o : c.orgs)
-      if (!full.empty() && Trimmed(o.text) == full) orgAsName = &o;
-    if (orgAsName != nullptr) {
-      last = orgAsName;
-      fullUsed = true;
+      if (!full.empty() && Trimmed(o.text) == full) f->orgAsName = &o;
+    if (f->orgAsName != nullptr) {
+      f->last = f->orgAsName;
+      f->fullUsed = true;
     } else if (!full.empty()) {
       const size_t blank = full.find_last_of(" \t");
-      split[0] = c.full;
-      split[1] = c.full;
-      split[0].text = blank == std::string_view::npos ? "" : std::string(Trimmed(full.substr(0, blank)));
-      split[1].text = blank == std::string_view::npos ? std::string(full) : std::string(full.substr(blank + 1));
-      first = &split[0];
-      last = &split[1];
-      fullUsed = true;
+      f->split[0] = c.full;
+      f->split[1] = c.full;
+      f->split[0].text = blank == std::string_view::npos ? "" : std::string(Trimmed(full.substr(0, blank)));
+      f->split[1].text = blank == std::string_view::npos ? std::string(full) : std::string(full.substr(blank + 1));
+      f->first = &f->split[0];
+      f->last = &f->split[1];
+      f->fullUsed = true;
     } else if (!c.orgs.empty()) {
-      orgAsName = &c.orgs.front();
-      last = orgAsName;
+      f->orgAsName = &c.orgs.front();
+      f->last = f->orgAsName;
     }
   }
-  set(1, *first);
-  set(2, *last);
+  f->address = Choose(c.addresses, "home");
+  f->phone = Choose(c.phones, "mobile");
+}
+
+bool SetChosenFields(const ContactFields& f, FieldFitter& fitter, store::DataRecord* record) {
+  bool ok = true;
+  const auto set = [&](int n, const ContactValue& v) {
+    if (!v.text.empty()) ok = fitter.SetField(record, n, v.text, At(n, v)) && ok;
+  };
+  set(1, *f.first);
+  set(2, *f.last);
+  if (f.address != nullptr) {
+    set(3, f.address->street);
+    set(4, f.address->city);
+    set(5, f.address->region);
+    set(6, f.address->postal);
+  }
+  if (f.phone != nullptr) set(7, f.phone->number);
+  return ok;
+}
+
+bool ContactToRecord(const Contact& c, FieldFitter& fitter, ImportRow* row) {
+  row->line = c.line;
+  row->record.bytes.fill(0);
+  ContactFields chosen;
+  ChooseFields(c, &chosen);
+  bool ok = SetChosenFields(chosen, fitter, &row->record);
+  const ContactValue* orgAsName = chosen.orgAsName;
+  bool fullUsed = chosen.fullUsed;
 
   std::vector<Extra> extras;
   // The full name when it says more than the two names do (a title, a middle name); without
@@ -220,15 +239,8 @@ bool ContactToRecord(const Contact& c, FieldFitter& fitter, ImportRow* row) {
   for (const ContactValue& o : c.orgs)
     if (&o != orgAsName) extras.push_back({o.text, &o});
 
-  const ContactAddress* address = Choose(c.addresses, "home");
-  if (address != nullptr) {
-    set(3, address->street);
-    set(4, address->city);
-    set(5, address->region);
-    set(6, address->postal);
-  }
-  const ContactPhone* phone = Choose(c.phones, "mobile");
-  if (phone != nullptr) set(7, phone->number);
+  const ContactAddress* address = chosen.address;
+  const ContactPhone* phone = chosen.phone;
   for (const ContactPhone& p : c.phones) {
     if (&p == phone) continue;
     const std::string label = Label(p.kinds);

@@ -74,6 +74,26 @@ struct Contact {
 // "internet", "x-..." ones) are not added.
 void AddKind(std::vector<std::string>* kinds, std::string_view text);
 
+// The values of a contact that fill fields 1..7, as the header says: pointers into the contact,
+// or into split when the full name was split (so not to be copied).
+struct ContactFields {
+  const ContactValue* first = nullptr;
+  const ContactValue* last = nullptr;
+  const ContactValue* orgAsName = nullptr;  // the organisation taken as the last name, or nullptr
+  bool fullUsed = false;                    // the full name went into the two names
+  const ContactAddress* address = nullptr;  // the address of fields 3..6, or nullptr
+  const ContactPhone* phone = nullptr;      // the telephone of field 7, or nullptr
+  ContactValue split[2];                    // the full name split into the two names
+
+  ContactFields() = default;
+  ContactFields(const ContactFields&) = delete;
+  ContactFields& operator=(const ContactFields&) = delete;
+};
+void ChooseFields(const Contact& contact, ContactFields* fields);
+// Sets fields 1..7 of *record from the chosen values that are not empty, through fitter. False
+// when one is refused (the fitter's report has the reason).
+bool SetChosenFields(const ContactFields& fields, FieldFitter& fitter, store::DataRecord* record);
+
 // Fills row from contact, as the header says. False when a value is refused (the fitter's
 // report has the reasons); leftOut lines go to the report too.
 bool ContactToRecord(const Contact& contact, FieldFitter& fitter, ImportRow* row);
