@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/status.h"
 
@@ -73,6 +74,16 @@ class FileLock {
   virtual ~FileLock() = default;
 };
 
+// A name in a folder, with what the file system says of it without opening it: enough to
+// tell whether a file has been replaced or changed since it was last looked at.
+struct FolderEntry {
+  std::string name;
+  bool regular = false;  // a regular file (not a link, a folder, a device or a pipe)
+  uint64_t size = 0;
+  int64_t modifiedNs = 0;  // time of the last change of the bytes, in nanoseconds
+  uint64_t inode = 0;      // replaced by a rename, kept by a write in place
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -109,6 +120,10 @@ class FileSystem {
   // be held at once, but none beside an exclusive one (kLockedCode). Never creates the
   // file: kNotFoundCode when it is missing.
   virtual Status LockShared(const std::string& path, std::unique_ptr<FileLock>* lock) = 0;
+
+  // The names in folder (without "." and ".."), in no particular order; kNotFoundCode when
+  // there is no such folder.
+  virtual Status ListFolder(const std::string& folder, std::vector<FolderEntry>* entries) = 0;
 
   static constexpr int kLockedCode = 11;    // EWOULDBLOCK on Linux
   static constexpr int kNotFoundCode = 2;   // ENOENT

@@ -54,6 +54,10 @@ class FileSystemWrapper : public FileSystem {
     return target_.LockShared(path, lock);
   }
 
+  Status ListFolder(const std::string& folder, std::vector<FolderEntry>* entries) override {
+    return target_.ListFolder(folder, entries);
+  }
+
   FileSystem& target() const { return target_; }
 
  protected:

@@ -131,6 +131,38 @@ void ExerciseRename(FileSystem& fs, const std::string& folder, const std::string
   EXPECT_EQ(fs.Remove(to).code(), FileSystem::kNotFoundCode);
 }
 
+// A listing tells a file written in place (same inode, new size or time) from one replaced
+// by a rename (new inode), and names what is not a regular file as such.
+void ExerciseListing(FileSystem& fs, const std::string& folder) {
+  const std::string prefix = folder.empty() ? "" : folder + "/";
+  std::vector<FolderEntry> entries;
+  EXPECT_EQ(fs.ListFolder(prefix + "missing", &entries).code(), FileSystem::kNotFoundCode);
+  std::unique_ptr<File> f;
+  ASSERT_TRUE(fs.Create(prefix + "a.vcf", &f).ok());
+  ASSERT_TRUE(f->Write(0, "one", 3).ok());
+  const auto find = [&](const std::string& name) {
+    EXPECT_TRUE(fs.ListFolder(folder, &entries).ok());
+    for (const FolderEntry& e : entries)
+      if (e.name == name) return e;
+    ADD_FAILURE() << name << " not listed";
+    return FolderEntry{};
+  };
+  const FolderEntry first = find("a.vcf");
+  EXPECT_TRUE(first.regular);
+  EXPECT_EQ(first.size, 3u);
+  ASSERT_TRUE(f->Write(0, "two", 3).ok());
+  f.reset();
+  const FolderEntry written = find("a.vcf");
+  EXPECT_EQ(written.inode, first.inode);
+  ASSERT_TRUE(fs.Create(prefix + "b.tmp", &f).ok());
+  f.reset();
+  ASSERT_TRUE(fs.Rename(prefix + "b.tmp", prefix + "a.vcf").ok());
+  const FolderEntry replaced = find("a.vcf");
+  EXPECT_NE(replaced.inode, first.inode);
+  EXPECT_EQ(replaced.size, 0u);
+  for (const FolderEntry& e : entries) EXPECT_NE(e.name, "b.tmp");
+}
+
 TEST(PosixFileSystem, ReadsWritesTruncatesRenamesAndLocks) {
   TempDir dir;
   ExerciseFile(PosixFileSystem(), dir / "f.bin");
@@ -138,6 +170,7 @@ TEST(PosixFileSystem, ReadsWritesTruncatesRenamesAndLocks) {
   ExerciseReadOnly(PosixFileSystem(), dir / "ro.bin");
   ExerciseRename(PosixFileSystem(), dir.path(), dir / "new.bin", dir / "book.bin");
   ExerciseMap(PosixFileSystem(), dir / "map.bin");
+  ExerciseListing(PosixFileSystem(), dir.path());
   double free_bytes = 0;
   EXPECT_TRUE(PosixFileSystem().FreeBytes(dir / "", &free_bytes).ok());
   EXPECT_GT(free_bytes, 0);
@@ -150,6 +183,7 @@ TEST(MemFileSystem, BehavesLikeThePosixOne) {
   ExerciseReadOnly(fs, "ro.bin");
   ExerciseRename(fs, "", "new.bin", "book.bin");
   ExerciseMap(fs, "map.bin");
+  ExerciseListing(fs, "vdir");
 }
 
 // Cut shorter behind the mapping's back, the file's lost pages read as zeros and the mapping
@@ -222,6 +256,16 @@ TEST(PosixFileSystem, RenameKeepsThePermissionsOfTheFileItReplaces) {
 
 // Whatever stands in a file's place that is not a regular file is refused by every call
 // that opens, creates or locks, and nothing is written through it.
+TEST(PosixFileSystem, ListsLinksAndFoldersAsNotRegular) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "sub");
+  std::filesystem::create_symlink("/etc/passwd", dir / "link.vcf");
+  std::vector<FolderEntry> entries;
+  ASSERT_TRUE(PosixFileSystem().ListFolder(dir.path(), &entries).ok());
+  ASSERT_EQ(entries.size(), 2u);
+  for (const FolderEntry& e : entries) EXPECT_FALSE(e.regular) << e.name;
+}
+
 TEST(PosixFileSystem, RefusesLinksFoldersAndPipesInAFilesPlace) {
   TempDir dir;
   {

@@ -2,6 +2,7 @@
 // rename, fsync of a folder, statvfs and flock. Every open passes O_NOFOLLOW (a symbolic link
 // gives ELOOP) and O_NONBLOCK (a pipe in a file's place cannot make the open wait), and keeps
 // the file only when fstat says it is a regular one.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -298,6 +299,39 @@ class PosixFileSystem final : public FileSystem {
 
   Status LockShared(const std::string& path, std::unique_ptr<FileLock>* lock) override {
     return LockWith(path, O_RDONLY, LOCK_SH, lock);
+  }
+
+  Status ListFolder(const std::string& folder, std::vector<FolderEntry>* entries) override {
+    entries->clear();
+    const std::string path = folder.empty() ? "." : folder;
+    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return ErrnoStatus("open the folder", path, errno);
+    DIR* dir = ::fdopendir(fd);
+    if (dir == nullptr) {
+      const int err = errno;
+      ::close(fd);
+      return ErrnoStatus("read the folder", path, err);
+    }
+    errno = 0;
+    while (const dirent* d = ::readdir(dir)) {
+      const std::string name = d->d_name;
+      if (name == "." || name == "..") continue;
+      FolderEntry e;
+      e.name = name;
+      struct stat st;
+      // A name removed between the listing and the look is simply not there.
+      if (::fstatat(fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      e.regular = S_ISREG(st.st_mode);
+      e.size = static_cast<uint64_t>(st.st_size);
+      e.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+      e.inode = static_cast<uint64_t>(st.st_ino);
+      entries->push_back(std::move(e));
+      errno = 0;
+    }
+    const int err = errno;
+    ::closedir(dir);
+    if (err != 0) return ErrnoStatus("read the folder", path, err);
+    return Status::Ok();
   }
 
  private:

@@ -43,6 +43,7 @@ class MemFile final : public File {
     std::vector<uint8_t>& bytes = node_->bytes;
     if (offset + n > bytes.size()) bytes.resize(static_cast<size_t>(offset + n));
     if (n) std::memcpy(bytes.data() + offset, buf, n);
+    ++node_->changes;
     return Status::Ok();
   }
   Status Length(uint64_t* length) override {
@@ -52,6 +53,7 @@ class MemFile final : public File {
   Status Truncate(uint64_t length) override {
     if (readOnly_) return ReadOnly("truncate");
     node_->bytes.resize(static_cast<size_t>(length));
+    ++node_->changes;
     return Status::Ok();
   }
   Status Sync() override {
@@ -102,9 +104,12 @@ MemFileSystem& MemFileSystem::operator=(const MemFileSystem& other) {
   for (const auto& [path, node] : other.files_) {
     auto copy = std::make_shared<Node>();
     copy->bytes = node->bytes;
+    copy->inode = node->inode;
+    copy->changes = node->changes;
     files_[path] = std::move(copy);
   }
   free_bytes_ = other.free_bytes_;
+  nextInode_ = other.nextInode_;
   return *this;
 }
 
@@ -124,6 +129,7 @@ Status MemFileSystem::OpenReadOnly(const std::string& path, std::unique_ptr<File
 std::shared_ptr<MemFileSystem::Node> MemFileSystem::NewNode() const {
   auto node = std::make_shared<Node>();
   node->durabilityTracked = tracking_;
+  node->inode = nextInode_++;
   return node;
 }
 
@@ -131,6 +137,7 @@ Status MemFileSystem::Create(const std::string& path, std::unique_ptr<File>* fil
   auto& slot = files_[path];
   if (!slot) slot = NewNode();
   slot->bytes.clear();
+  ++slot->changes;
   *file = std::make_unique<MemFile>(slot, false);
   return Status::Ok();
 }
@@ -195,7 +202,23 @@ Status MemFileSystem::LockShared(const std::string& path, std::unique_ptr<FileLo
 std::vector<uint8_t>& MemFileSystem::Bytes(const std::string& path) {
   auto& slot = files_[path];
   if (!slot) slot = NewNode();
+  ++slot->changes;
   return slot->bytes;
+}
+
+Status MemFileSystem::ListFolder(const std::string& folder, std::vector<FolderEntry>* entries) {
+  entries->clear();
+  const std::string prefix = folder.empty() || folder == "." ? "" : folder + "/";
+  bool found = prefix.empty();
+  for (const auto& [path, node] : files_) {
+    if (path.compare(0, prefix.size(), prefix) != 0) continue;
+    found = true;
+    const std::string name = path.substr(prefix.size());
+    if (name.empty() || name.find('/') != std::string::npos) continue;
+    entries->push_back({name, true, node->bytes.size(), node->changes, node->inode});
+  }
+  if (!found) return Status::Error(kNotFoundCode, folder + ": no such folder");
+  return Status::Ok();
 }
 
 void MemFileSystem::TrackDurability() {
@@ -212,9 +235,12 @@ MemFileSystem MemFileSystem::AfterPowerCut() const {
   for (const auto& [path, node] : durableFiles_) {
     auto copy = std::make_shared<Node>();
     copy->bytes = node->durable;
+    copy->inode = node->inode;
+    copy->changes = node->changes;
     cut.files_[path] = std::move(copy);
   }
   cut.free_bytes_ = free_bytes_;
+  cut.nextInode_ = nextInode_;
   return cut;
 }
 

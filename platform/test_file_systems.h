@@ -42,6 +42,10 @@ class MemFileSystem final : public FileSystem {
   Status FreeBytes(const std::string& folder, double* bytes) override;
   Status Lock(const std::string& path, std::unique_ptr<FileLock>* lock) override;
   Status LockShared(const std::string& path, std::unique_ptr<FileLock>* lock) override;
+  // The files whose path is folder + "/" + a name without "/"; a folder exists once a file is
+  // in it, and "" or "." is the folder of the names without "/". The modification time is a
+  // count of the changes to the file's bytes, the inode a number given to each file made.
+  Status ListFolder(const std::string& folder, std::vector<FolderEntry>* entries) override;
 
   // Direct access to a file's bytes (created empty when missing).
   std::vector<uint8_t>& Bytes(const std::string& path);
@@ -61,6 +65,8 @@ class MemFileSystem final : public FileSystem {
     bool exclusiveLock = false;
     bool durabilityTracked = false;
     std::vector<uint8_t> durable;
+    uint64_t inode = 0;
+    int64_t changes = 0;  // writes, truncations and direct accesses to bytes
   };
 
  private:
@@ -70,6 +76,7 @@ class MemFileSystem final : public FileSystem {
   bool tracking_ = false;
   std::map<std::string, std::shared_ptr<Node>> durableFiles_;  // the names a power cut keeps
   double free_bytes_ = 1e12;
+  mutable uint64_t nextInode_ = 1;
 };
 
 class FaultFileSystem final : public FileSystemWrapper {
