@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include <cctype>
@@ -116,6 +117,13 @@ int main(int argc, char** argv) {
                     "telephone number)");
   CLI::App* reindex = app.add_subcommand("reindex", "Rebuild both index files from the data file");
   CLI::App* pack = app.add_subcommand("pack", "Remove the deleted records and rebuild both index files");
+  CLI::App* sync = app.add_subcommand(
+      "sync", "Bring the book and the vdir DIR (one card file a contact, as khard and vdirsyncer keep it) into "
+              "step both ways since the last sync; exit status 4 when conflicts or cards left alone are listed");
+  std::string syncDir;
+  bool syncDryRun = false;
+  sync->add_option("DIR", syncDir, "The vdir (made when missing)")->required();
+  sync->add_flag("--dry-run", syncDryRun, "list what would change on each side, and change nothing");
 
   // A command line that cannot be taken ends with status 2, as other commands' usage errors
   // do; find keeps 2 for its own failures too.
@@ -154,6 +162,22 @@ int main(int argc, char** argv) {
   int status = 2;
   if (reindex->parsed()) status = tool::RunReindex(fs, folder, std::cout, err, stop);
   if (pack->parsed()) status = tool::RunPack(fs, folder, std::cout, err, stop);
+  if (sync->parsed()) {
+    if (!syncDryRun && ::mkdir(syncDir.c_str(), 0777) != 0 && errno != EEXIST) {
+      err << syncDir << ": the folder cannot be made: " << std::strerror(errno) << std::endl;
+      return 1;
+    }
+    // The state names the folder by its whole path, so that the same folder is known
+    // whichever way it is named.
+    char* real = ::realpath(syncDir.c_str(), nullptr);
+    if (real == nullptr) {
+      err << syncDir << ": " << std::strerror(errno) << std::endl;
+      return 1;
+    }
+    const std::string vdirPath = real;
+    std::free(real);
+    status = tool::RunSync(fs, folder, vdirPath, syncDryRun, std::cout, err, stop);
+  }
   if (import->parsed()) {
     if (!separator.empty()) importOptions.separator = separator == "tab" ? '\t' : separator[0];
     tool::InputFile input;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "tool/line_progress_ui.h"
 #include "tool/record_query.h"
 #include "tool/vdir_export.h"
+#include "tool/vdir_sync.h"
 #include "interchange/record_table.h"
 #include "store/check.h"
 #include "store/store.h"
@@ -601,6 +603,120 @@ int RunPack(platform::FileSystem& fs, const std::string& folder, std::ostream& o
   out << "Packed: " << Records(kept) << " kept, " << (before - kept)
       << (before - kept == 1 ? " deleted record" : " deleted records") << " removed.\n";
   return 0;
+}
+
+namespace {
+
+// The store's progress shown only while asked: a sync shows the rebuild of the indexes after
+// a run cut short, not the making of the index files of a new book.
+class ProgressWhenAsked final : public store::StoreUi {
+ public:
+  explicit ProgressWhenAsked(LineProgressUi& shown) : shown_(shown) {}
+  bool show = false;
+  void ClearMessageLine() override {
+    if (show) shown_.ClearMessageLine();
+  }
+  void ShowText(int column, std::string_view text) override {
+    if (show) shown_.ShowText(column, text);
+  }
+  void ShowCounter(int column, long value) override {
+    if (show) shown_.ShowCounter(column, value);
+  }
+  bool KeyWaiting() override { return false; }
+  int ReadCharNoEcho() override { return 0; }
+  bool StopRequested() override { return shown_.StopRequested(); }
+
+ private:
+  LineProgressUi& shown_;
+};
+
+std::string SyncTally(const SyncResult& r) {
+  const auto counts = [](const SyncCounts& c) {
+    return std::to_string(c.added) + " added, " + std::to_string(c.changed) + " changed, " +
+           std::to_string(c.deleted) + " deleted";
+  };
+  std::string tally = "book " + counts(r.book) + "; cards " + counts(r.cards) + "; " + std::to_string(r.inStep) +
+                      " unchanged, " + std::to_string(r.matched) + " matched, " + std::to_string(r.conflicts) +
+                      (r.conflicts == 1 ? " conflict" : " conflicts");
+  if (r.leftAlone > 0)
+    tally += ", " + std::to_string(r.leftAlone) + (r.leftAlone == 1 ? " card" : " cards") + " left as they are";
+  return tally;
+}
+
+}  // namespace
+
+int RunSync(platform::FileSystem& fs, const std::string& folder, const std::string& vdirPath, bool dryRun,
+            std::ostream& out, std::ostream& err, const StopCheck& stop) {
+  LineProgressUi lines(out, stop);
+  ProgressWhenAsked ui(lines);
+  SyncOptions options;
+  options.stop = stop;
+  auto lastShown = std::chrono::steady_clock::now();
+  options.progress = [&](const char* what, long done, long total) {
+    const auto now = std::chrono::steady_clock::now();
+    if (done != total && now - lastShown < std::chrono::milliseconds(250)) return;
+    lastShown = now;
+    out << what << ": " << done << " of " << total << '\n' << std::flush;
+  };
+  const auto report = [&](const SyncResult& r) {
+    for (const std::string& line : r.lines) out << line << '\n';
+    if (r.interrupted) {
+      err << "The sync was interrupted: what it changed is kept, and the next sync completes it.\n";
+      return 1;
+    }
+    if (!r.failure.empty()) {
+      err << "The sync with " << vdirPath << " stopped: " << r.failure
+          << (dryRun ? "" : "; what it changed before is kept, and the next sync completes it") << ".\n";
+      return 1;
+    }
+    out << (dryRun ? "A sync with " + vdirPath + " would do: " : "In step with " + vdirPath + ": ") << SyncTally(r)
+        << (dryRun ? "; nothing was changed.\n" : ".\n");
+    return r.conflicts > 0 || r.leftAlone > 0 ? 4 : 0;
+  };
+
+  // The sync is worked out first with the book open for reading, so that one with nothing to
+  // do writes nothing at all (an open for writing marks the index files). When there is
+  // something to do it is worked out again with the book open for writing, as another
+  // program may have changed the book in between.
+  {
+    OpenBook book(fs, folder, ui);
+    std::ostringstream quiet;
+    const bool noBook = !dryRun && !fs.Exists((folder.empty() ? std::string(".") : folder) + "/" + store::kDataFileName);
+    if (!noBook) {
+      if (!book.Open(dryRun ? err : quiet, true)) {
+        if (dryRun) return 1;
+      } else {
+        options.dryRun = true;
+        const SyncResult r = SyncWithVdir(book.store(), fs, folder, vdirPath, options);
+        const int closed = book.Close(err);
+        if (dryRun || (!r.writes && r.failure.empty())) {
+          const int status = report(r);
+          return status == 0 && closed != 0 ? 1 : status;
+        }
+      }
+    }
+  }
+  OpenBook book(fs, folder, ui);
+  if (!book.Open(err)) return 1;
+  store::Store& s = book.store();
+  if (book.AbnormalEnd()) {
+    // A run cut short (a sync killed among them) leaves indexes that cannot be trusted; the
+    // records themselves are sound, and the sync needs the indexes to change them.
+    ui.show = true;
+    const StoreStatus rebuilt = s.RebuildAllIndexes();
+    lines.Finish();
+    ui.show = false;
+    if (rebuilt != kStatusOk) {
+      err << "The previous run did not end properly, and rebuilding the indexes failed: " << s.LastError << '\n';
+      return 1;
+    }
+    out << "The previous run did not end properly: both indexes were rebuilt from the data file first.\n";
+  }
+  options.dryRun = false;
+  const SyncResult r = SyncWithVdir(s, fs, folder, vdirPath, options);
+  const int closed = book.Close(err);
+  const int status = report(r);
+  return status == 0 && closed != 0 ? 1 : status;
 }
 
 }  // namespace zantp::tool

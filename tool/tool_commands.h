@@ -53,4 +53,10 @@ int RunReindex(platform::FileSystem& fs, const std::string& folder, std::ostream
 int RunPack(platform::FileSystem& fs, const std::string& folder, std::ostream& out, std::ostream& err,
             const StopCheck& stop = {});
 
+// sync: the book and the vdir at vdirPath (an absolute path to a folder that exists, unless
+// dryRun) brought into step both ways (see SyncWithVdir). Exit status 0 in step, 4 in step
+// with conflicts or cards left alone listed, 1 on failure.
+int RunSync(platform::FileSystem& fs, const std::string& folder, const std::string& vdirPath, bool dryRun,
+            std::ostream& out, std::ostream& err, const StopCheck& stop = {});
+
 }  // namespace zantp::tool
