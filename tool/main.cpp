@@ -118,8 +118,8 @@ int main(int argc, char** argv) {
   CLI::App* reindex = app.add_subcommand("reindex", "Rebuild both index files from the data file");
   CLI::App* pack = app.add_subcommand("pack", "Remove the deleted records and rebuild both index files");
   CLI::App* sync = app.add_subcommand(
-      "sync", "Bring the book and the vdir DIR (one card file a contact, as khard and vdirsyncer keep it) into "
-              "step both ways since the last sync; exit status 4 when conflicts or cards left alone are listed");
+      "sync", "Bring the book and the vdir DIR (a folder of one card file a contact) into step both ways since "
+              "the last sync; exit status 4 when conflicts or unreadable cards are listed");
   std::string syncDir;
   bool syncDryRun = false;
   sync->add_option("DIR", syncDir, "The vdir (made when missing)")->required();

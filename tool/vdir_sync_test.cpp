@@ -399,8 +399,9 @@ TEST_F(VdirSync, AnotherFolderIsRefusedUntilTheStateIsRemoved) {
 }
 
 // A sync stopped at any one of its changes (killed there: nothing after it reaches the disk)
-// is completed by the next, which leaves each person once on each side.
-TEST_F(VdirSync, ASyncKilledAtAnyChangeIsCompletedByTheNext) {
+// or failing from it on (a full disk) is completed by the next, which leaves each person
+// once on each side.
+TEST_F(VdirSync, ASyncKilledOrFailingAtAnyChangeIsCompletedByTheNext) {
   PairedBook();
   Edit(0, {"Ann", "Smith", "", "", "", "", "555 0100"});
   Add({"Eve", "Stone", "", "", "", "", "555 0555"});
@@ -416,23 +417,34 @@ TEST_F(VdirSync, ASyncKilledAtAnyChangeIsCompletedByTheNext) {
   const auto records = Records(), cards = CardPeople();
   ASSERT_EQ(records, cards);
   ASSERT_EQ(records.size(), 4u);
-  for (long n = 1; n <= changes; ++n) {
-    SCOPED_TRACE("killed at change " + std::to_string(n) + " of " + std::to_string(changes));
-    fs_ = start;
-    fs_.TrackDurability();
-    {
-      platform::FaultFileSystem killed(fs_);
-      killed.StopAt(n);
-      Command(killed);
+  for (const bool killed : {true, false}) {
+    for (long n = 1; n <= changes; ++n) {
+      SCOPED_TRACE((killed ? "killed at change " : "the disk full from change ") + std::to_string(n) + " of " +
+                   std::to_string(changes));
+      fs_ = start;
+      fs_.TrackDurability();
+      {
+        platform::FaultFileSystem faulty(fs_);
+        if (killed) {
+          faulty.StopAt(n);
+        } else {
+          faulty.FailChangesFrom(n);
+        }
+        std::string out;
+        const int status = Command(faulty, false, &out);
+        if (!killed) {
+          EXPECT_EQ(status, 1) << out;
+        }
+      }
+      if (killed) fs_ = fs_.AfterPowerCut();
+      EXPECT_EQ(Command(), 0) << last_;
+      EXPECT_EQ(Records(), records);
+      EXPECT_EQ(CardPeople(), cards);
+      EXPECT_EQ(Command(), 0);
+      EXPECT_NE(last_.find("book 0 added, 0 changed, 0 deleted; cards 0 added, 0 changed, 0 deleted"),
+                std::string::npos)
+          << last_;
     }
-    fs_ = fs_.AfterPowerCut();
-    const int status = Command();
-    EXPECT_TRUE(status == 0) << last_;
-    EXPECT_EQ(Records(), records);
-    EXPECT_EQ(CardPeople(), cards);
-    EXPECT_EQ(Command(), 0);
-    EXPECT_NE(last_.find("book 0 added, 0 changed, 0 deleted; cards 0 added, 0 changed, 0 deleted"), std::string::npos)
-        << last_;
   }
 }
 
