@@ -448,5 +448,33 @@ TEST_F(VdirSync, ASyncKilledOrFailingAtAnyChangeIsCompletedByTheNext) {
   }
 }
 
+// Hundreds of new cards go into the book as an import puts them there, all at once; killed
+// anywhere in that, the next sync rebuilds the indexes and completes it.
+TEST_F(VdirSync, ManyNewCardsAreAddedAtOnceAndAKillAmongThemLosesNothing) {
+  for (int i = 0; i < 300; ++i)
+    PutCard("c" + std::to_string(i) + ".vcf", Card("P" + std::to_string(i), "Many", "555 " + std::to_string(1000 + i)));
+  const platform::MemFileSystem start = fs_;
+  platform::FaultFileSystem counting(fs_);
+  ASSERT_EQ(Command(counting), 0) << last_;
+  const long changes = counting.changes();
+  const auto records = Records();
+  ASSERT_EQ(records.size(), 300u);
+  EXPECT_EQ(CardPeople(), records);
+  for (long n = 1; n <= changes; n += std::max(1L, changes / 25)) {
+    SCOPED_TRACE("killed at change " + std::to_string(n) + " of " + std::to_string(changes));
+    fs_ = start;
+    fs_.TrackDurability();
+    {
+      platform::FaultFileSystem killed(fs_);
+      killed.StopAt(n);
+      Command(killed);
+    }
+    fs_ = fs_.AfterPowerCut();
+    EXPECT_EQ(Command(), 0) << last_;
+    EXPECT_EQ(Records(), records);
+    EXPECT_EQ(CardPeople(), records);
+  }
+}
+
 }  // namespace
 }  // namespace zantp::tool
