@@ -227,14 +227,20 @@ std::string PropertyLines(std::string head, std::string value, int version, std:
     if (HasLineBreakByte(value))
       return QuotedPrintableLines(head + ";ENCODING=QUOTED-PRINTABLE:", value, lineEnd);
   } else if (HasLineBreakByte(value)) {
-    // A part kept from a value that was quoted-printable may hold a line break as itself.
+    // A part kept from a value that was quoted-printable, or that held a CR in its line, may
+    // hold a line break as itself: written as "\n", and a backslash before it (which the
+    // reader kept with it) as "\\".
     std::string escaped;
     for (size_t i = 0; i < value.size(); ++i) {
-      if (value[i] != '\r' && value[i] != '\n') {
-        escaped += value[i];
+      const bool escape = value[i] == '\\' && i + 1 < value.size();
+      const size_t at = escape ? i + 1 : i;
+      if (value[at] != '\r' && value[at] != '\n') {
+        escaped.append(value, i, at - i + 1);
+        i = at;
         continue;
       }
-      escaped += "\\n";
+      escaped += escape ? "\\\\\\n" : "\\n";
+      i = at;
       if (value[i] == '\r' && i + 1 < value.size() && value[i + 1] == '\n') ++i;
     }
     value = std::move(escaped);
@@ -242,11 +248,11 @@ std::string PropertyLines(std::string head, std::string value, int version, std:
   return Folded(head + ":" + value, lineEnd);
 }
 
-// Components joined with ';'.
-std::string Structured(const std::vector<std::string>& components) {
-  std::string out;
-  for (size_t i = 0; i < components.size(); ++i) out += (i > 0 ? ";" : "") + components[i];
-  return out;
+// Whether text ends in a backslash that escapes nothing (kept by the reader as itself).
+bool EndsInLoneBackslash(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) i += text[i] == '\\' ? 2 : 1;
+  return i > text.size();
 }
 
 std::vector<std::string> RawComponents(std::string_view value, size_t atLeast) {
@@ -273,22 +279,27 @@ class CardEditor {
     if (changed[0] || changed[1]) WriteName(changed, texts);
     if (changed[2] || changed[3] || changed[4] || changed[5]) WriteAddress(changed, texts);
     if (changed[6]) WritePhone(texts[6]);
-    if (changed[7]) WriteText(read_.note, "NOTE", texts[7]);
+    if (changed[7]) WriteText(read_.note, "NOTE", texts[7], 8);
   }
 
-  void WriteUid(std::string_view uid) { WriteText(read_.uid, "UID", uid); }
+  void WriteUid(std::string_view uid) { WriteText(read_.uid, "UID", uid, 0); }
 
-  std::string Result() {
+  // The card with the edits made; false (with *error) when a text cannot be written.
+  bool Result(std::string* out, std::string* error) {
+    if (!problem_.empty()) {
+      *error = problem_;
+      return false;
+    }
     std::stable_sort(edits_.begin(), edits_.end(), [](const Edit& a, const Edit& b) { return a.begin < b.begin; });
-    std::string out;
+    out->clear();
     size_t at = 0;
     for (const Edit& e : edits_) {
-      out.append(bytes_.substr(at, e.begin - at));
-      out.append(e.text);
+      out->append(bytes_.substr(at, e.begin - at));
+      out->append(e.text);
       at = e.end;
     }
-    out.append(bytes_.substr(at));
-    return out;
+    out->append(bytes_.substr(at));
+    return true;
   }
 
  private:
@@ -298,6 +309,37 @@ class CardEditor {
   };
 
   const VcardProperty& Property(size_t i) const { return read_.card.properties[i]; }
+
+  // Components joined with ';'. A part that ends in a backslash escaping nothing (the last of
+  // the value read) would escape the ';' after it: 3.0 and 4.0 write that backslash as "\\",
+  // 2.1 cannot write it.
+  std::string Structured(std::vector<std::string> components, std::string_view name) {
+    for (size_t i = 0; i + 1 < components.size(); ++i) {
+      if (!EndsInLoneBackslash(components[i])) continue;
+      if (version_ != 21) components[i] += '\\';
+      else Refuse("a part of " + std::string(name), components[i]);
+    }
+    std::string out;
+    for (size_t i = 0; i < components.size(); ++i) out += (i > 0 ? ";" : "") + components[i];
+    return out;
+  }
+  void Refuse(const std::string& what, std::string_view text) {
+    if (problem_.empty())
+      problem_ = what + " " + Quoted(text) +
+                 " cannot be written into this vCard 2.1 card, which has no way to write a backslash before a semicolon";
+  }
+
+  // The text of field n (0: the UID) escaped as a text value, and as a part of a structured
+  // value (N, ADR). 2.1 has no escape for a backslash: one before a semicolon (or at the end
+  // of a part, before the ';' that ends it) would be read as an escape, and is refused.
+  std::string Text(std::string_view text, int n) { return Checked21(text, n, false); }
+  std::string Component(std::string_view text, int n) { return Checked21(text, n, true); }
+  std::string Checked21(std::string_view text, int n, bool component) {
+    if (version_ == 21 &&
+        (text.find("\\;") != std::string_view::npos || (component && !text.empty() && text.back() == '\\')))
+      Refuse(n == 0 ? std::string("the UID") : "the " + FieldName(n), text);
+    return Escaped(text, version_);
+  }
 
   // Property i written anew with value (escaped), or taken out when value is nullopt.
   void Replace(size_t i, std::optional<std::string> value) {
@@ -313,9 +355,9 @@ class CardEditor {
 
   // A text property: value (UTF-8) into property i, or into a new one; an empty value takes
   // property i out.
-  void WriteText(size_t i, std::string_view name, std::string_view text) {
-    if (i != kNoProperty) Replace(i, text.empty() ? std::nullopt : std::optional(Escaped(text, version_)));
-    else if (!text.empty()) Add(name, Escaped(text, version_));
+  void WriteText(size_t i, std::string_view name, std::string_view text, int field) {
+    if (i != kNoProperty) Replace(i, text.empty() ? std::nullopt : std::optional(Text(text, field)));
+    else if (!text.empty()) Add(name, Text(text, field));
   }
 
   void WriteName(const std::array<bool, store::kFieldCount>& changed,
@@ -330,13 +372,13 @@ class CardEditor {
     const bool fromName = chosen.first == &read_.contact.given && chosen.last == &read_.contact.family;
     if (read_.name != kNoProperty) {
       std::vector<std::string> parts = RawComponents(Property(read_.name).value(), 5);
-      if (changed[1] || !fromName) parts[0] = Escaped(last, version_);
-      if (changed[0] || !fromName) parts[1] = Escaped(first, version_);
-      Replace(read_.name, Structured(parts));
+      if (changed[1] || !fromName) parts[0] = Component(last, 2);
+      if (changed[0] || !fromName) parts[1] = Component(first, 1);
+      Replace(read_.name, Structured(std::move(parts), "N"));
     } else {
-      Add("N", Escaped(last, version_) + ";" + Escaped(first, version_) + ";;;");
+      Add("N", Component(last, 2) + ";" + Component(first, 1) + ";;;");
     }
-    const std::string full = Escaped(JoinedNames(first, last), version_);
+    const std::string full = Text(JoinedNames(first, last), changed[0] ? 1 : 2);
     if (read_.full != kNoProperty) Replace(read_.full, full);
     else Add("FN", full);
   }
@@ -345,8 +387,8 @@ class CardEditor {
                     const std::array<std::string, store::kFieldCount>& texts) {
     if (read_.address == kNoProperty) {
       if (texts[2].empty() && texts[3].empty() && texts[4].empty() && texts[5].empty()) return;
-      Add("ADR", ";;" + Escaped(texts[2], version_) + ";" + Escaped(texts[3], version_) + ";" +
-                     Escaped(texts[4], version_) + ";" + Escaped(texts[5], version_) + ";");
+      Add("ADR", ";;" + Component(texts[2], 3) + ";" + Component(texts[3], 4) + ";" + Component(texts[4], 5) + ";" +
+                     Component(texts[5], 6) + ";");
       return;
     }
     const VcardProperty& p = Property(read_.address);
@@ -354,9 +396,9 @@ class CardEditor {
     std::vector<std::string> parts = RawComponents(p.value(), 7);
     if (changed[2]) WriteStreet(p, texts[2], &parts);
     for (int n = 4; n <= 6; ++n)
-      if (changed[static_cast<size_t>(n - 1)]) parts[static_cast<size_t>(n - 1)] = Escaped(texts[static_cast<size_t>(n - 1)], version_);
+      if (changed[static_cast<size_t>(n - 1)]) parts[static_cast<size_t>(n - 1)] = Component(texts[static_cast<size_t>(n - 1)], n);
     const bool empty = std::all_of(parts.begin(), parts.end(), [](const std::string& s) { return s.empty(); });
-    Replace(read_.address, empty ? std::nullopt : std::optional(Structured(parts)));
+    Replace(read_.address, empty ? std::nullopt : std::optional(Structured(std::move(parts), "ADR")));
   }
 
   // The address field is read as the street followed by the extended address and the post
@@ -369,13 +411,13 @@ class CardEditor {
     for (const std::string& piece : {read[1], read[0]})
       if (!piece.empty()) tail += (tail.empty() ? "" : ", ") + piece;
     if (tail.empty()) {
-      (*parts)[2] = Escaped(text, version_);
+      (*parts)[2] = Component(text, 3);
     } else if (text == tail) {
       (*parts)[2].clear();
     } else if (text.size() > tail.size() + 2 && text.compare(text.size() - tail.size() - 2, std::string::npos, ", " + tail) == 0) {
-      (*parts)[2] = Escaped(std::string_view(text).substr(0, text.size() - tail.size() - 2), version_);
+      (*parts)[2] = Component(std::string_view(text).substr(0, text.size() - tail.size() - 2), 3);
     } else {
-      (*parts)[2] = Escaped(text, version_);
+      (*parts)[2] = Component(text, 3);
       (*parts)[1].clear();
       (*parts)[0].clear();
     }
@@ -383,7 +425,7 @@ class CardEditor {
 
   void WritePhone(const std::string& text) {
     if (read_.phone == kNoProperty) {
-      if (!text.empty()) Add("TEL", Escaped(text, version_));
+      if (!text.empty()) Add("TEL", Text(text, 7));
       return;
     }
     if (text.empty()) {
@@ -393,18 +435,21 @@ class CardEditor {
     // A number read from a tel: URI is written back as one.
     const VcardProperty& p = Property(read_.phone);
     const bool uri = VcardText(p.value(), version_).size() == read_.chosen.phone->number.text.size() + 4;
-    Replace(read_.phone, (uri ? std::string(p.value().substr(0, 4)) : std::string()) + Escaped(text, version_));
+    Replace(read_.phone, (uri ? std::string(p.value().substr(0, 4)) : std::string()) + Text(text, 7));
   }
 
   std::string_view bytes_;
   const ReadCard& read_;
   int version_;
   std::vector<Edit> edits_;
+  std::string problem_;  // the first text that cannot be written
 };
 
 // Checks that a card written reads back as one card, so that no card that would stop the
 // next sync is ever handed out.
-bool Checked(std::string written, std::string* out, std::string* error) {
+bool Checked(CardEditor& editor, std::string* out, std::string* error) {
+  std::string written;
+  if (!editor.Result(&written, error)) return false;
   CardFields fields;
   std::string why;
   if (!ReadCardFields(written, &fields, &why)) {
@@ -439,7 +484,7 @@ bool UpdateCardFields(std::string_view bytes, const std::array<std::string, stor
   }
   CardEditor editor(bytes, read);
   editor.WriteFields(changed, RecordTexts(after));
-  return Checked(editor.Result(), out, error);
+  return Checked(editor, out, error);
 }
 
 bool CopyCardAs(std::string_view bytes, std::string_view uid, const store::DataRecord& record, std::string* out,
@@ -451,7 +496,7 @@ bool CopyCardAs(std::string_view bytes, std::string_view uid, const store::DataR
   std::array<bool, store::kFieldCount> all;
   all.fill(true);
   editor.WriteFields(all, RecordTexts(record));
-  return Checked(editor.Result(), out, error);
+  return Checked(editor, out, error);
 }
 
 }  // namespace zantp::tool

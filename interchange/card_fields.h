@@ -39,6 +39,9 @@ bool ReadCardFields(std::string_view bytes, CardFields* fields, std::string* err
 // ENCODING (its value is written in UTF-8: 2.1 says CHARSET=UTF-8 when it is not ASCII, and
 // quoted-printable again for a value that holds a line break), is folded at 75 octets and
 // ends as the card's lines do; new lines go just before END:VCARD.
+// False, with *error, when the card is not one readable card (as ReadCardFields says), or
+// when a text cannot be written in its version: vCard 2.1 has no way to write a backslash
+// before a semicolon.
 // A field emptied in a card that has another property of its kind (a second TEL, ADR or
 // NOTE; an ORG for the names) then reads as that one: ReadCardFields of the card written
 // says what the card now gives.

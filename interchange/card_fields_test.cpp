@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "interchange/test_records.h"
+#include "interchange/vcard_reader.h"
 
 namespace zantp::tool {
 namespace {
@@ -324,6 +328,44 @@ TEST(UpdateCardFields, KeepsTheFullValueOfAFieldNotChanged) {
   EXPECT_EQ(out, "BEGIN:VCARD\r\nVERSION:3.0\r\nN:B;A;;;\r\n" + note + "TEL:555\r\nEND:VCARD\r\n");
 }
 
+// 3.0 escapes a backslash; 2.1 has no escape for one, and a backslash there before a
+// semicolon, or at the end of a part before the next, would be read as escaping it: such a
+// card is refused, not written wrong.
+TEST(UpdateCardFields, WritesABackslashOnlyWhereTheVersionCan) {
+  struct Case {
+    std::string version;
+    std::string line;  // the card's one property
+    int field;
+    std::string text;
+    std::string written;  // the property written, or the start of the refusal
+  } cases[] = {
+      {"3.0", "N:Smith\\", 1, "Ann", "N:Smith\\\\;Ann;;;\r\n"},
+      {"3.0", "N:B;A;;;", 4, "C:\\", "ADR:;;;C:\\\\;;;\r\n"},
+      {"3.0", "NOTE:x", 8, "a\\;b", "NOTE:a\\\\\\;b\r\n"},
+      {"2.1", "NOTE:x", 8, "ends in \\", "NOTE:ends in \\\r\n"},
+      {"2.1", "N:B;A;;;", 4, "C:\\", "the city \"C:\\\" cannot be written into this vCard 2.1 card"},
+      {"2.1", "NOTE:x", 8, "a\\;b", "the notes \"a\\;b\" cannot be written"},
+      {"2.1", "N:Smith\\", 1, "Ann", "a part of N \"Smith\\\" cannot be written"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::string card = Card({"BEGIN:VCARD", "VERSION:" + c.version, c.line, "END:VCARD"});
+    const CardFields read = ReadOrFail(card);
+    Texts after = read.texts;
+    after[static_cast<size_t>(c.field - 1)] = c.text;
+    std::string out, error;
+    const bool written = UpdateCardFields(card, read.texts, RecordOf(after), &out, &error);
+    if (c.written.back() != '\n') {
+      EXPECT_FALSE(written);
+      EXPECT_EQ(error.substr(0, c.written.size()), c.written);
+      continue;
+    }
+    ASSERT_TRUE(written) << error;
+    EXPECT_NE(out.find("\r\n" + c.written), std::string::npos) << out;
+    EXPECT_EQ(ReadOrFail(out).texts, after);
+  }
+}
+
 TEST(CopyCardAs, WritesTheUidAndEveryFieldAndKeepsTheRest) {
   const Texts texts = {"Ann", "Smith", "2 Home Rd", "York", "", "LS1 1AA", "+44 7700 900123", "Copy"};
   std::string out, error;
@@ -343,6 +385,54 @@ TEST(CopyCardAs, WritesTheUidAndEveryFieldAndKeepsTheRest) {
   const std::string bare = Card({"BEGIN:VCARD", "VERSION:3.0", "FN:Cy Brown", "END:VCARD"});
   ASSERT_TRUE(CopyCardAs(bare, "u-2", testing::MakeRecord({"Cy", "Brown"}), &out, &error)) << error;
   EXPECT_EQ(out, Card({"BEGIN:VCARD", "VERSION:3.0", "FN:Cy Brown", "UID:u-2", "N:Brown;Cy;;;", "END:VCARD"}));
+}
+
+// The properties of the cards of text as written, name and bytes, those named in skip left out.
+std::vector<std::pair<std::string, std::string>> WrittenProperties(std::string_view text,
+                                                                    const std::vector<std::string>& skip) {
+  std::vector<std::pair<std::string, std::string>> out;
+  VcardError error;
+  EXPECT_TRUE(ReadVcards(text, [&](const Vcard& card) {
+    for (const VcardProperty& p : card.properties)
+      if (std::find(skip.begin(), skip.end(), p.name) == skip.end())
+        out.emplace_back(p.name, std::string(text.substr(p.begin, p.end - p.begin)));
+  }, &error)) << error.message;
+  return out;
+}
+
+// Every card of the sample import files, each field changed alone: the card reads back with
+// the new text, and every property not behind that field is there byte for byte, in its order.
+TEST(UpdateCardFields, TakesEachFieldIntoEveryCardOfTheSampleFiles) {
+  const std::vector<std::string> behind[store::kFieldCount] = {{"N", "FN"}, {"N", "FN"}, {"ADR"}, {"ADR"},
+                                                                {"ADR"},      {"ADR"},      {"TEL"}, {"NOTE"}};
+  size_t cards = 0;
+  for (const char* name : {"contacts_21.vcf", "contacts_30.vcf", "contacts_40.vcf", "phone_crcrlf.vcf", "greek.vcf",
+                           "charsets_21.vcf", "multiline_21.vcf"}) {
+    std::ifstream in(std::string(ZANTP_TOOL_TESTDATA) + "/" + name, std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(file.empty()) << name;
+    std::vector<std::string> split;
+    VcardError error;
+    ASSERT_TRUE(ReadVcards(file, [&](const Vcard& card) { split.push_back(file.substr(card.begin, card.end - card.begin)); },
+                           &error))
+        << error.message;
+    for (const std::string& card : split) {
+      ++cards;
+      const CardFields read = ReadOrFail(card);
+      std::string out, why;
+      ASSERT_TRUE(UpdateCardFields(card, read.texts, RecordOf(read.texts), &out, &why)) << why;
+      EXPECT_EQ(out, card);
+      for (size_t i = 0; i < store::kFieldCount; ++i) {
+        SCOPED_TRACE(std::string(name) + ", field " + std::to_string(i + 1) + " of\n" + card);
+        Texts after = read.texts;
+        after[i] = "Zo\x82 " + std::to_string(i + 1);
+        ASSERT_TRUE(UpdateCardFields(card, read.texts, RecordOf(after), &out, &why)) << why;
+        EXPECT_EQ(ReadOrFail(out).texts, after) << out;
+        EXPECT_EQ(WrittenProperties(out, behind[i]), WrittenProperties(card, behind[i])) << out;
+      }
+    }
+  }
+  EXPECT_GE(cards, 10u);
 }
 
 }  // namespace
