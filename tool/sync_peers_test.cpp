@@ -133,7 +133,7 @@ class SyncPeers : public ::testing::Test {
              << "password.fetch = [\"command\", \"cat\", \"" << server_->passwordFile() << "\"]\n";
     }
     config.close();
-    ASSERT_EQ(Vdirsyncer("discover"), 0) << ReadText(work_ / "vdirsyncer.log");
+    ASSERT_EQ(Vdirsyncer("discover --no-list"), 0) << ReadText(work_ / "vdirsyncer.log");
   }
 
   // Runs vdirsyncer with this test's config and home, reading nothing from the terminal;
@@ -276,6 +276,25 @@ TEST_F(SyncPeers, ContactsOfTheAccountArriveInTheBook) {
   EXPECT_EQ(LiveRecords(), PhoneRecords());
 }
 
+// A book kept before the account was: its record of a person the phone knows too is paired
+// with the phone's card, not doubled, and each gets the fields only the other had.
+TEST_F(SyncPeers, TheFirstSyncPairsARecordWithTheCardOfTheSamePerson) {
+  ASSERT_NO_FATAL_FAILURE(ImportIntoBook({"N:Smith;Ann;;;", "NOTE:met at school"}));
+  for (const auto& [uid, lines] : PhoneCards()) WriteCard(vdir1_, uid, lines);
+  ASSERT_NO_FATAL_FAILURE(SyncOneThenTwo());
+  ASSERT_EQ(ZantpSync(), 0) << SyncOutput();
+  ASSERT_NO_FATAL_FAILURE(SyncTwoThenOne());
+
+  std::vector<Texts> expected = PhoneRecords();
+  expected[1][7] = "met at school";  // Ann
+  EXPECT_EQ(LiveRecords(), expected);
+  const auto cards = Cards(vdir1_);
+  EXPECT_EQ(cards.size(), PhoneCards().size());
+  ASSERT_EQ(cards.count("phone-ann"), 1u);
+  EXPECT_TRUE(cards.at("phone-ann").count("NOTE:met at school"));
+  EXPECT_TRUE(cards.at("phone-ann").count("EMAIL;TYPE=INTERNET:ann@example.org"));
+}
+
 TEST_F(SyncPeers, ACardEditedAndOneDeletedOnThePhoneChangeTheBook) {
   ASSERT_NO_FATAL_FAILURE(BringPhoneCardsIntoTheBook());
   std::vector<std::string> ann = PhoneCards().at("phone-ann");
@@ -351,6 +370,48 @@ TEST_F(SyncPeers, AnEditOnBothSidesIsAConflictThatKeepsBothVersionsOnBothSides) 
     EXPECT_NE(CardWith(cards, "NOTE:edited in the book"), nullptr) << vdir;
     EXPECT_NE(CardWith(cards, "NOTE:edited on the phone"), nullptr) << vdir;
   }
+}
+
+// A card deleted on the phone whose record was edited in the book meanwhile: the edit is kept,
+// and its card goes back to the account.
+TEST_F(SyncPeers, ARecordEditedInTheBookOutlivesTheDeletionOfItsCardOnThePhone) {
+  ASSERT_NO_FATAL_FAILURE(BringPhoneCardsIntoTheBook());
+  ASSERT_NO_FATAL_FAILURE(ChangeInBook("Smith", 8, "edited in the book"));
+  std::filesystem::remove(vdir1_ + "/phone-ann.vcf");
+  ASSERT_NO_FATAL_FAILURE(SyncOneThenTwo());
+  std::string listed;
+  ASSERT_EQ(ZantpSync(&listed), 4) << SyncOutput();
+  EXPECT_NE(listed.find("conflict"), std::string::npos) << listed;
+  ASSERT_NO_FATAL_FAILURE(SyncTwoThenOne());
+
+  std::vector<Texts> expected = PhoneRecords();
+  expected[1][7] = "edited in the book";
+  EXPECT_EQ(LiveRecords(), expected);
+  const auto cards = Cards(vdir1_);
+  EXPECT_EQ(cards.size(), PhoneCards().size());
+  EXPECT_NE(CardWith(cards, "NOTE:edited in the book"), nullptr);
+}
+
+// A record deleted in the book whose card was edited on the phone meanwhile: the card stays,
+// and the book has its version again.
+TEST_F(SyncPeers, ACardEditedOnThePhoneOutlivesTheDeletionOfItsRecordInTheBook) {
+  ASSERT_NO_FATAL_FAILURE(BringPhoneCardsIntoTheBook());
+  ASSERT_NO_FATAL_FAILURE(ChangeInBook("Smith", 0, ""));
+  std::vector<std::string> phone = PhoneCards().at("phone-ann");
+  phone.push_back("NOTE:edited on the phone");
+  WriteCard(vdir1_, "phone-ann", phone);
+  ASSERT_NO_FATAL_FAILURE(SyncOneThenTwo());
+  std::string listed;
+  ASSERT_EQ(ZantpSync(&listed), 4) << SyncOutput();
+  EXPECT_NE(listed.find("conflict"), std::string::npos) << listed;
+  ASSERT_NO_FATAL_FAILURE(SyncTwoThenOne());
+
+  std::vector<Texts> expected = PhoneRecords();
+  expected[1][7] = "edited on the phone";
+  EXPECT_EQ(LiveRecords(), expected);
+  const auto cards = Cards(vdir1_);
+  ASSERT_EQ(cards.count("phone-ann"), 1u);
+  EXPECT_TRUE(cards.at("phone-ann").count("NOTE:edited on the phone"));
 }
 
 // Every file of a folder (not its subfolders) with its bytes and time of change.
