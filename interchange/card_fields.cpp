@@ -447,16 +447,16 @@ class CardEditor {
 
 // Checks that a card written reads back as one card, so that no card that would stop the
 // next sync is ever handed out.
-bool Checked(CardEditor& editor, std::string* out, std::string* error) {
-  std::string written;
-  if (!editor.Result(&written, error)) return false;
+bool Checked(CardEditor& editor, std::string* out, std::string* error, CardFields* written) {
+  std::string bytes;
+  if (!editor.Result(&bytes, error)) return false;
   CardFields fields;
   std::string why;
-  if (!ReadCardFields(written, &fields, &why)) {
+  if (!ReadCardFields(bytes, written != nullptr ? written : &fields, &why)) {
     *error = "the card written back would not read again (" + why + ")";
     return false;
   }
-  *out = std::move(written);
+  *out = std::move(bytes);
   return true;
 }
 
@@ -469,6 +469,11 @@ bool ReadCardFields(std::string_view bytes, CardFields* fields, std::string* err
 
 bool UpdateCardFields(std::string_view bytes, const std::array<std::string, store::kFieldCount>& before,
                       const store::DataRecord& after, std::string* out, std::string* error) {
+  return UpdateCardFields(bytes, before, after, out, error, nullptr);
+}
+
+bool UpdateCardFields(std::string_view bytes, const std::array<std::string, store::kFieldCount>& before,
+                      const store::DataRecord& after, std::string* out, std::string* error, CardFields* written) {
   ReadCard read;
   if (!Read(bytes, &read, error)) return false;
   std::array<bool, store::kFieldCount> changed{};
@@ -479,16 +484,22 @@ bool UpdateCardFields(std::string_view bytes, const std::array<std::string, stor
     any = any || changed[i];
   }
   if (!any) {
+    if (written != nullptr && !Fields(read, written, error)) return false;
     out->assign(bytes);
     return true;
   }
   CardEditor editor(bytes, read);
   editor.WriteFields(changed, RecordTexts(after));
-  return Checked(editor, out, error);
+  return Checked(editor, out, error, written);
 }
 
 bool CopyCardAs(std::string_view bytes, std::string_view uid, const store::DataRecord& record, std::string* out,
                 std::string* error) {
+  return CopyCardAs(bytes, uid, record, out, error, nullptr);
+}
+
+bool CopyCardAs(std::string_view bytes, std::string_view uid, const store::DataRecord& record, std::string* out,
+                std::string* error, CardFields* written) {
   ReadCard read;
   if (!Read(bytes, &read, error)) return false;
   CardEditor editor(bytes, read);
@@ -496,7 +507,7 @@ bool CopyCardAs(std::string_view bytes, std::string_view uid, const store::DataR
   std::array<bool, store::kFieldCount> all;
   all.fill(true);
   editor.WriteFields(all, RecordTexts(record));
-  return Checked(editor, out, error);
+  return Checked(editor, out, error, written);
 }
 
 }  // namespace zantp::tool

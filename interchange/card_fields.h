@@ -53,4 +53,13 @@ bool UpdateCardFields(std::string_view bytes, const std::array<std::string, stor
 bool CopyCardAs(std::string_view bytes, std::string_view uid, const store::DataRecord& record, std::string* out,
                 std::string* error);
 
+// The same two, with *written the fields that the card written reads with (ReadCardFields of
+// *out, with no second reading): the texts to keep as the ones the card and its record were
+// last in step with, as they differ from the record's where an emptied field reads another
+// property of its kind.
+bool UpdateCardFields(std::string_view bytes, const std::array<std::string, store::kFieldCount>& before,
+                      const store::DataRecord& after, std::string* out, std::string* error, CardFields* written);
+bool CopyCardAs(std::string_view bytes, std::string_view uid, const store::DataRecord& record, std::string* out,
+                std::string* error, CardFields* written);
+
 }  // namespace zantp::tool

@@ -213,7 +213,8 @@ TEST(UpdateCardFields, RewritesOnlyThePropertiesOfTheFieldChanged) {
     Texts after = read.texts;
     after[static_cast<size_t>(c.field - 1)] = c.text;
     std::string out, error;
-    ASSERT_TRUE(UpdateCardFields(*c.card, read.texts, RecordOf(after), &out, &error)) << error;
+    CardFields written;
+    ASSERT_TRUE(UpdateCardFields(*c.card, read.texts, RecordOf(after), &out, &error, &written)) << error;
     std::string expected = *c.card;
     const size_t at = expected.find(c.from);
     ASSERT_NE(at, std::string::npos);
@@ -221,6 +222,7 @@ TEST(UpdateCardFields, RewritesOnlyThePropertiesOfTheFieldChanged) {
     EXPECT_EQ(out, expected);
     if (c.reads != nullptr) after[static_cast<size_t>(c.field - 1)] = c.reads;
     EXPECT_EQ(ReadOrFail(out).texts, after);
+    EXPECT_EQ(written.texts, after);
   }
 }
 
@@ -233,8 +235,10 @@ TEST(UpdateCardFields, GivesTheBytesBackWhenNoFieldChanged) {
                                   kCard30.substr(0, kCard30.size() - 2)}) {
     const CardFields read = ReadOrFail(card);
     std::string out, error;
-    ASSERT_TRUE(UpdateCardFields(card, read.texts, RecordOf(read.texts), &out, &error)) << error;
+    CardFields written;
+    ASSERT_TRUE(UpdateCardFields(card, read.texts, RecordOf(read.texts), &out, &error, &written)) << error;
     EXPECT_EQ(out, card);
+    EXPECT_EQ(written.texts, read.texts);
   }
 }
 
@@ -369,7 +373,9 @@ TEST(UpdateCardFields, WritesABackslashOnlyWhereTheVersionCan) {
 TEST(CopyCardAs, WritesTheUidAndEveryFieldAndKeepsTheRest) {
   const Texts texts = {"Ann", "Smith", "2 Home Rd", "York", "", "LS1 1AA", "+44 7700 900123", "Copy"};
   std::string out, error;
-  ASSERT_TRUE(CopyCardAs(kCard30, "new-uid", RecordOf(texts), &out, &error)) << error;
+  CardFields written;
+  ASSERT_TRUE(CopyCardAs(kCard30, "new-uid", RecordOf(texts), &out, &error, &written)) << error;
+  EXPECT_EQ(written.uid, "new-uid");
   std::string expected = kCard30;
   for (auto [from, to] : std::vector<std::pair<std::string, std::string>>{
            {"UID:abc-1", "UID:new-uid"},
