@@ -324,15 +324,17 @@ class Sync {
         return;
       case Combine(Side::kChanged, Side::kSame): {
         std::string bytes, error;
-        if (!UpdateCardFields(c->bytes, e.texts, RecordOf(r->texts), &bytes, &error)) {
-          c->error = error;
-          LeaveAlone(*c);
+        CardFields written;
+        if (!UpdateCardFields(c->bytes, e.texts, RecordOf(r->texts), &bytes, &error, &written)) {
+          ++result_.leftAlone;
+          result_.lines.push_back(PathOf(e.card) + ": left as it is, as the change to " + Who(r->texts) +
+                                  " cannot be written into it: " + error);
           pairs_.push_back({r->recNo, -1, e.card, -1, e.stamp, e.texts});
           return;
         }
         ++result_.cards.changed;
         Describe("card " + e.card + ": change to " + Who(r->texts) + " as in the book");
-        pairs_.push_back({r->recNo, -1, e.card, Write(e.card, std::move(bytes)), {}, r->texts});
+        pairs_.push_back({r->recNo, -1, e.card, Write(e.card, std::move(bytes)), {}, Settle(r->recNo, r->texts, written)});
         return;
       }
       case Combine(Side::kSame, Side::kChanged):
@@ -409,10 +411,11 @@ class Sync {
     } else {
       const std::string uid = NewCardUid(r.texts);
       std::string bytes, error;
-      if (card == nullptr || !CopyCardAs(card->bytes, uid, RecordOf(r.texts), &bytes, &error))
-        bytes = RecordToVcard(RecordOf(r.texts), uid);
+      CardFields written;
+      if (card == nullptr || !CopyCardAs(card->bytes, uid, RecordOf(r.texts), &bytes, &error, &written))
+        bytes = NewCard(r.texts, uid, &written);
       const std::string name = uid + ".vcf";
-      pairs_.push_back({r.recNo, -1, name, Write(name, std::move(bytes)), {}, r.texts});
+      pairs_.push_back({r.recNo, -1, name, Write(name, std::move(bytes)), {}, Settle(r.recNo, r.texts, written)});
       ++result_.cards.added;
       conflictLine_ += "the book's as a new card " + name;
     }
@@ -494,26 +497,29 @@ class Sync {
           return;
         }
       }
+      std::string bytes, error;
+      CardFields written = c.fields;
+      if (merged != c.fields.texts && !UpdateCardFields(c.bytes, c.fields.texts, RecordOf(merged), &bytes, &error, &written)) {
+        result_.lines.push_back("not matched: " + Who(r.texts) + " in the book and card " + c.listing.name +
+                                " look like the same person, but the card cannot take the record's fields (" + error +
+                                "): both are kept, on both sides");
+        return;
+      }
       r.claimed = c.claimed = true;
       ++result_.matched;
       std::string line = "matched: " + Who(r.texts) + " in the book with card " + c.listing.name;
       if (merged != r.texts) {
-        edits_.push_back({r.recNo, merged});
-        ++result_.book.changed;
         line += "; the record takes the fields only the card has";
         Fitted(c);
       }
       int write = -1;
       if (merged != c.fields.texts) {
-        std::string bytes, error;
-        if (UpdateCardFields(c.bytes, c.fields.texts, RecordOf(merged), &bytes, &error)) {
-          write = Write(c.listing.name, std::move(bytes));
-          ++result_.cards.changed;
-          line += "; the card takes the fields only the record has";
-        }
+        write = Write(c.listing.name, std::move(bytes));
+        ++result_.cards.changed;
+        line += "; the card takes the fields only the record has";
       }
       result_.lines.push_back(line);
-      pairs_.push_back({r.recNo, -1, c.listing.name, write, c.stamp, merged});
+      pairs_.push_back({r.recNo, -1, c.listing.name, write, c.stamp, Settle(r.recNo, r.texts, written)});
     });
   }
 
@@ -525,7 +531,9 @@ class Sync {
       const std::string name = uid + ".vcf";
       ++result_.cards.added;
       Describe("card " + name + ": add " + Who(r.texts) + " from the book");
-      pairs_.push_back({r.recNo, -1, name, Write(name, RecordToVcard(RecordOf(r.texts), uid)), {}, r.texts});
+      CardFields written;
+      std::string bytes = NewCard(r.texts, uid, &written);
+      pairs_.push_back({r.recNo, -1, name, Write(name, std::move(bytes)), {}, Settle(r.recNo, r.texts, written)});
     }
     for (CardFile& c : cards_) {
       if (c.claimed || !c.readable) continue;
@@ -533,6 +541,29 @@ class Sync {
       Fitted(c);
       pairs_.push_back({-1, Add(c.fields.texts), c.listing.name, -1, c.stamp, c.fields.texts});
     }
+  }
+
+  // A card of the record's own, and in *written what it reads with.
+  static std::string NewCard(const FieldTexts& texts, const std::string& uid, CardFields* written) {
+    std::string bytes = RecordToVcard(RecordOf(texts), uid);
+    std::string error;
+    if (!ReadCardFields(bytes, written, &error)) written->texts = texts;
+    return bytes;
+  }
+
+  // The texts that a pair whose card is written keeps: what the card reads with. Where that
+  // differs from the record (a field emptied in the book that another property of its kind
+  // fills on the card, a control character vCard cannot carry), the record takes it too,
+  // so that both sides hold the same.
+  FieldTexts Settle(RecNo recNo, const FieldTexts& record, const CardFields& written) {
+    if (written.texts == record) return record;
+    if (!edits_.empty() && edits_.back().first == recNo) {
+      edits_.back().second = written.texts;
+    } else {
+      edits_.push_back({recNo, written.texts});
+      ++result_.book.changed;
+    }
+    return written.texts;
   }
 
   int Add(const FieldTexts& texts) {

@@ -236,6 +236,22 @@ TEST_F(VdirSync, ChangesGoBothWaysAndACardsOtherPropertiesStay) {
   EXPECT_NE(last_.find("3 unchanged"), std::string::npos) << last_;
 }
 
+// Emptied in the book, the telephone goes from the card; the card's other number then stands
+// in its place, and the record takes it too, so that both hold the same.
+TEST_F(VdirSync, AFieldEmptiedInTheBookTakesWhatTheCardHasBehindIt) {
+  PairedBook();
+  PutCard("carol.vcf", Card("Carol", "White", "555 0123", "TEL;TYPE=WORK:555 0400\r\n"));
+  ASSERT_EQ(Command(), 0) << last_;
+  Edit(2, {"Carol", "White"});
+  ASSERT_EQ(Command(), 0) << last_;
+  const std::string text = CardText("carol.vcf");
+  EXPECT_EQ(text.find("555 0123"), std::string::npos) << text;
+  EXPECT_NE(text.find("TEL;TYPE=WORK:555 0400"), std::string::npos) << text;
+  EXPECT_EQ(Records().count(PersonOf({"Carol", "White", "", "", "", "", "555 0400"})), 1u);
+  EXPECT_EQ(Command(), 0);
+  EXPECT_NE(last_.find("3 unchanged"), std::string::npos) << last_;
+}
+
 TEST_F(VdirSync, ADeletionOnEitherSideDeletesOnTheOther) {
   PairedBook();
   Delete(1);  // Bob
