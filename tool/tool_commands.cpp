@@ -639,7 +639,7 @@ std::string SyncTally(const SyncResult& r) {
                       " unchanged, " + std::to_string(r.matched) + " matched, " + std::to_string(r.conflicts) +
                       (r.conflicts == 1 ? " conflict" : " conflicts");
   if (r.leftAlone > 0)
-    tally += ", " + std::to_string(r.leftAlone) + (r.leftAlone == 1 ? " card" : " cards") + " left as they are";
+    tally += ", " + std::to_string(r.leftAlone) + (r.leftAlone == 1 ? " card left as it is" : " cards left as they are");
   return tally;
 }
 
@@ -681,7 +681,12 @@ int RunSync(platform::FileSystem& fs, const std::string& folder, const std::stri
   {
     OpenBook book(fs, folder, ui);
     std::ostringstream quiet;
-    const bool noBook = !dryRun && !fs.Exists((folder.empty() ? std::string(".") : folder) + "/" + store::kDataFileName);
+    const bool noBook = !fs.Exists((folder.empty() ? std::string(".") : folder) + "/" + store::kDataFileName);
+    if (noBook && dryRun) {
+      out << "There is no address book in " << folder << " yet: the sync would make one.\n";
+      options.dryRun = options.noBook = true;
+      return report(SyncWithVdir(book.store(), fs, folder, vdirPath, options));
+    }
     if (!noBook) {
       if (!book.Open(dryRun ? err : quiet, true)) {
         if (dryRun) return 1;

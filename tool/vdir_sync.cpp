@@ -121,6 +121,7 @@ class Sync {
   }
 
   bool ReadRecords() {
+    if (options_.noBook) return true;
     store::RecordScan scan(store_);
     store::StoreStatus st = scan.ForEachRun([&](RecNo first, const uint8_t* bytes, size_t count) {
       for (size_t i = 0; i < count; ++i) {
@@ -333,14 +334,14 @@ class Sync {
           return;
         }
         ++result_.cards.changed;
-        Describe("card " + e.card + ": change to " + Who(r->texts) + " as in the book");
+        Describe("card " + e.card, "change to " + Who(r->texts) + " as in the book");
         pairs_.push_back({r->recNo, -1, e.card, Write(e.card, std::move(bytes)), {}, Settle(r->recNo, r->texts, written)});
         return;
       }
       case Combine(Side::kSame, Side::kChanged):
         edits_.push_back({r->recNo, c->fields.texts});
         ++result_.book.changed;
-        Describe("book: change " + Who(r->texts) + " as in card " + e.card);
+        Describe("book", "change " + Who(r->texts) + " as in card " + e.card);
         Fitted(*c);
         pairs_.push_back({r->recNo, -1, e.card, -1, c->stamp, c->fields.texts});
         return;
@@ -357,12 +358,12 @@ class Sync {
       case Combine(Side::kDeleted, Side::kSame):
         removes_.push_back(e.card);
         ++result_.cards.deleted;
-        Describe("card " + e.card + ": remove, as " + Who(e.texts) + " was deleted in the book");
+        Describe("card " + e.card, "be removed, as " + Who(e.texts) + " was deleted in the book");
         return;
       case Combine(Side::kSame, Side::kDeleted):
         deletes_.push_back(r->recNo);
         ++result_.book.deleted;
-        Describe("book: delete " + Who(r->texts) + ", as its card " + e.card + " was removed");
+        Describe("book", "delete " + Who(r->texts) + ", as its card " + e.card + " was removed");
         return;
       case Combine(Side::kDeleted, Side::kDeleted):
         return;
@@ -530,14 +531,14 @@ class Sync {
       const std::string uid = NewCardUid(r.texts);
       const std::string name = uid + ".vcf";
       ++result_.cards.added;
-      Describe("card " + name + ": add " + Who(r.texts) + " from the book");
+      Describe("card " + name, "be added for " + Who(r.texts) + " from the book");
       CardFields written;
       std::string bytes = NewCard(r.texts, uid, &written);
       pairs_.push_back({r.recNo, -1, name, Write(name, std::move(bytes)), {}, Settle(r.recNo, r.texts, written)});
     }
     for (CardFile& c : cards_) {
       if (c.claimed || !c.readable) continue;
-      Describe("book: add " + Who(c.fields.texts) + " from card " + c.listing.name);
+      Describe("book", "add " + Who(c.fields.texts) + " from card " + c.listing.name);
       Fitted(c);
       pairs_.push_back({-1, Add(c.fields.texts), c.listing.name, -1, c.stamp, c.fields.texts});
     }
@@ -591,8 +592,9 @@ class Sync {
       result_.lines.push_back(PathOf(c.listing.name) + ": " + change + " (the card keeps the whole value)");
   }
 
-  void Describe(std::string line) {
-    if (options_.dryRun) result_.lines.push_back("would " + line);
+  // With dryRun, a line for each change: "book: would add ...", "card x.vcf: would be removed ...".
+  void Describe(const std::string& side, const std::string& what) {
+    if (options_.dryRun) result_.lines.push_back(side + ": would " + what);
   }
 
   // ---- Applying ---------------------------------------------------------------------------

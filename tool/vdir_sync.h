@@ -30,6 +30,7 @@ namespace zantp::tool {
 
 struct SyncOptions {
   bool dryRun = false;              // plan and list, change nothing
+  bool noBook = false;              // with dryRun: the folder has no book yet, as if it had an empty one
   std::function<bool()> stop;       // asked between changes: true ends the sync there
   // Told now and then how far a long sync has come: what it is doing, done and total.
   std::function<void(const char* what, long done, long total)> progress;

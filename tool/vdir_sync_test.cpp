@@ -399,10 +399,21 @@ TEST_F(VdirSync, ADryRunListsWhatWouldChangeAndWritesNothing) {
   const auto before = Stamps();
   std::string out;
   EXPECT_EQ(Command(true, &out), 0) << out;
-  EXPECT_NE(out.find("would card "), std::string::npos) << out;
-  EXPECT_NE(out.find("would book: add \"Dan Brown\" from card dan.vcf"), std::string::npos) << out;
+  EXPECT_NE(out.find(": would change to \"Ann Smith\" as in the book"), std::string::npos) << out;
+  EXPECT_NE(out.find("book: would add \"Dan Brown\" from card dan.vcf"), std::string::npos) << out;
   EXPECT_NE(out.find("nothing was changed"), std::string::npos) << out;
   EXPECT_EQ(Stamps(), before);
+}
+
+TEST_F(VdirSync, ADryRunIntoAFolderWithoutABookListsTheCardsItWouldAdd) {
+  platform::MemFileSystem empty;
+  const std::string dan = Card("Dan", "Brown", "555 0222");
+  empty.Bytes("/v/dan.vcf").assign(dan.begin(), dan.end());
+  std::string out;
+  EXPECT_EQ(Command(empty, true, &out), 0) << out;
+  EXPECT_NE(out.find("no address book in book yet"), std::string::npos) << out;
+  EXPECT_NE(out.find("book: would add \"Dan Brown\" from card dan.vcf"), std::string::npos) << out;
+  EXPECT_FALSE(empty.Exists("book/ZANTP.DTA"));
 }
 
 TEST_F(VdirSync, AnotherFolderIsRefusedUntilTheStateIsRemoved) {
