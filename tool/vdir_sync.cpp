@@ -459,6 +459,11 @@ class Sync {
       if (CardFile* c = TakeUnpairedCard(r.texts)) {
         r.claimed = true;
         ++result_.matched;
+        // The first sync says what it paired; a later one pairs so only what a sync cut
+        // short left on both sides, which needs no word.
+        if (!stateExists_)
+          result_.lines.push_back("matched: " + Who(r.texts) + " in the book with card " + c->listing.name +
+                                  ", which holds the same fields");
         pairs_.push_back({r.recNo, -1, c->listing.name, -1, c->stamp, r.texts});
       }
     }

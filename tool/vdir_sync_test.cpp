@@ -346,16 +346,21 @@ TEST_F(VdirSync, TheFirstSyncMatchesThePlainlySamePersonAndSaysSo) {
   PutCard("ann.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:a\r\nN:Smith;Ann;;;\r\nFN:Ann Smith\r\n"
                      "ADR;TYPE=HOME:;;1 Main St;Leeds;;LS1;\r\nEMAIL:ann@example.org\r\nEND:VCARD\r\n");
   PutCard("dan.vcf", Card("Dan", "Brown", "555 0222"));
+  Add({"Eve", "Stone", "", "", "", "", "555 0555"});
+  PutCard("eve.vcf", Card("Eve", "Stone", "555 0555"));
   std::string out;
   EXPECT_EQ(Command(false, &out), 0) << out;
   EXPECT_NE(out.find("matched: \"Ann Smith\" in the book with card ann.vcf"), std::string::npos) << out;
+  EXPECT_NE(out.find("matched: \"Eve Stone\" in the book with card eve.vcf, which holds the same fields"),
+            std::string::npos)
+      << out;
   EXPECT_NE(out.find("not matched: \"Dan Brown\""), std::string::npos) << out;
   const auto ann = PersonOf({"Ann", "Smith", "1 Main St", "Leeds", "", "LS1", "555 0147"});
   EXPECT_EQ(Records().count(ann), 1u);
   EXPECT_EQ(CardPeople().count(ann), 1u);
   EXPECT_NE(CardText("ann.vcf").find("EMAIL:ann@example.org"), std::string::npos);
-  EXPECT_EQ(Records().size(), 3u);  // Dan twice: their telephones differ
-  EXPECT_EQ(CardPeople().size(), 3u);
+  EXPECT_EQ(Records().size(), 4u);  // Dan twice: their telephones differ
+  EXPECT_EQ(CardPeople().size(), 4u);
 }
 
 TEST_F(VdirSync, AValueThatDoesNotFitIsFittedInTheRecordAndKeptWholeOnTheCard) {
