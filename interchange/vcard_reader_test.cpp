@@ -149,5 +149,34 @@ TEST(VcardValues, SplitAndUnescapeByVersion) {
   EXPECT_EQ(VcardText("ends in \\", 40), "ends in \\");
 }
 
+// Each property's bytes run from its first line through the line break of its last, folds,
+// soft line breaks and base64 lines included, counted in the text given (a byte order mark
+// too); a card's from BEGIN:VCARD through the break after END:VCARD.
+TEST(VcardReader, GivesEachPropertyAndCardItsBytesInTheText) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> properties;  // as written
+    std::string card, end;
+  } cases[] = {
+      {"\xEF\xBB\xBF" "BEGIN:VCARD\r\nVERSION:3.0\r\nNOTE:a\r\n b\r\n\r\nFN:x\r\nEND:VCARD\r\n\r\n",
+       {"NOTE:a\r\n b\r\n", "FN:x\r\n"},
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nNOTE:a\r\n b\r\n\r\nFN:x\r\nEND:VCARD\r\n",
+       "END:VCARD\r\n"},
+      {"BEGIN:VCARD\nVERSION:2.1\nNOTE;QUOTED-PRINTABLE:a=\nb\nPHOTO;BASE64:\nAAAA\nBBBB\nEND:VCARD",
+       {"NOTE;QUOTED-PRINTABLE:a=\nb\n", "PHOTO;BASE64:\nAAAA\nBBBB\n"},
+       "BEGIN:VCARD\nVERSION:2.1\nNOTE;QUOTED-PRINTABLE:a=\nb\nPHOTO;BASE64:\nAAAA\nBBBB\nEND:VCARD", "END:VCARD"},
+      {"BEGIN:VCARD\rTEL:1\r\r\rEND:VCARD\r", {"TEL:1\r"}, "BEGIN:VCARD\rTEL:1\r\r\rEND:VCARD\r", "END:VCARD\r"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<Vcard> cards = Cards(c.text);
+    ASSERT_EQ(cards.size(), 1u) << c.text;
+    std::vector<std::string> written;
+    for (const VcardProperty& p : cards[0].properties) written.push_back(c.text.substr(p.begin, p.end - p.begin));
+    EXPECT_EQ(written, c.properties);
+    EXPECT_EQ(c.text.substr(cards[0].begin, cards[0].end - cards[0].begin), c.card);
+    EXPECT_EQ(c.text.substr(cards[0].endLine, cards[0].end - cards[0].endLine), c.end);
+  }
+}
+
 }  // namespace
 }  // namespace zantp::tool
