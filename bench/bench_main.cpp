@@ -27,16 +27,27 @@ const Figure* Find(const Figures& figures, const std::string& row) {
   return nullptr;
 }
 
-// The targets that rows are held to, as ratios zantp / SQLite.
+// The targets that rows are held to: a ratio zantp / SQLite, or zantp / another row of
+// zantp's (against), or a figure of the row's own unit (below).
 struct Target {
   const char* row;
   double ratio;
+  const char* against = nullptr;
+  double below = 0;
 };
 constexpr Target kTargets[] = {
     {zantp::bench::kRowImport, 0.7},
     {zantp::bench::kRowReindex, 0.7},
     {zantp::bench::kRowUpdate, 1.0},
+    {zantp::bench::kRowSyncNew, 1.0, zantp::bench::kRowVdirExportImport},
+    {zantp::bench::kRowSyncUnchanged, 0, nullptr, 1.0},
 };
+
+const Target* TargetOf(const std::string& row) {
+  for (const Target& t : kTargets)
+    if (row == t.row) return &t;
+  return nullptr;
+}
 
 std::string Mb(double mb) {
   if (mb < 0) return "";
@@ -47,29 +58,38 @@ std::string Mb(double mb) {
 
 void PrintTable(long records, const Figures& zantp, const Figures& sqlite) {
   std::printf("\n%ld records\n", records);
-  std::printf("%-22s %12s %12s %-10s %7s %7s  %9s %9s\n", "", "zantp", "SQLite", "unit", "ratio", "target", "zantp MB",
+  std::printf("%-26s %12s %12s %-10s %7s %7s  %9s %9s\n", "", "zantp", "SQLite", "unit", "ratio", "target", "zantp MB",
               "SQLite MB");
   double budget = -1;
+  std::vector<std::string> against;  // the ratios of rows to other rows of zantp's
   for (const Figure& z : zantp) {
     const Figure* q = Find(sqlite, z.row);
-    double other = q ? q->value : 0;
+    const Target* t = TargetOf(z.row);
     std::string target;
-    for (const Target& t : kTargets)
-      if (z.row == t.row) target = "<= " + std::to_string(t.ratio).substr(0, 3);
+    if (t != nullptr && t->below > 0) target = "< " + std::to_string(t->below).substr(0, 3) + " " + z.unit;
+    else if (t != nullptr) target = "<= " + std::to_string(t->ratio).substr(0, 3);
     if (z.row == zantp::bench::kRowIndexFiles) budget = z.value + 32;
     if (!z.failed.empty() || (q != nullptr && !q->failed.empty())) {
-      std::printf("%-22s failed: %s\n", z.row.c_str(),
+      std::printf("%-26s failed: %s\n", z.row.c_str(),
                   (z.failed.empty() ? "SQLite: " + q->failed : q == nullptr || q->failed.empty() ? z.failed : z.failed + "; SQLite: " + q->failed).c_str());
       continue;
     }
-    if (q == nullptr) {  // a row of zantp's own, with nothing of SQLite's beside it
-      std::printf("%-22s %12.3f %12s %-10s %7s %7s  %9s %9s\n", z.row.c_str(), z.value, "-", z.unit.c_str(), "-",
-                  target.c_str(), Mb(z.anonMb).c_str(), "");
+    const double other = q ? q->value : 0;
+    if (q == nullptr) {  // a row of zantp's own, with nothing of SQLite's beside it, or another row of zantp's
+      const Figure* mine = t != nullptr && t->against != nullptr ? Find(zantp, t->against) : nullptr;
+      std::string ratio = "-";
+      if (mine != nullptr && mine->failed.empty() && mine->value > 0) {
+        ratio = std::to_string(z.value / mine->value).substr(0, 4);
+        against.push_back("\"" + z.row + "\" / \"" + mine->row + "\"");
+      }
+      std::printf("%-26s %12.3f %12s %-10s %7s %7s  %9s %9s\n", z.row.c_str(), z.value, "-", z.unit.c_str(),
+                  ratio.c_str(), target.c_str(), Mb(z.anonMb).c_str(), "");
       continue;
     }
-    std::printf("%-22s %12.3f %12.3f %-10s %7.2f %7s  %9s %9s\n", z.row.c_str(), z.value, other, z.unit.c_str(),
+    std::printf("%-26s %12.3f %12.3f %-10s %7.2f %7s  %9s %9s\n", z.row.c_str(), z.value, other, z.unit.c_str(),
                 other > 0 ? z.value / other : 0.0, target.c_str(), Mb(z.anonMb).c_str(), Mb(q->anonMb).c_str());
   }
+  for (const std::string& ratio : against) std::printf("ratio %s\n", ratio.c_str());
   if (budget > 0)
     std::printf("MB: peak private memory (RssAnon, sampled every ms) of the row's own process; the budget of zantp's "
                 "is the index files + 32 MB = %.0f MB\n",

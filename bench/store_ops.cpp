@@ -50,6 +50,10 @@ void AddStoreOpsRows(const Book& book, Figures& zantp, Figures& sqlite) {
     ScratchFolder folder;
     Merge(zantp, RunToolRows(book, csv, folder.path()));
   }
+  {
+    ScratchFolder folder;
+    Merge(zantp, RunSyncRows(folder.path()));
+  }
 }
 
 }  // namespace zantp::bench

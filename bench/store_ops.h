@@ -103,4 +103,15 @@ Figures RunToolRows(const Book& book, const std::string& csvPath, const std::str
 // The book as that phone's export: one 3.0 card a record.
 std::string BookVcard(const Book& book);
 
+inline constexpr const char* kRowSyncNew = "sync 10k, everything new";
+inline constexpr const char* kRowVdirExportImport = "export vdir+import 10k";
+inline constexpr const char* kRowSyncUnchanged = "sync 10k, nothing changed";
+
+// zantp-tool sync on a book of 10,000 records of its own in folder, each run a process of its
+// own: the first sync with a vdir of 10,000 cards of other people, beside export --vdir of
+// the same records plus import of the same cards as one file (sync_rows.cpp says what each
+// makes durable), and a sync of a book of 10,000 records with its vdir after a first one, with
+// nothing to do (the median of five).
+Figures RunSyncRows(const std::string& folder);
+
 }  // namespace zantp::bench
