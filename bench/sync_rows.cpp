@@ -4,14 +4,12 @@
 // first sync adds every card to the book and every record to the folder.
 //
 // "sync 10k, everything new" is set beside the same work done by the commands that move a book
-// one way each, timed in turns with it (the median of three each): `export --vdir` of the same
+// one way each, timed in turns with it (the median of five each): `export --vdir` of the same
 // 10,000 records into an empty folder, then `import` of the same 10,000 cards as one .vcf file
-// into a book holding the same 10,000 records. Both sides write each card file beside, fsync it
-// and rename it into its place. The book's side differs, and the figures show what it costs:
-// sync adds each record as the program does, durable in the change journal before it is
-// written in place (an fdatasync a record, the data file synced every 64), and then writes its
-// state (synced, renamed, the folder synced); import appends its records in a few writes and
-// syncs the data file once before it builds both indexes.
+// into a book holding the same 10,000 records. Both make the same things durable: each card
+// file written beside, fsynced and renamed into its place, and the records appended in long
+// writes, the data file synced once, both indexes built once. The sync also writes its state
+// (synced, renamed, the folders synced), which is its own work.
 #include <unistd.h>
 
 #include <algorithm>
@@ -56,10 +54,10 @@ Figures RunSyncRows(const std::string& folder) {
   Figures out;
   ProcessRun run;
 
-  // Each side three times, in turns (the one that goes first changing), each on folders of its
+  // Each side five times, in turns (the one that goes first changing), each on folders of its
   // own: the medians, as the time of thousands of fsyncs varies with what else the disk does.
   Figures syncs, pairs;
-  for (int turn = 0; turn < 3; ++turn) {
+  for (int turn = 0; turn < 5; ++turn) {
     const std::string at = folder + "/" + std::to_string(turn);
     const std::string syncBook = at + "/sync-book", syncCards = at + "/sync-cards";
     const std::string pairBook = at + "/pair-book", pairCards = at + "/pair-cards";

@@ -7,9 +7,10 @@
 // nothing to do and write no file.
 //
 // The kill points follow the sync's own writes, which the test sees through inotify: the
-// n-th record written into the data file, card renamed into the folder or card removed from
-// it (n spread over all the changes of the sync), the first write to the book before any of
-// them, and the start of the state's replacement. So each kill lands inside the run on any
+// n-th write of the data file, card renamed into the folder or card removed from it (n spread
+// over all the changes of the sync), the first write to the book before any of them, the
+// first write of an index after the data file's (the indexes rebuilt after records added in
+// bulk), and the start of the state's replacement. So each kill lands inside the run on any
 // machine, however fast; a run that does not end within a minute fails the test.
 //
 // The folders are on /dev/shm where it has room, as a kill (unlike a power cut) loses nothing
@@ -204,19 +205,30 @@ struct ToolRun {
   std::string out, err;
 };
 
-// Where to kill a sync: once `changes` of its changes are seen (0: at its first write to the
-// book's folder, before any change), or as it starts to replace its state.
+// Where to kill a sync.
 struct KillPoint {
-  long changes = -1;  // -1: not by changes
-  bool atState = false;
+  enum Kind {
+    kAtFirstWrite,    // the first write to the book's folder, before any change
+    kAfterChanges,    // once `changes` changes are seen
+    kAtIndexes,       // the first write of an index file after one of the data file
+    kAtState,         // as the state starts to be replaced
+  } kind;
+  long changes = 0;
   std::string Name() const {
-    return atState ? "as the state is replaced" : changes == 0 ? "at the first write" : "after " + std::to_string(changes) + " changes";
+    switch (kind) {
+      case kAtFirstWrite: return "at the first write";
+      case kAfterChanges: return "after " + std::to_string(changes) + " changes";
+      case kAtIndexes: return "at the first index write after the data file's";
+      case kAtState: return "as the state is replaced";
+    }
+    return "";
   }
 };
 
-// The writes of a sync to the book's folder and the vdir, as inotify reports them: each write
-// of the data file (a record added, changed or deleted: the journal is written between two of
-// them, so inotify never folds two into one), each card renamed into the folder or removed.
+// The writes of a sync to the book's folder and the vdir, as inotify reports them. A change
+// is a write of the data file (a record changed or deleted, the journal written between two
+// of them so that inotify never folds two into one; records added in bulk, a write of
+// thousands), a card renamed into the folder or a card removed.
 class ChangeWatch {
  public:
   ChangeWatch(const std::string& book, const std::string& vdir) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
@@ -240,22 +252,32 @@ class ChangeWatch {
         const std::string name = e->len ? e->name : "";
         if (e->wd == book_) {
           firstWrite_ = true;
-          if ((e->mask & IN_MODIFY) && name == store::kDataFileName) ++changes_;
+          if ((e->mask & IN_MODIFY) && name == store::kDataFileName) {
+            ++changes_;
+            dataWritten_ = true;
+          }
+          if ((e->mask & IN_MODIFY) && dataWritten_ && name.size() > 4 && name.substr(name.size() - 4) == ".INX")
+            indexes_ = true;
           if ((e->mask & IN_CREATE) && name == "ZANTP.SY~") state_ = true;
         } else if (e->wd == vdir_ && name.size() > 4 && name.substr(name.size() - 4) == ".vcf") {
           ++changes_;
         }
       }
     }
-    if (kill.atState) return state_;
-    return kill.changes == 0 ? firstWrite_ : kill.changes > 0 && changes_ >= kill.changes;
+    switch (kill.kind) {
+      case KillPoint::kAtFirstWrite: return firstWrite_;
+      case KillPoint::kAfterChanges: return changes_ >= kill.changes;
+      case KillPoint::kAtIndexes: return indexes_;
+      case KillPoint::kAtState: return state_;
+    }
+    return false;
   }
   long changes() const { return changes_; }
 
  private:
   int fd_, book_ = -1, vdir_ = -1;
   long changes_ = 0;
-  bool firstWrite_ = false, state_ = false;
+  bool firstWrite_ = false, dataWritten_ = false, indexes_ = false, state_ = false;
 };
 
 class Sync {
@@ -320,8 +342,7 @@ class Sync {
 
   // A sync never killed, its changes counted as the kill points count them.
   ToolRun Whole() const {
-    KillPoint never;
-    never.changes = 1L << 40;
+    const KillPoint never{KillPoint::kAfterChanges, 1L << 40};
     const ToolRun run = Tool({"sync", vdir_}, &never);
     EXPECT_FALSE(run.killed || run.hung) << run.out << run.err;
     return run;
@@ -394,9 +415,24 @@ std::string WorkDone(const std::string& out) {
   return "";
 }
 
-// After a sync that ran to its end: both sides hold expected, the book passes its check, and
-// a further sync has nothing to do and writes nothing.
+// The files of a folder that are not cards (nor the book's files and state): what a sync left
+// behind.
+std::vector<std::string> Leftovers(const std::string& folder) {
+  static const std::set<std::string> kKept = {"ZANTP.DTA", "I1ZANTP.INX", "I2ZANTP.INX", "ZANTP.SYN"};
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    const std::string name = e.path().filename();
+    const bool card = name.size() > 4 && name.front() != '.' && name.substr(name.size() - 4) == ".vcf";
+    if (!card && !kKept.count(name)) left.push_back(name);
+  }
+  return left;
+}
+
+// After a sync that ran to its end: both sides hold expected, the book passes its check, no
+// file is left behind, and a further sync has nothing to do and writes nothing.
 void ExpectInStep(const Sync& sync, const People& expected) {
+  EXPECT_EQ(Leftovers(sync.book()), std::vector<std::string>{});
+  EXPECT_EQ(Leftovers(sync.vdir()), std::vector<std::string>{});
   const std::string book = Difference(expected, sync.BookPeople()), cards = Difference(expected, sync.CardPeople());
   EXPECT_TRUE(book.empty()) << "the book: " << book;
   EXPECT_TRUE(cards.empty()) << "the cards: " << cards;
@@ -418,8 +454,9 @@ double Spread(int k) {
   return f;
 }
 
-// Kills the sync from the folders' images at its first write, as it replaces its state, and
-// after ever more changes of the sync spread over all of them, each kill followed by a sync
+// Kills the sync from the folders' images at its first write, its first write of the data
+// file, its first index write after that, as it replaces its state, and after ever more
+// changes of the sync spread over all of them, each kill followed by a sync
 // to the end and the checks of ExpectInStep: up to kills of them, and no more than fit in
 // about 40 seconds (at least 6), so that a slow disk takes fewer.
 void KillAtPointsSpreadOver(const Sync& sync, const FolderImage& book, const FolderImage& vdir,
@@ -430,8 +467,10 @@ void KillAtPointsSpreadOver(const Sync& sync, const FolderImage& book, const Fol
   const long total = whole.changes;
   ASSERT_GT(total, Part(1000));
   ExpectInStep(sync, expected);
-  std::vector<KillPoint> points = {{0, false}, {-1, true}};
-  for (int k = 1; k <= kills; ++k) points.push_back({static_cast<long>(static_cast<double>(total) * Spread(k)), false});
+  std::vector<KillPoint> points = {{KillPoint::kAtFirstWrite}, {KillPoint::kAfterChanges, 1}, {KillPoint::kAtIndexes},
+                                   {KillPoint::kAtState}};
+  for (int k = 1; k <= kills; ++k)
+    points.push_back({KillPoint::kAfterChanges, static_cast<long>(static_cast<double>(total) * Spread(k))});
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(40 * store::reliability::CrashScale());
   long rounds = 0, killed = 0;
   for (const KillPoint& point : points) {
