@@ -456,9 +456,10 @@ double Spread(int k) {
 
 // Kills the sync from the folders' images at its first write, its first write of the data
 // file, its first index write after that, as it replaces its state, and after ever more
-// changes of the sync spread over all of them, each kill followed by a sync
-// to the end and the checks of ExpectInStep: up to kills of them, and no more than fit in
-// about 40 seconds (at least 6), so that a slow disk takes fewer.
+// changes of the sync spread over all of them: up to kills of them, and no more than fit in
+// about 40 seconds (at least 6), so that a slow disk takes fewer. Each kill is followed by a
+// sync to the end (every second time, one killed at its first change before it) and the
+// checks of ExpectInStep.
 void KillAtPointsSpreadOver(const Sync& sync, const FolderImage& book, const FolderImage& vdir,
                             const People& expected, int kills) {
   Restore(sync.book(), book);
@@ -472,7 +473,7 @@ void KillAtPointsSpreadOver(const Sync& sync, const FolderImage& book, const Fol
   for (int k = 1; k <= kills; ++k)
     points.push_back({KillPoint::kAfterChanges, static_cast<long>(static_cast<double>(total) * Spread(k))});
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(40 * store::reliability::CrashScale());
-  long rounds = 0, killed = 0;
+  long rounds = 0, killed = 0, killedTwice = 0;
   for (const KillPoint& point : points) {
     if (rounds >= 6 && std::chrono::steady_clock::now() > end) break;
     SCOPED_TRACE("killed " + point.Name() + " of " + std::to_string(total));
@@ -482,14 +483,20 @@ void KillAtPointsSpreadOver(const Sync& sync, const FolderImage& book, const Fol
     ASSERT_FALSE(cut.hung) << "the sync to be killed did not end: " << cut.out << cut.err;
     ++rounds;
     killed += cut.killed;
+    if (rounds % 2 == 0) {  // the sync that completes it killed as well, at its first change
+      const ToolRun again = sync.SyncKilled({KillPoint::kAfterChanges, 1});
+      ASSERT_FALSE(again.hung) << "the sync after the kill did not end: " << again.out << again.err;
+      killedTwice += again.killed;
+    }
     const ToolRun rest = sync.SyncToTheEnd();
     ASSERT_FALSE(rest.hung) << "the sync after the kill did not end: " << rest.out << rest.err;
     EXPECT_TRUE(rest.status == 0 || rest.status == 4) << rest.out << rest.err;
     ExpectInStep(sync, expected);
     if (::testing::Test::HasFailure()) break;
   }
-  std::printf("%ld of %ld syncs killed inside the run (a whole one: %ld changes, %.2f s)\n", killed, rounds, total,
-              whole.seconds);
+  std::printf("%ld of %ld syncs killed inside the run, %ld of the syncs after them too (a whole one: %ld changes, "
+              "%.2f s)\n",
+              killed, rounds, killedTwice, total, whole.seconds);
   // The kill at the state's replacement can come after the rename on a fast machine.
   EXPECT_GE(killed, rounds - 1);
 }
@@ -575,6 +582,154 @@ class SyncKill : public ::testing::Test {
     return expected;
   }
 
+  // A first sync to the end, then on each side changes to pairs of its own: edits,
+  // deletions, additions, the same pair changed on both sides (alike and not), changed on one
+  // side and deleted on the other, deleted on both, and a card changed only outside the eight
+  // fields; with pack, the book is packed after its changes, which moves its records.
+  // *expected: the people both sides hold after the next sync.
+  void ChangeBothSidesAfterAFirstSync(bool pack, People* expected) {
+    People& people = *expected;
+    people = MakeFirstSides();
+    ASSERT_FALSE(HasFailure());
+    const ToolRun first = sync_.SyncToTheEnd();
+    ASSERT_EQ(first.status, 0) << first.out << first.err;
+
+    // Each person paired once (not the people held twice or in two versions), with its
+    // record's number and card's file.
+    std::map<std::string, store::RecNo> recordOf;
+    std::map<std::string, int> timesInBook;
+    {
+      store::NullStoreUi ui;
+      store::Store s(platform::PosixFileSystem(), sync_.book(), ui);
+      s.InitStore();
+      ASSERT_EQ(s.OpenStoreForReading(), store::kStatusOk);
+      s.ForEachDataRecord([&](store::RecNo n, const store::DataRecord& r) {
+        if (r.DeletedFlag() != 0) return true;
+        Texts t;
+        for (int f = 1; f <= store::kFieldCount; ++f) t[static_cast<size_t>(f - 1)] = Cp437ToUtf8(r.Field(f));
+        recordOf[Key(t)] = n;
+        ++timesInBook[Key(t)];
+        return true;
+      });
+      s.CloseStore();
+    }
+    std::multimap<std::string, std::string> cardFiles;
+    const std::string cards = Difference(people, sync_.CardPeople(&cardFiles));
+    ASSERT_TRUE(cards.empty()) << cards;
+    std::vector<std::pair<Texts, std::pair<store::RecNo, std::string>>> pairs;
+    for (int n = 0; n < firstFree_; ++n) {
+      Texts t = PersonNo(n);
+      if (n >= Part(1000) && n < Part(1300)) t[6] = WithTel({}, "556", n)[6];  // as the first sync merged them
+      if (n >= Part(1300) && n < Part(1450)) continue;  // in two versions, or twice
+      ASSERT_EQ(timesInBook[Key(t)], 1) << Key(t);
+      ASSERT_EQ(cardFiles.count(Key(t)), 1u) << Key(t);
+      pairs.push_back({t, {recordOf[Key(t)], cardFiles.find(Key(t))->second}});
+    }
+    ASSERT_GT(pairs.size(), static_cast<size_t>(Part(3000)));
+
+    const auto remove = [&](const Texts& t) { people.erase(people.find(Key(t))); };
+    const auto add = [&](const Texts& t) { people.insert(Key(t)); };
+    std::vector<std::pair<store::RecNo, Texts>> edits;
+    std::vector<store::RecNo> deletes;
+    std::vector<Texts> adds;
+    size_t at = 0;
+    const auto each = [&](size_t count, const std::function<void(const Texts&, store::RecNo, const std::string&, int)>& f) {
+      for (size_t i = 0; i < count; ++i, ++at) f(pairs[at].first, pairs[at].second.first, pairs[at].second.second, static_cast<int>(at));
+    };
+    const auto editCard = [&](const std::string& file, const Texts& t, const std::string& more = "") {
+      PutCard(file, CardOf(t, file.substr(0, file.size() - 4), more));
+    };
+    each(Part(600), [&](const Texts& t, store::RecNo r, const std::string&, int i) {  // edited in the book
+      edits.push_back({r, WithTel(t, "561", i)});
+      remove(t);
+      add(WithTel(t, "561", i));
+    });
+    each(Part(600), [&](const Texts& t, store::RecNo, const std::string& file, int) {  // edited on the phone
+      Texts now = t;
+      now[7] = "changed on the phone";
+      now[3] = "Oslo";
+      editCard(file, now);
+      remove(t);
+      add(now);
+    });
+    each(Part(100), [&](const Texts& t, store::RecNo, const std::string& file, int) {  // e-mail added on the phone
+      editCard(file, t, "EMAIL:someone@example.org\r\n");
+    });
+    each(Part(400), [&](const Texts& t, store::RecNo r, const std::string&, int) {  // deleted in the book
+      deletes.push_back(r);
+      remove(t);
+    });
+    each(Part(400), [&](const Texts& t, store::RecNo, const std::string& file, int) {  // removed on the phone
+      fs::remove(sync_.vdir() + "/" + file);
+      remove(t);
+    });
+    each(Part(100), [&](const Texts& t, store::RecNo r, const std::string& file, int i) {  // edited on both sides: both kept
+      edits.push_back({r, WithTel(t, "562", i)});
+      editCard(file, WithTel(t, "563", i));
+      remove(t);
+      add(WithTel(t, "562", i));
+      add(WithTel(t, "563", i));
+    });
+    each(Part(50), [&](const Texts& t, store::RecNo r, const std::string& file, int i) {  // edited alike on both sides
+      edits.push_back({r, WithTel(t, "564", i)});
+      editCard(file, WithTel(t, "564", i));
+      remove(t);
+      add(WithTel(t, "564", i));
+    });
+    each(Part(50), [&](const Texts& t, store::RecNo r, const std::string& file, int i) {  // edited in the book, removed on the phone
+      edits.push_back({r, WithTel(t, "565", i)});
+      fs::remove(sync_.vdir() + "/" + file);
+      remove(t);
+      add(WithTel(t, "565", i));
+    });
+    each(Part(50), [&](const Texts& t, store::RecNo r, const std::string& file, int i) {  // deleted in the book, edited on the phone
+      deletes.push_back(r);
+      editCard(file, WithTel(t, "566", i));
+      remove(t);
+      add(WithTel(t, "566", i));
+    });
+    each(Part(50), [&](const Texts& t, store::RecNo r, const std::string& file, int) {  // deleted on both sides
+      deletes.push_back(r);
+      fs::remove(sync_.vdir() + "/" + file);
+      remove(t);
+    });
+    for (int i = 0; i < Part(500); ++i) {  // new on each side
+      adds.push_back(PersonNo(firstFree_ + i));
+      add(adds.back());
+      PutCard("new-" + std::to_string(i) + ".vcf", CardOf(PersonNo(firstFree_ + Part(500) + i), "new-" + std::to_string(i)));
+      add(PersonNo(firstFree_ + Part(500) + i));
+    }
+    {
+      store::NullStoreUi ui;
+      store::Store s(platform::PosixFileSystem(), sync_.book(), ui);
+      s.InitStore();
+      ASSERT_EQ(s.OpenStore(), store::kStatusOk);
+      const auto makeCurrent = [&](store::RecNo n) {
+        s.CurrentRecNo = n;
+        ASSERT_EQ(s.ReadRecord(n, s.WorkRecord, s.CurrentRecord), store::kStatusOk);
+        ASSERT_EQ(s.FindByRecNo(s.CurrentIndex, n, s.Indexes[static_cast<size_t>(s.CurrentIndex)].position),
+                  store::kStatusOk);
+      };
+      for (const auto& [n, t] : edits) {
+        makeCurrent(n);
+        s.WorkRecord = RecordOf(t);
+        ASSERT_EQ(s.UpdateRecord(), store::kStatusOk);
+      }
+      for (store::RecNo n : deletes) {
+        makeCurrent(n);
+        ASSERT_EQ(s.DeleteRecord(), store::kStatusOk);
+      }
+      for (const Texts& t : adds) {
+        s.WorkRecord = RecordOf(t);
+        ASSERT_EQ(s.AppendRecord(), store::kStatusOk);
+      }
+      if (pack) {
+        ASSERT_EQ(s.PackStore(), store::kStatusOk);
+      }
+      ASSERT_EQ(s.CloseStore(), store::kStatusOk);
+    }
+  }
+
   ScratchFolder scratch_;
   Sync sync_{scratch_.path() + "/book", scratch_.path() + "/cards", scratch_.path()};
   int firstFree_ = 0;  // the number of the first person not used yet
@@ -587,147 +742,18 @@ TEST_F(SyncKill, AFirstSyncKilledAnywhereIsCompletedByTheNextWithEveryoneOnceOnB
                          24 * store::reliability::CrashScale());
 }
 
-// After a first sync, each side changes pairs of its own: edits, deletions, additions, the
-// same pair changed on both sides (alike and not), changed on one side and deleted on the
-// other, deleted on both, and a card changed only outside the eight fields.
 TEST_F(SyncKill, ASyncOfChangesOnBothSidesKilledAnywhereIsCompletedByTheNext) {
-  People people = MakeFirstSides();
+  People people;
+  ChangeBothSidesAfterAFirstSync(false, &people);
   ASSERT_FALSE(HasFailure());
-  const ToolRun first = sync_.SyncToTheEnd();
-  ASSERT_EQ(first.status, 0) << first.out << first.err;
+  KillAtPointsSpreadOver(sync_, ImageOf(sync_.book()), ImageOf(sync_.vdir()), people,
+                         24 * store::reliability::CrashScale());
+}
 
-  // Each person paired once (not the people held twice or in two versions), with its
-  // record's number and card's file.
-  std::map<std::string, store::RecNo> recordOf;
-  std::map<std::string, int> timesInBook;
-  {
-    store::NullStoreUi ui;
-    store::Store s(platform::PosixFileSystem(), sync_.book(), ui);
-    s.InitStore();
-    ASSERT_EQ(s.OpenStoreForReading(), store::kStatusOk);
-    s.ForEachDataRecord([&](store::RecNo n, const store::DataRecord& r) {
-      if (r.DeletedFlag() != 0) return true;
-      Texts t;
-      for (int f = 1; f <= store::kFieldCount; ++f) t[static_cast<size_t>(f - 1)] = Cp437ToUtf8(r.Field(f));
-      recordOf[Key(t)] = n;
-      ++timesInBook[Key(t)];
-      return true;
-    });
-    s.CloseStore();
-  }
-  std::multimap<std::string, std::string> cardFiles;
-  const std::string cards = Difference(people, sync_.CardPeople(&cardFiles));
-  ASSERT_TRUE(cards.empty()) << cards;
-  std::vector<std::pair<Texts, std::pair<store::RecNo, std::string>>> pairs;
-  std::set<std::string> firstNames;  // of the people in two versions, who stay as they are
-  for (int n = 0; n < firstFree_; ++n) {
-    Texts t = PersonNo(n);
-    if (n >= Part(1000) && n < Part(1300)) t[6] = WithTel({}, "556", n)[6];  // as the first sync merged them
-    if (n >= Part(1300) && n < Part(1450)) continue;  // in two versions, or twice
-    ASSERT_EQ(timesInBook[Key(t)], 1) << Key(t);
-    ASSERT_EQ(cardFiles.count(Key(t)), 1u) << Key(t);
-    pairs.push_back({t, {recordOf[Key(t)], cardFiles.find(Key(t))->second}});
-  }
-  ASSERT_GT(pairs.size(), static_cast<size_t>(Part(3000)));
-
-  const auto remove = [&](const Texts& t) { people.erase(people.find(Key(t))); };
-  const auto add = [&](const Texts& t) { people.insert(Key(t)); };
-  std::vector<std::pair<store::RecNo, Texts>> edits;
-  std::vector<store::RecNo> deletes;
-  std::vector<Texts> adds;
-  size_t at = 0;
-  const auto each = [&](size_t count, const std::function<void(const Texts&, store::RecNo, const std::string&, int)>& f) {
-    for (size_t i = 0; i < count; ++i, ++at) f(pairs[at].first, pairs[at].second.first, pairs[at].second.second, static_cast<int>(at));
-  };
-  const auto editCard = [&](const std::string& file, const Texts& t, const std::string& more = "") {
-    PutCard(file, CardOf(t, file.substr(0, file.size() - 4), more));
-  };
-  each(Part(600), [&](const Texts& t, store::RecNo r, const std::string&, int i) {  // edited in the book
-    edits.push_back({r, WithTel(t, "561", i)});
-    remove(t);
-    add(WithTel(t, "561", i));
-  });
-  each(Part(600), [&](const Texts& t, store::RecNo, const std::string& file, int) {  // edited on the phone
-    Texts now = t;
-    now[7] = "changed on the phone";
-    now[3] = "Oslo";
-    editCard(file, now);
-    remove(t);
-    add(now);
-  });
-  each(Part(100), [&](const Texts& t, store::RecNo, const std::string& file, int) {  // e-mail added on the phone
-    editCard(file, t, "EMAIL:someone@example.org\r\n");
-  });
-  each(Part(400), [&](const Texts& t, store::RecNo r, const std::string&, int) {  // deleted in the book
-    deletes.push_back(r);
-    remove(t);
-  });
-  each(Part(400), [&](const Texts& t, store::RecNo, const std::string& file, int) {  // removed on the phone
-    fs::remove(sync_.vdir() + "/" + file);
-    remove(t);
-  });
-  each(Part(100), [&](const Texts& t, store::RecNo r, const std::string& file, int i) {  // edited on both sides: both kept
-    edits.push_back({r, WithTel(t, "562", i)});
-    editCard(file, WithTel(t, "563", i));
-    remove(t);
-    add(WithTel(t, "562", i));
-    add(WithTel(t, "563", i));
-  });
-  each(Part(50), [&](const Texts& t, store::RecNo r, const std::string& file, int i) {  // edited alike on both sides
-    edits.push_back({r, WithTel(t, "564", i)});
-    editCard(file, WithTel(t, "564", i));
-    remove(t);
-    add(WithTel(t, "564", i));
-  });
-  each(Part(50), [&](const Texts& t, store::RecNo r, const std::string& file, int i) {  // edited in the book, removed on the phone
-    edits.push_back({r, WithTel(t, "565", i)});
-    fs::remove(sync_.vdir() + "/" + file);
-    remove(t);
-    add(WithTel(t, "565", i));
-  });
-  each(Part(50), [&](const Texts& t, store::RecNo r, const std::string& file, int i) {  // deleted in the book, edited on the phone
-    deletes.push_back(r);
-    editCard(file, WithTel(t, "566", i));
-    remove(t);
-    add(WithTel(t, "566", i));
-  });
-  each(Part(50), [&](const Texts& t, store::RecNo r, const std::string& file, int) {  // deleted on both sides
-    deletes.push_back(r);
-    fs::remove(sync_.vdir() + "/" + file);
-    remove(t);
-  });
-  for (int i = 0; i < Part(500); ++i) {  // new on each side
-    adds.push_back(PersonNo(firstFree_ + i));
-    add(adds.back());
-    PutCard("new-" + std::to_string(i) + ".vcf", CardOf(PersonNo(firstFree_ + Part(500) + i), "new-" + std::to_string(i)));
-    add(PersonNo(firstFree_ + Part(500) + i));
-  }
-  {
-    store::NullStoreUi ui;
-    store::Store s(platform::PosixFileSystem(), sync_.book(), ui);
-    s.InitStore();
-    ASSERT_EQ(s.OpenStore(), store::kStatusOk);
-    const auto makeCurrent = [&](store::RecNo n) {
-      s.CurrentRecNo = n;
-      ASSERT_EQ(s.ReadRecord(n, s.WorkRecord, s.CurrentRecord), store::kStatusOk);
-      ASSERT_EQ(s.FindByRecNo(s.CurrentIndex, n, s.Indexes[static_cast<size_t>(s.CurrentIndex)].position),
-                store::kStatusOk);
-    };
-    for (const auto& [n, t] : edits) {
-      makeCurrent(n);
-      s.WorkRecord = RecordOf(t);
-      ASSERT_EQ(s.UpdateRecord(), store::kStatusOk);
-    }
-    for (store::RecNo n : deletes) {
-      makeCurrent(n);
-      ASSERT_EQ(s.DeleteRecord(), store::kStatusOk);
-    }
-    for (const Texts& t : adds) {
-      s.WorkRecord = RecordOf(t);
-      ASSERT_EQ(s.AppendRecord(), store::kStatusOk);
-    }
-    ASSERT_EQ(s.CloseStore(), store::kStatusOk);
-  }
+TEST_F(SyncKill, ASyncAfterAPackOfTheBookKilledAnywhereIsCompletedByTheNext) {
+  People people;
+  ChangeBothSidesAfterAFirstSync(true, &people);
+  ASSERT_FALSE(HasFailure());
   KillAtPointsSpreadOver(sync_, ImageOf(sync_.book()), ImageOf(sync_.vdir()), people,
                          24 * store::reliability::CrashScale());
 }
