@@ -5,8 +5,9 @@
 //
 // "sync 10k, everything new" is set beside the same work done by the commands that move a book
 // one way each, timed in turns with it (the median of five each): `export --vdir` of the same
-// 10,000 records into an empty folder, then `import` of the same 10,000 cards as one .vcf file
-// into a book holding the same 10,000 records. Both make the same things durable: each card
+// 10,000 records into a folder that holds the same 10,000 card files as the sync's (which it
+// leaves alone), then `import` of the same 10,000 cards as one .vcf file into a book holding
+// the same 10,000 records. Both make the same things durable: each card
 // file written beside, fsynced and renamed into its place, and the records appended in long
 // writes, the data file synced once, both indexes built once. The sync also writes its state
 // (synced, renamed, the folders synced), which is its own work.
@@ -35,6 +36,12 @@ bool Ran(Figures& figures, const char* row, const std::vector<std::string>& args
   return false;
 }
 
+size_t CardFiles(const std::string& folder) {
+  size_t n = 0;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) n += e.path().extension() == ".vcf";
+  return n;
+}
+
 Figure Median(Figures runs) {
   std::sort(runs.begin(), runs.end(), [](const Figure& a, const Figure& b) { return a.value < b.value; });
   return runs[runs.size() / 2];
@@ -61,13 +68,17 @@ Figures RunSyncRows(const std::string& folder) {
     const std::string at = folder + "/" + std::to_string(turn);
     const std::string syncBook = at + "/sync-book", syncCards = at + "/sync-cards";
     const std::string pairBook = at + "/pair-book", pairCards = at + "/pair-cards";
-    for (const std::string& dir : {syncBook, syncCards, pairBook}) std::filesystem::create_directories(dir);
+    for (const std::string& dir : {syncBook, syncCards, pairBook, pairCards}) std::filesystem::create_directories(dir);
     for (const std::string& book : {syncBook, pairBook})
       if (!Ran(out, kRowSyncNew, {tool, "-C", book, "import", csv}, &run)) return out;
+    // The export's folder holds the same files as the sync's, as adding a file to a folder of
+    // 10,000 costs less than to one just made (its entries' blocks are there).
     for (size_t i = 0; i < cards.records.size(); ++i) {
       Book one;
       one.records = {cards.records[i]};
-      WriteInputFile(syncCards + "/card-" + std::to_string(i) + ".vcf", BookVcard(one));
+      const std::string card = BookVcard(one), name = "/card-" + std::to_string(i) + ".vcf";
+      WriteInputFile(syncCards + name, card);
+      WriteInputFile(pairCards + name, card);
     }
     for (int side = 0; side < 2; ++side) {
       ::sync();
@@ -78,10 +89,16 @@ Figures RunSyncRows(const std::string& folder) {
         }
         continue;
       }
+      // The export leaves the files it did not write alone; it must have written all of its own.
       ProcessRun exported, imported;
       if (!Ran(out, kRowVdirExportImport, {tool, "-C", pairBook, "export", "--vdir", pairCards}, &exported) ||
           !Ran(out, kRowVdirExportImport, {tool, "-C", pairBook, "import", vcf}, &imported))
         return out;
+      if (const size_t n = CardFiles(pairCards); n != 2 * kSyncRecords) {
+        Failed(out, kRowVdirExportImport, "the export left " + std::to_string(n) + " card files, not " +
+                                              std::to_string(2 * kSyncRecords));
+        return out;
+      }
       pairs.push_back({kRowVdirExportImport, "s", exported.seconds + imported.seconds,
                        std::max(exported.peakAnonMb, imported.peakAnonMb)});
     }
