@@ -109,8 +109,8 @@ inline constexpr const char* kRowSyncUnchanged = "sync 10k, nothing changed";
 
 // zantp-tool sync on a book of 10,000 records of its own in folder, each run a process of its
 // own: the first sync with a vdir of 10,000 cards of other people, beside export --vdir of
-// the same records plus import of the same cards as one file (sync_rows.cpp says what each
-// makes durable), and a sync of a book of 10,000 records with its vdir after a first one, with
+// the same records plus import of the same cards as one file (the fastest of five each;
+// sync_rows.cpp says what each makes durable), and a sync of a book of 10,000 records with its vdir after a first one, with
 // nothing to do (the median of five).
 Figures RunSyncRows(const std::string& folder);
 

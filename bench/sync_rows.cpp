@@ -4,7 +4,7 @@
 // first sync adds every card to the book and every record to the folder.
 //
 // "sync 10k, everything new" is set beside the same work done by the commands that move a book
-// one way each, timed in turns with it (the median of five each): `export --vdir` of the same
+// one way each, timed in turns with it (the fastest of five each): `export --vdir` of the same
 // 10,000 records into a folder that holds the same 10,000 card files as the sync's (which it
 // leaves alone), then `import` of the same 10,000 cards as one .vcf file into a book holding
 // the same 10,000 records. Both make the same things durable: each card
@@ -47,6 +47,10 @@ Figure Median(Figures runs) {
   return runs[runs.size() / 2];
 }
 
+Figure Fastest(const Figures& runs) {
+  return *std::min_element(runs.begin(), runs.end(), [](const Figure& a, const Figure& b) { return a.value < b.value; });
+}
+
 }  // namespace
 
 Figures RunSyncRows(const std::string& folder) {
@@ -62,7 +66,9 @@ Figures RunSyncRows(const std::string& folder) {
   ProcessRun run;
 
   // Each side five times, in turns (the one that goes first changing), each on folders of its
-  // own: the medians, as the time of thousands of fsyncs varies with what else the disk does.
+  // own: the fastest of each, as the time of 10,000 fsyncs on a shared disk varies with what
+  // else it does (in one run, the export took 2.5 to 2.8 s three times and 5.7 to 6.2 s twice,
+  // while the sync took 2.6 to 2.9 s).
   Figures syncs, pairs;
   for (int turn = 0; turn < 5; ++turn) {
     const std::string at = folder + "/" + std::to_string(turn);
@@ -104,8 +110,8 @@ Figures RunSyncRows(const std::string& folder) {
     }
     std::filesystem::remove_all(at);
   }
-  out.push_back(Median(syncs));
-  out.push_back(Median(pairs));
+  out.push_back(Fastest(syncs));
+  out.push_back(Fastest(pairs));
 
   // A second sync of a book and its vdir: the median of five.
   const std::string stillBook = folder + "/still-book", stillCards = folder + "/still-cards";
