@@ -692,6 +692,7 @@ int RunSync(platform::FileSystem& fs, const std::string& folder, const std::stri
         if (dryRun) return 1;
       } else {
         options.dryRun = true;
+        options.probe = !dryRun;  // the pass for writing reads the cards anew: no need to read them all twice
         const SyncResult r = SyncWithVdir(book.store(), fs, folder, vdirPath, options);
         const int closed = book.Close(err);
         if (dryRun || (!r.writes && r.failure.empty())) {
@@ -717,7 +718,7 @@ int RunSync(platform::FileSystem& fs, const std::string& folder, const std::stri
     }
     out << "The previous run did not end properly: both indexes were rebuilt from the data file first.\n";
   }
-  options.dryRun = false;
+  options.dryRun = options.probe = false;
   const SyncResult r = SyncWithVdir(s, fs, folder, vdirPath, options);
   const int closed = book.Close(err);
   const int status = report(r);

@@ -87,10 +87,12 @@ class Sync {
       : store_(store), fs_(fs), bookFolder_(std::move(bookFolder)), vdir_(std::move(vdir)), options_(options) {}
 
   SyncResult Run() {
-    if (!LoadState() || !ReadRecords() || !ListCards()) return std::move(result_);
+    if (!LoadState()) return std::move(result_);
+    if (options_.probe && !stateExists_) return Probed();  // the first sync writes its state at least
+    if (!ReadRecords() || !ListCards()) return std::move(result_);
     PairEntriesWithRecords();
     for (const SyncEntry& e : state_.entries) ClaimCard(e);
-    LoadUnpairedCards();
+    if (!LoadUnpairedCards()) return Probed();
     for (size_t i = 0; i < state_.entries.size(); ++i) Resolve(state_.entries[i], entryRecord_[i]);
     MatchUnpaired();
     if (!stateExists_) MatchSamePeople();
@@ -180,11 +182,18 @@ class Sync {
     c.readable = ReadCardFields(c.bytes, &c.fields, &c.error);
   }
 
-  void LoadUnpairedCards() {
+  SyncResult Probed() {
+    result_.writes = true;
+    return std::move(result_);
+  }
+
+  // False when probing has found a card to pair or to add, which the sync will write.
+  bool LoadUnpairedCards() {
     long done = 0;
     for (CardFile& c : cards_) {
       if (c.claimed) continue;
       Load(c);
+      if (options_.probe && c.readable) return false;
       if (options_.progress && ++done % 1000 == 0) options_.progress("Reading cards", done, static_cast<long>(cards_.size()));
       if (c.readable) {
         cardsByKey_.emplace(Key(c.fields.texts), &c - cards_.data());
@@ -192,6 +201,7 @@ class Sync {
         LeaveAlone(c);
       }
     }
+    return true;
   }
 
   void LeaveAlone(const CardFile& c) {

@@ -31,6 +31,9 @@ namespace zantp::tool {
 struct SyncOptions {
   bool dryRun = false;              // plan and list, change nothing
   bool noBook = false;              // with dryRun: the folder has no book yet, as if it had an empty one
+  // With dryRun: only find out whether the sync has anything to write, stopping at the first
+  // sure sign (no state yet, a card without a pair) with `writes` set and the rest unread.
+  bool probe = false;
   std::function<bool()> stop;       // asked between changes: true ends the sync there
   // Told now and then how far a long sync has come: what it is doing, done and total.
   std::function<void(const char* what, long done, long total)> progress;
