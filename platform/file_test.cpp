@@ -12,6 +12,7 @@
 #include "platform/file.h"
 #include "platform/temp_dir.h"
 #include "platform/test_file_systems.h"
+#include "platform/whole_file.h"
 
 namespace zantp::platform {
 namespace {
@@ -256,6 +257,27 @@ TEST(PosixFileSystem, RenameKeepsThePermissionsOfTheFileItReplaces) {
 
 // Whatever stands in a file's place that is not a regular file is refused by every call
 // that opens, creates or locks, and nothing is written through it.
+// A replacement that fails at any of its steps leaves the file as it was.
+TEST(WholeFile, AFailedReplacementLeavesTheOldBytes) {
+  MemFileSystem mem;
+  std::string bytes;
+  EXPECT_EQ(ReadWholeFile(mem, "f", &bytes).code(), FileSystem::kNotFoundCode);
+  ASSERT_TRUE(ReplaceFile(mem, "f.tmp", "f", "old").ok());
+  for (int step = 0; step < 3; ++step) {
+    FaultFileSystem fs(mem);
+    if (step == 0) fs.FailWriteAt(1);
+    if (step == 1) fs.FailSyncAt(1);
+    if (step == 2) fs.FailAll(true);
+    EXPECT_FALSE(ReplaceFile(fs, "f.tmp", "f", "new bytes").ok()) << step;
+    ASSERT_TRUE(ReadWholeFile(mem, "f", &bytes).ok());
+    EXPECT_EQ(bytes, "old") << step;
+  }
+  ASSERT_TRUE(ReplaceFile(mem, "f.tmp", "f", "new bytes").ok());
+  ASSERT_TRUE(ReadWholeFile(mem, "f", &bytes).ok());
+  EXPECT_EQ(bytes, "new bytes");
+  EXPECT_FALSE(mem.Exists("f.tmp"));
+}
+
 TEST(PosixFileSystem, ListsLinksAndFoldersAsNotRegular) {
   TempDir dir;
   std::filesystem::create_directory(dir / "sub");

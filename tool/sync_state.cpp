@@ -4,8 +4,9 @@
 
 #include <charconv>
 #include <cstdio>
-#include <memory>
 #include <set>
+
+#include "platform/whole_file.h"
 
 namespace zantp::tool {
 namespace {
@@ -126,18 +127,9 @@ bool LoadSyncState(platform::FileSystem& fs, const std::string& bookFolder, Sync
   *state = SyncState();
   *exists = false;
   const std::string path = PathIn(bookFolder, kSyncStateName);
-  std::unique_ptr<platform::File> file;
-  platform::Status st = fs.OpenReadOnly(path, &file);
-  if (st.code() == platform::FileSystem::kNotFoundCode) return true;
-  uint64_t length = 0;
   std::string text;
-  if (st.ok()) st = file->Length(&length);
-  if (st.ok()) {
-    text.assign(static_cast<size_t>(length), '\0');
-    size_t got = 0;
-    st = file->Read(0, text.data(), text.size(), &got);
-    if (st.ok() && got != text.size()) st = platform::Status::Error(EIO, "short read");
-  }
+  const platform::Status st = platform::ReadWholeFile(fs, path, &text);
+  if (st.code() == platform::FileSystem::kNotFoundCode) return true;
   if (!st.ok()) {
     *error = path + " cannot be read: " + st.message();
     return false;
@@ -220,12 +212,7 @@ bool SaveSyncState(platform::FileSystem& fs, const std::string& bookFolder, cons
   text += end;
 
   const std::string temp = PathIn(bookFolder, kSyncStateTempName);
-  std::unique_ptr<platform::File> file;
-  platform::Status st = fs.Create(temp, &file);
-  if (st.ok()) st = file->Write(0, text.data(), text.size());
-  if (st.ok()) st = file->Sync();
-  file.reset();
-  if (st.ok()) st = fs.Rename(temp, PathIn(bookFolder, kSyncStateName));
+  platform::Status st = platform::ReplaceFile(fs, temp, PathIn(bookFolder, kSyncStateName), text);
   if (st.ok()) st = fs.SyncFolder(bookFolder.empty() ? "." : bookFolder);
   if (!st.ok()) {
     fs.Remove(temp);

@@ -10,6 +10,7 @@
 
 #include "interchange/book_format.h"
 #include "interchange/card_uid.h"
+#include "platform/whole_file.h"
 #include "tool/book_export.h"
 
 namespace zantp::tool {
@@ -41,24 +42,13 @@ class Vdir {
   // The bytes of file name: 1 when read, 0 when there is none, -1 when it cannot be read as a
   // regular file (a link, a folder) or at all.
   int Read(const std::string& name, std::string* bytes) {
-    std::unique_ptr<platform::File> file;
-    platform::Status st = fs_.OpenReadOnly(Path(name), &file);
+    const platform::Status st = platform::ReadWholeFile(fs_, Path(name), bytes);
     if (st.code() == platform::FileSystem::kNotFoundCode) return 0;
-    uint64_t length = 0;
-    if (!st.ok() || !file->Length(&length).ok()) return -1;
-    bytes->assign(static_cast<size_t>(length), '\0');
-    size_t got = 0;
-    if (!file->Read(0, bytes->data(), bytes->size(), &got).ok() || got != bytes->size()) return -1;
-    return 1;
+    return st.ok() ? 1 : -1;
   }
   // Writes bytes as file name through the temporary file: synced, then renamed into place.
   bool Write(const std::string& name, std::string_view bytes, std::string* failure) {
-    std::unique_ptr<platform::File> file;
-    platform::Status st = fs_.Create(Path(kVdirTempName), &file);
-    if (st.ok()) st = file->Write(0, bytes.data(), bytes.size());
-    if (st.ok()) st = file->Sync();
-    file.reset();
-    if (st.ok()) st = fs_.Rename(Path(kVdirTempName), Path(name));
+    const platform::Status st = platform::ReplaceFile(fs_, Path(kVdirTempName), Path(name), bytes);
     if (!st.ok()) *failure = Path(name) + ": " + st.message();
     return st.ok();
   }

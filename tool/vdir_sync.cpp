@@ -12,6 +12,7 @@
 #include "interchange/card_fields.h"
 #include "interchange/card_uid.h"
 #include "interchange/field_fit.h"
+#include "platform/whole_file.h"
 #include "store/record_scan.h"
 #include "tool/book_duplicates.h"
 #include "tool/sync_state.h"
@@ -163,17 +164,7 @@ class Sync {
       c.error = "it is not a regular file";
       return;
     }
-    std::unique_ptr<platform::File> file;
-    uint64_t length = 0;
-    platform::Status st = fs_.OpenReadOnly(PathOf(c.listing.name), &file);
-    if (st.ok()) st = file->Length(&length);
-    if (st.ok()) {
-      c.bytes.assign(static_cast<size_t>(length), '\0');
-      size_t got = 0;
-      st = file->Read(0, c.bytes.data(), c.bytes.size(), &got);
-      c.bytes.resize(got);
-    }
-    if (!st.ok()) {
+    if (const platform::Status st = platform::ReadWholeFile(fs_, PathOf(c.listing.name), &c.bytes); !st.ok()) {
       c.error = st.message();
       return;
     }
@@ -736,13 +727,7 @@ class Sync {
 
   bool WriteCard(const CardWrite& w) {
     const std::string temp = PathOf(kCardTempName);
-    std::unique_ptr<platform::File> file;
-    platform::Status st = fs_.Create(temp, &file);
-    if (st.ok()) st = file->Write(0, w.bytes.data(), w.bytes.size());
-    if (st.ok()) st = file->Sync();
-    file.reset();
-    if (st.ok()) st = fs_.Rename(temp, PathOf(w.name));
-    if (!st.ok()) {
+    if (const platform::Status st = platform::ReplaceFile(fs_, temp, PathOf(w.name), w.bytes); !st.ok()) {
       fs_.Remove(temp);
       return Fail(PathOf(w.name) + " could not be written: " + st.message());
     }
