@@ -14,6 +14,7 @@
 #include "interchange/field_fit.h"
 #include "platform/whole_file.h"
 #include "store/record_scan.h"
+#include "tool/book_import.h"
 #include "tool/book_duplicates.h"
 #include "tool/sync_state.h"
 
@@ -695,34 +696,29 @@ class Sync {
     SaveState(added);
   }
 
-  // Many records are added as an import adds them: their records at the end of the data
-  // file in long writes, made durable, then both indexes built once (one by one, each
-  // append writes its index entries and its share of the journal). A sync cut short
+  // Many records are added as an import adds them (ImportAppender): their records at the
+  // end of the data file in long writes, made durable, then both indexes built once (one by
+  // one, each append writes its index entries and its share of the journal). A sync cut short
   // in between leaves indexes that the next one rebuilds before it starts. 10,000 new cards
   // into an empty book: 0.17 s so, 1.29 s one append at a time.
   bool AddInBulk(std::vector<RecNo>* added) {
-    constexpr size_t kPerWrite = 3855;  // about 1 MB
-    std::vector<uint8_t> buffer;
-    for (size_t i = 0; i < adds_.size(); i += kPerWrite) {
-      if (Stopped()) return false;
-      const size_t n = std::min(kPerWrite, adds_.size() - i);
-      buffer.assign(n * store::kRecordSize, 0);
-      for (size_t j = 0; j < n; ++j) {
-        const store::DataRecord r = RecordOf(adds_[i + j]);
-        std::memcpy(buffer.data() + j * store::kRecordSize, r.bytes.data(), store::kRecordSize);
-        (*added)[i + j] = store_.TotalCount + static_cast<RecNo>(j);
-      }
-      if (store_.AppendRecords(buffer.data(), n) != store::kStatusOk)
-        return StoreFailed("adding " + std::to_string(adds_.size()) + " records to the book failed");
+    const RecNo first = store_.TotalCount;
+    ImportAppender appender(store_, options_.stop);
+    ImportRow row;
+    for (size_t i = 0; i < adds_.size(); ++i) {
+      row.line = static_cast<long>(i) + 1;
+      row.record = RecordOf(adds_[i]);
+      (*added)[i] = first + static_cast<RecNo>(i);
+      if (!appender.Add(row)) break;
     }
-    if (store_.SyncData() != store::kStatusOk) return StoreFailed("the records added could not be made durable");
-    const store::StoreStatus st = store_.RebuildAllIndexes();
-    if (st == store::kStatusInterrupted) {
+    const ImportOutcome outcome = appender.Finish(adds_.size(), static_cast<long>(adds_.size()), "card");
+    if (outcome.ok) return true;
+    if (appender.interrupted() || Stopped()) {
       result_.interrupted = true;
       return false;
     }
-    if (st != store::kStatusOk) return StoreFailed("the indexes could not be built after adding records");
-    return true;
+    return Fail("adding " + std::to_string(adds_.size()) + " records to the book failed: " +
+                (store_.LastError.empty() ? outcome.message : store_.LastError));
   }
 
   bool WriteCard(const CardWrite& w) {
