@@ -170,6 +170,14 @@ class SyncPeers : public ::testing::Test {
   }
   static int Tool(const std::string& args) { return Shell(std::string(ZANTP_TOOL_PATH) + " " + args); }
   std::string SyncOutput() const { return ReadText(work_ / "sync.out") + ReadText(work_ / "sync.err"); }
+  // A zantp sync that lists a conflict (exit status 4), and its changes taken to the account
+  // and vdir 1.
+  void SyncListingAConflict() {
+    std::string listed;
+    ASSERT_EQ(ZantpSync(&listed), 4) << SyncOutput();
+    EXPECT_NE(listed.find("conflict"), std::string::npos) << listed;
+    ASSERT_NO_FATAL_FAILURE(SyncTwoThenOne());
+  }
 
   // The phone's cards written into vdir 1 and brought through the server and vdir 2 into the
   // book by its first sync.
@@ -354,10 +362,7 @@ TEST_F(SyncPeers, AnEditOnBothSidesIsAConflictThatKeepsBothVersionsOnBothSides) 
   WriteCard(vdir1_, "phone-ann", phone);
   ASSERT_NO_FATAL_FAILURE(SyncOneThenTwo());
 
-  std::string listed;
-  ASSERT_EQ(ZantpSync(&listed), 4) << SyncOutput();
-  EXPECT_NE(listed.find("conflict"), std::string::npos) << listed;
-  ASSERT_NO_FATAL_FAILURE(SyncTwoThenOne());
+  ASSERT_NO_FATAL_FAILURE(SyncListingAConflict());
 
   std::vector<std::string> notes;
   for (const Texts& t : LiveRecords())
@@ -379,10 +384,7 @@ TEST_F(SyncPeers, ARecordEditedInTheBookOutlivesTheDeletionOfItsCardOnThePhone) 
   ASSERT_NO_FATAL_FAILURE(ChangeInBook("Smith", 8, "edited in the book"));
   std::filesystem::remove(vdir1_ + "/phone-ann.vcf");
   ASSERT_NO_FATAL_FAILURE(SyncOneThenTwo());
-  std::string listed;
-  ASSERT_EQ(ZantpSync(&listed), 4) << SyncOutput();
-  EXPECT_NE(listed.find("conflict"), std::string::npos) << listed;
-  ASSERT_NO_FATAL_FAILURE(SyncTwoThenOne());
+  ASSERT_NO_FATAL_FAILURE(SyncListingAConflict());
 
   std::vector<Texts> expected = PhoneRecords();
   expected[1][7] = "edited in the book";
@@ -401,10 +403,7 @@ TEST_F(SyncPeers, ACardEditedOnThePhoneOutlivesTheDeletionOfItsRecordInTheBook) 
   phone.push_back("NOTE:edited on the phone");
   WriteCard(vdir1_, "phone-ann", phone);
   ASSERT_NO_FATAL_FAILURE(SyncOneThenTwo());
-  std::string listed;
-  ASSERT_EQ(ZantpSync(&listed), 4) << SyncOutput();
-  EXPECT_NE(listed.find("conflict"), std::string::npos) << listed;
-  ASSERT_NO_FATAL_FAILURE(SyncTwoThenOne());
+  ASSERT_NO_FATAL_FAILURE(SyncListingAConflict());
 
   std::vector<Texts> expected = PhoneRecords();
   expected[1][7] = "edited on the phone";
